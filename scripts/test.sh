@@ -31,14 +31,18 @@ shopt -s nullglob
 for target in build-fuzz/tests/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
-  corpus=$(mktemp -d)
+  work=$(mktemp -d)
+  mkdir "$work/corpus"
   seeds=()
   [ -d "tests/fuzz/seeds/${name#fuzz_}" ] && seeds=("tests/fuzz/seeds/${name#fuzz_}")
   echo "-- $name"
-  "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 15
-  status=${PIPESTATUS[0]}
-  rm -rf "$corpus"
-  [ "$status" -eq 0 ] || { echo "$name failed"; exit 1; }
+  if ! "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus" "${seeds[@]}" >"$work/log" 2>&1; then
+    tail -n 60 "$work/log"
+    echo "$name failed; its artifacts are in $work"
+    exit 1
+  fi
+  tail -n 4 "$work/log"
+  rm -rf "$work"
 done
 echo "== all tests passed"
