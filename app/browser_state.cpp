@@ -1,0 +1,4 @@
+#include "app/browser_state.h"
+
+BrowserState state;
+HINSTANCE appInstance = nullptr;

@@ -1,0 +1,51 @@
+// The application shell: the entry point, the main window procedure and the routines other
+// parts of the browser call to keep the main window in step with the open file.
+#pragma once
+
+#include <cstdint>
+
+#include "app/platform/windowing.h"
+
+// Menu commands of the main window (resource TABVIEW) and the accelerators MAINMENU.
+enum Command : WORD {
+  cmdOpenFile = 11,
+  cmdStructure = 12,
+  cmdFileInfo = 14,
+  cmdOpenIndex = 21,
+  cmdCloseIndex = 23,
+  cmdPrintScreen = 61,
+  cmdPrintFile = 62,
+  cmdHide = 71,
+  cmdUnhide = 72,
+  cmdFilterOn = 81,
+  cmdFilterOff = 82,
+  cmdSeek = 83,
+  cmdGotoTop = 84,
+  cmdGotoBottom = 85,
+  cmdFirstField = 86,
+  cmdLastField = 87,
+  cmdPageUp = 88,
+  cmdPageDown = 89,
+  cmdExit = 99,
+  cmdAbout = 899,
+  indexSeparatorId = 788,
+};
+
+constexpr const char* programName = "Vantorix";
+constexpr const char* programVersion = " Ver. 1.0 ";
+
+// The entry point: start-up, message loop, shutdown; answers the quit message's code.
+int TabViewMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+
+LRESULT TABVIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT STATLINECHILDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Sets the title bar: the short form while minimized, else with the file name (or
+// "No Open Db's") and, once an index is current, its name.
+void setWindowTitle(HWND window, const char* fileName, int16_t shortForm);
+// Brings the grid to the top of the current order after a file, index or filter change.
+void refreshAfterOpen(HWND window);
+// Enables (0) or grays (1) the menu items that need an open data file; needLayout becomes 1.
+void enableFileMenus(int16_t grayed);
+// Puts the main window into the no-file state.
+void showNoFile();
