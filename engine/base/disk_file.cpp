@@ -1,0 +1,167 @@
+#include "engine/base/disk_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "engine/base/error.h"
+#include "engine/base/file_name.h"
+
+namespace vx {
+
+namespace {
+
+// Reads until count bytes have arrived or the file ends; -1 on a failed call.
+ssize_t read_fully(int handle, char* buffer, std::size_t count, off_t offset) {
+  std::size_t total = 0;
+  while (total < count) {
+    const ssize_t got = ::pread(handle, buffer + total, count - total, offset + static_cast<off_t>(total));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(total);
+}
+
+// Writes all count bytes; false on a failed or short write.
+bool write_fully(int handle, const char* buffer, std::size_t count, off_t offset) {
+  std::size_t total = 0;
+  while (total < count) {
+    const ssize_t put = ::pwrite(handle, buffer + total, count - total, offset + static_cast<off_t>(total));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    total += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// Opens an existing regular file for reading, or gives -1. Anything else
+// (a directory, a pipe, a device) is refused: reading it would fail or hang.
+int open_for_reading(const std::string& path) {
+  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (handle < 0) return -1;
+  struct stat status;
+  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(handle);
+    return -1;
+  }
+  return handle;
+}
+
+}  // namespace
+
+int16_t DiskFile::set_name(const char* name) { return set_name(StrPtr(name)); }
+
+int16_t DiskFile::set_name(const Str& name) {
+  if (context->error_code != 0) return -1;
+  if (assign(name) != 0) return -1;
+  return null_ensure();
+}
+
+int16_t DiskFile::apply_extension(const char* extension, bool force) {
+  if (context->error_code != 0 || len() == 0) return -1;
+  const std::size_t dot = file_extension_dot(view());
+  if (dot != std::string_view::npos && !force) {
+    upper();
+    return 0;
+  }
+  if (dot != std::string_view::npos) set_len(static_cast<uint16_t>(dot));
+  if (extension != nullptr && *extension == '.') ++extension;
+  if (append(StrChar('.')) != 0 || append(StrPtr(extension)) != 0) return -1;
+  upper();
+  return null_ensure();
+}
+
+int16_t DiskFile::split_name(Str& target, bool keep_directory, bool keep_extension) const {
+  if (context->error_code != 0) return -1;
+  const std::string_view name = view();
+  const std::size_t start = keep_directory ? 0 : file_name_start(name);
+  std::size_t end = name.size();
+  if (!keep_extension) {
+    const std::size_t dot = file_extension_dot(name);
+    if (dot != std::string_view::npos) end = dot;
+  }
+  const int16_t result = target.assign(StrLen(name.data() + start, static_cast<uint16_t>(end - start)));
+  target.trim();
+  return result;
+}
+
+int16_t DiskFile::open() {
+  if (context->error_code != 0) return -1;
+  handle = open_for_reading(resolve_file_path(view()));
+  if (handle >= 0) return 0;
+  if (context->err_on_open == 0) return res_no_open;
+  return report_error(context, err_opening_file, "File Name:", *this);
+}
+
+int16_t DiskFile::close() {
+  if (context->error_code != 0) return -1;
+  if (handle == -1) return 0;
+  const int result = ::close(handle);
+  handle = -1;
+  return result == 0 ? int16_t{0} : report_error(context, err_closing_file, *this);
+}
+
+int32_t DiskFile::length() {
+  if (context->error_code != 0) return -1;
+  struct stat status;
+  // A file too long for 32-bit offsets cannot be read correctly.
+  if (::fstat(handle, &status) != 0 || status.st_size > INT32_MAX) {
+    report_error(context, err_file_length, *this);
+    return -1;
+  }
+  return static_cast<int32_t>(status.st_size);
+}
+
+int16_t DiskFile::read_at(int32_t offset, Str& target) {
+  if (context->error_code != 0) return -1;
+  if (offset < 0) return 0;
+  const uint16_t count = target.len();
+  if (count == 0) return 0;
+  if (read_fully(handle, target.ptr(), count, offset) != count) return report_error(context, err_reading_file, *this);
+  return 0;
+}
+
+int16_t DiskFile::read_up_to(int32_t offset, Str& target, uint16_t& count) {
+  if (context->error_code != 0) return -1;
+  if (offset < 0) return 0;
+  if (target.set_len(count) != 0) {
+    if (context->error_code != 0) return context->error_code;  // the string could not grow
+    if (count > target.len_max()) count = target.len_max();
+    target.set_len(count);
+  }
+  count = target.len();
+  if (count == 0) return 0;
+  const ssize_t got = read_fully(handle, target.ptr(), count, offset);
+  if (got < 0) return report_error(context, err_reading_file, *this);
+  if (got < count) {
+    count = static_cast<uint16_t>(got);
+    target.set_len(count);
+    if (target.len_max() > count) target.ptr()[count] = '\0';
+  }
+  return 0;
+}
+
+int16_t DiskFile::report_read_failure() {
+  if (context->error_code != 0) return -1;
+  return report_error(context, err_reading_file, "File Name:", *this);
+}
+
+int16_t DiskFile::write_at(int32_t offset, const Str& source) {
+  if (context->error_code != 0) return -1;
+  const uint16_t count = source.len();
+  if (offset < 0 || !write_fully(handle, source.ptr(), count, offset))
+    return report_error(context, err_writing_file, *this);
+  return 0;
+}
+
+int16_t DiskFile::lock(int32_t, int32_t) { return context->error_code != 0 ? int16_t{-1} : int16_t{0}; }
+
+int16_t DiskFile::unlock(int32_t, int32_t) { return context->error_code != 0 ? int16_t{-1} : int16_t{0}; }
+
+}  // namespace vx

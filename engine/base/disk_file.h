@@ -1,0 +1,66 @@
+// A named file on disk: the engine's only way to touch the file system.
+//
+// The DiskFile is its own name (a growable string). Files are only ever opened
+// for reading; write_at exists for the index layer's write-back of changed
+// blocks and fails with -120 on such a file. Every failure is reported through
+// the context with the file's name as an extra line, so callers never build
+// file messages themselves. While the context holds an error every operation
+// does nothing and returns -1.
+//
+// Invariant: handle is -1 exactly while the file is closed. Destroying a
+// DiskFile does not close it; its owner closes it first.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/db_context.h"
+#include "engine/base/str.h"
+
+namespace vx {
+
+class DiskFile : public StrAlloc {
+ public:
+  explicit DiskFile(DbContext* context) : StrAlloc(context) {}
+
+  // Replaces the name; -1 if the string cannot hold it.
+  int16_t set_name(const char* name);
+  int16_t set_name(const Str& name);
+
+  // Gives the name the extension (a leading "." in it is ignored) unless it
+  // has one and force is off, and upper-cases the name. -1 if the name is
+  // empty or cannot be extended.
+  int16_t apply_extension(const char* extension, bool force);
+
+  // Assigns a piece of the name to target (directory and extension each kept
+  // or dropped) and trims trailing blanks and NULs from it. Returns the
+  // result of the assignment.
+  int16_t split_name(Str& target, bool keep_directory, bool keep_extension) const;
+
+  // Opens the existing file for reading. A file that cannot be opened gives
+  // res_no_open when err_on_open is off, else -60 "File Name:" and the name.
+  int16_t open();
+  // 0 when already closed; handle is -1 afterwards whatever the outcome.
+  int16_t close();
+  // The file length, or -1 after reporting -30.
+  int32_t length();
+
+  // Reads exactly target.len() bytes at offset into target; a negative offset
+  // reads nothing and gives 0; a short read gives -70.
+  int16_t read_at(int32_t offset, Str& target);
+  // Reads up to count bytes into target, whose length becomes count first
+  // (lowered to what it can hold); a short read lowers count and the length
+  // to what arrived. Only a failed read is an error (-70).
+  int16_t read_up_to(int32_t offset, Str& target, uint16_t& count);
+  // Reports -70 with "File Name:" and the name; for a block found unusable.
+  int16_t report_read_failure();
+  // Writes all of source at offset; a failure or short write gives -120.
+  int16_t write_at(int32_t offset, const Str& source);
+
+  // No operating-system lock is taken: 0, or -1 while an error is pending.
+  int16_t lock(int32_t offset, int32_t length);
+  int16_t unlock(int32_t offset, int32_t length);
+
+  int handle = -1;
+};
+
+}  // namespace vx

@@ -1,0 +1,158 @@
+#include "engine/base/error.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/base/db_context.h"
+#include "engine/base/str.h"
+
+namespace vx {
+
+namespace {
+
+struct ErrorRow {
+  int16_t code;
+  const char* text;
+};
+
+// Searched front to back; the row without a text ends the table.
+constexpr ErrorRow error_table[] = {
+    {err_closing_file, "Closing File"},
+    {err_creating_file, "Creating File"},
+    {err_file_length, "Determining File Length"},
+    {err_setting_length, "Setting File Length"},
+    {err_locking_file, "Locking File"},
+    {err_opening_file, "Opening File"},
+    {err_reading_file, "Reading File"},
+    {err_removing_file, "Removing File"},
+    {err_renaming_file, "Renaming File"},
+    {err_seeking, "Seeking to File Position"},
+    {err_unlocking_file, "Unlocking File"},
+    {err_writing_file, "Writing to File"},
+    {err_not_data_file, "File is not a Data File"},
+    {err_field_name, "Unrecognized Field Name"},
+    {err_field_type, "Unrecognized Field Type"},
+    {err_record_length, "Record Length is too Large"},
+    {err_tag_entry, "Tag Entry Missing"},
+    {err_not_index_file, "Not a Correct Index File"},
+    {err_tag_name, "Tag Name not Found"},
+    {err_unique_key, "Unique Key Error"},
+    {err_comma_or_bracket, "Comma or Bracket Expected"},
+    {err_expr_not_complete, "Expression not Complete"},
+    {err_data_file_name, "Data File Name not Located"},
+    {err_parameter_count, "Number of Parameters is Wrong"},
+    {err_expr_overflow, "Overflow while Evaluating Expression"},
+    {err_right_bracket, "Right Bracket Missing"},
+    {err_expr_type, "Sub-expression Type is Wrong"},
+    {err_unknown_function, "Unrecognized Function"},
+    {err_unknown_operator, "Unrecognized Operator"},
+    {err_unknown_value, "Unrecognized Value"},
+    {err_unterminated_string, "Unterminated String"},
+    {err_unexpected_info, "Unexpected Information"},
+    {err_out_of_memory, "Out of Memory"},
+    {err_unexpected_new, "Unexpected New Call"},
+    {err_unexpected_parameter, "Unexpected Parameter"},
+    {err_unexpected_result, "Unexpected Result"},
+    {0, nullptr},
+};
+
+// Used until the program installs its own: standard error, then exit.
+class StandardErrorPresenter : public MessagePresenter {
+ public:
+  bool show_message(std::string_view text, bool) override {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    return true;
+  }
+  [[noreturn]] void end_program(std::string_view text) override {
+    show_message(text, true);
+    std::exit(EXIT_FAILURE);
+  }
+};
+
+StandardErrorPresenter standard_error_presenter;
+MessagePresenter* installed_presenter = &standard_error_presenter;
+
+// Both messages start with "Error #" and the code in four characters.
+void start_message(Str255& message, int16_t code) {
+  Str255 number;
+  number.set_len(4);
+  number.assign_long(code, false);
+  message.assign("Error #");
+  message.append(number);
+}
+
+// A text argument as a Str; anything beyond 255 characters would be cut anyway.
+StrLen as_str(const MessageText& text) {
+  return StrLen(text.text().data(), static_cast<uint16_t>(std::min<std::size_t>(text.text().size(), 255)));
+}
+
+}  // namespace
+
+MessageText::MessageText(const Str& text) : text_(text.view()) {}
+
+const char* error_text(int16_t code) {
+  for (const ErrorRow* row = error_table; row->text != nullptr; ++row)
+    if (row->code == code) return row->text;
+  return nullptr;
+}
+
+void set_message_presenter(MessagePresenter* presenter) {
+  installed_presenter = presenter ? presenter : &standard_error_presenter;
+}
+
+MessagePresenter& message_presenter() { return *installed_presenter; }
+
+// Texts longer than the message's 255 characters are cut off by append.
+std::string error_message(int16_t code, std::initializer_list<MessageText> texts) {
+  const StrChar line_feed('\n');
+  Str255 message;
+  start_message(message, code);
+  message.append(line_feed);
+  if (const char* text = error_text(code)) {
+    message.append(StrPtr(text));
+    message.append(line_feed);
+  }
+  for (const MessageText& text : texts) {
+    message.append(as_str(text));
+    message.append(line_feed);
+  }
+  return std::string(message.view());
+}
+
+std::string fatal_message(int16_t code, std::initializer_list<MessageText> texts) {
+  const StrPtr comma(", ");
+  const StrChar blank(' ');
+  Str255 message;
+  start_message(message, code);
+  message.append(comma);
+  if (const char* text = error_text(code)) {
+    message.append(StrPtr(text));
+    message.append(comma);
+  }
+  for (const MessageText& text : texts) {
+    message.append(as_str(text));
+    message.append(blank);
+  }
+  return std::string(message.view());
+}
+
+int16_t report_error_list(DbContext* context, int16_t code, std::initializer_list<MessageText> texts) {
+  context->error_code = code;
+  const std::string message = error_message(code, texts);
+  if (!message_presenter().show_message(message, code == err_out_of_memory)) fatal_error(err_out_of_memory);
+  return code;
+}
+
+void fatal_error_list(int16_t code, std::initializer_list<MessageText> texts) {
+  message_presenter().end_program(fatal_message(code, texts));
+  std::abort();  // a presenter must not come back from end_program
+}
+
+int16_t swap_error_code(DbContext* context, int16_t new_code) {
+  const int16_t old_code = context->error_code;
+  context->error_code = new_code;
+  return old_code;
+}
+
+}  // namespace vx
