@@ -61,8 +61,7 @@ constexpr ErrorRow error_table[] = {
 class StandardErrorPresenter : public MessagePresenter {
  public:
   bool show_message(std::string_view text, bool) override {
-    const bool ends_line = !text.empty() && text.back() == '\n';
-    std::fprintf(stderr, "%.*s%s", static_cast<int>(text.size()), text.data(), ends_line ? "" : "\n");
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     return true;
   }
   [[noreturn]] void end_program(std::string_view text) override {
@@ -83,11 +82,9 @@ void start_message(Str255& message, int16_t code) {
   message.append(number);
 }
 
-// Appends as much of the text as the message has room for: a longer message
-// is cut off at 255 characters rather than losing the whole text.
-void append_cut(Str255& message, std::string_view text) {
-  const std::size_t room = message.len_max() - message.len();
-  message.append(StrLen(text.data(), static_cast<uint16_t>(std::min(text.size(), room))));
+// A text argument as a Str; anything beyond 255 characters would be cut anyway.
+StrLen as_str(const MessageText& text) {
+  return StrLen(text.text().data(), static_cast<uint16_t>(std::min<std::size_t>(text.text().size(), 255)));
 }
 
 }  // namespace
@@ -106,32 +103,36 @@ void set_message_presenter(MessagePresenter* presenter) {
 
 MessagePresenter& message_presenter() { return *installed_presenter; }
 
+// Texts longer than the message's 255 characters are cut off by append.
 std::string error_message(int16_t code, std::initializer_list<MessageText> texts) {
+  const StrChar line_feed('\n');
   Str255 message;
   start_message(message, code);
-  append_cut(message, "\n");
+  message.append(line_feed);
   if (const char* text = error_text(code)) {
-    append_cut(message, text);
-    append_cut(message, "\n");
+    message.append(StrPtr(text));
+    message.append(line_feed);
   }
   for (const MessageText& text : texts) {
-    append_cut(message, text.text());
-    append_cut(message, "\n");
+    message.append(as_str(text));
+    message.append(line_feed);
   }
   return std::string(message.view());
 }
 
 std::string fatal_message(int16_t code, std::initializer_list<MessageText> texts) {
+  const StrPtr comma(", ");
+  const StrChar blank(' ');
   Str255 message;
   start_message(message, code);
-  append_cut(message, ", ");
+  message.append(comma);
   if (const char* text = error_text(code)) {
-    append_cut(message, text);
-    append_cut(message, ", ");
+    message.append(StrPtr(text));
+    message.append(comma);
   }
   for (const MessageText& text : texts) {
-    append_cut(message, text.text());
-    append_cut(message, " ");
+    message.append(as_str(text));
+    message.append(blank);
   }
   return std::string(message.view());
 }

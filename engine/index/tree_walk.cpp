@@ -1,0 +1,316 @@
+#include "engine/index/tree_walk.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "engine/base/error.h"
+#include "engine/base/mem_pool.h"
+
+namespace vx {
+
+namespace {
+
+// What a skip of n that could not position the tag returns: n with the opposite sign.
+int32_t failed_skip(int32_t n) { return n == INT32_MIN ? INT32_MAX : -n; }
+
+}  // namespace
+
+TreeWalk::TreeWalk(DbContext* context) : context_(context), file_(context) {}
+
+TreeWalk::~TreeWalk() {
+    release_blocks();
+    release_pool(block_pool_);
+}
+
+int TreeWalk::compare_keys(const uint8_t* stored, const char* search, uint16_t length) const {
+    const uint16_t common = std::min(length, header_.key_size);
+    const int order = std::memcmp(stored, search, common);
+    if (order != 0) return order;
+    return length > header_.key_size ? -1 : 0;
+}
+
+const uint8_t* TreeWalk::entry_key() const {
+    const BlockBuffer* last = path_.last();
+    return NtxBlock(last->image).key(last->current);
+}
+
+int16_t TreeWalk::begin_operation() {
+    if (context_->error_code != 0) return -1;
+    return lock_index();
+}
+
+int16_t TreeWalk::report_damage() {
+    file_.report_read_failure();
+    return -1;
+}
+
+BlockBuffer* TreeWalk::take_buffer() {
+    void* unit = block_pool_ ? take_unit(block_pool_) : nullptr;
+    if (unit == nullptr) {
+        report_error(context_, err_out_of_memory);
+        return nullptr;
+    }
+    BlockBuffer* buffer = new (unit) BlockBuffer;
+    std::memset(buffer->image, 0, sizeof buffer->image);
+    return buffer;
+}
+
+void TreeWalk::give_back(BlockBuffer* buffer) {
+    buffer->~BlockBuffer();
+    give_unit(block_pool_, buffer);
+}
+
+void TreeWalk::release_blocks() {
+    while (BlockBuffer* buffer = path_.remove_last()) free_blocks_.add(buffer);
+    while (BlockBuffer* buffer = free_blocks_.remove_last()) give_back(buffer);
+}
+
+int16_t TreeWalk::root_offset(int32_t& offset) {
+    if (header_.root <= 0) {
+        uint8_t bytes[4] = {};
+        StrLen target(reinterpret_cast<char*>(bytes), sizeof bytes);
+        if (file_.read_at(header_position_ + 4, target) != 0) return -1;
+        header_.root = static_cast<int32_t>(read_u32_le(bytes));
+    }
+    offset = header_.root;
+    const bool inside = offset >= ntx_block_size && offset % ntx_block_size == 0 &&
+                        offset <= file_length_ - ntx_block_size;
+    return inside ? 0 : report_damage();
+}
+
+int16_t TreeWalk::descend() {
+    int32_t offset = 0;
+    if (path_.empty()) {
+        if (root_offset(offset) != 0) return -1;
+    } else {
+        const BlockBuffer* last = path_.last();
+        const NtxBlock block(last->image);
+        if (block.is_leaf()) return 1;
+        // A checked branch has every child inside the file; only the shape can be wrong.
+        offset = block.child(last->current);
+        int32_t depth = 0;
+        for (const BlockBuffer* b = path_.first(); b != nullptr; b = path_.next(b)) {
+            if (b->block_number == offset / 512) return report_damage();  // a cycle
+            ++depth;
+        }
+        if (depth >= ntx_max_depth) return report_damage();
+    }
+
+    const int32_t block_number = offset / 512;
+    BlockBuffer* buffer = free_blocks_.remove_last();
+    if (buffer != nullptr && buffer->block_number == block_number) {
+        path_.add(buffer);
+        buffer->current = 0;
+        return 0;
+    }
+    if (buffer == nullptr) {
+        buffer = take_buffer();
+        if (buffer == nullptr) return -1;
+    }
+    // The path no longer follows the old one: what is left of it will not be wanted.
+    while (BlockBuffer* stale = free_blocks_.remove_last()) give_back(stale);
+
+    StrLen target(reinterpret_cast<char*>(buffer->image), ntx_block_size);
+    ++block_reads_;
+    if (file_.read_at(offset, target) != 0) {
+        give_back(buffer);
+        return -1;
+    }
+    if (!check_ntx_block(buffer->image, header_, file_length_)) {
+        give_back(buffer);
+        return report_damage();
+    }
+    buffer->block_number = block_number;
+    buffer->current = 0;
+    path_.add(buffer);
+    return 0;
+}
+
+int16_t TreeWalk::pop() {
+    BlockBuffer* buffer = path_.remove_last();
+    if (buffer == nullptr) return 1;
+    free_blocks_.add(buffer);
+    return 0;
+}
+
+int16_t TreeWalk::reset() {
+    while (pop() == 0) {
+    }
+    return descend() < 0 ? -1 : 0;
+}
+
+int16_t TreeWalk::search_block(BlockBuffer& buffer, const char* search, uint16_t length) {
+    const NtxBlock block(buffer.image);
+    const int32_t count = block.count();
+    if (count == 0) {
+        buffer.current = 0;
+        return res_after;
+    }
+    int32_t low = -1;
+    int32_t high = count;
+    int last = 1;
+    while (low < high - 1) {
+        const int32_t middle = (low + high) / 2;
+        const int order = compare_keys(block.key(middle), search, length);
+        if (order >= 0) {
+            high = middle;
+            last = order;
+        } else {
+            low = middle;
+        }
+    }
+    buffer.current = static_cast<int16_t>(high);
+    return last == 0 ? 0 : res_after;
+}
+
+int32_t TreeWalk::move_within(BlockBuffer& buffer, int32_t m) {
+    const NtxBlock block(buffer.image);
+    const int32_t count = block.count();
+    const int32_t current = buffer.current;
+    const int32_t most_back = -current;
+    const int32_t most_forward =
+        block.is_leaf() && current < count ? count - current - 1 : count - current;
+    const int32_t moved = std::clamp(m, most_back, most_forward);
+    buffer.current = static_cast<int16_t>(current + moved);
+    return moved;
+}
+
+int16_t TreeWalk::top_entry() {
+    if (begin_operation() != 0) return -1;
+    if (reset() != 0) return -1;
+    path_.last()->current = 0;
+    int16_t result;
+    while ((result = descend()) == 0) {
+    }
+    return result < 0 ? -1 : 0;
+}
+
+int16_t TreeWalk::bottom_entry() {
+    if (begin_operation() != 0) return -1;
+    if (reset() != 0) return -1;
+    BlockBuffer* last = path_.last();
+    last->current = NtxBlock(last->image).count();
+    int16_t result;
+    while ((result = descend()) == 0) {
+        last = path_.last();
+        last->current = NtxBlock(last->image).count();
+    }
+    if (result < 0) return -1;
+    // An empty leaf keeps current = 0 = count: past the last entry.
+    if (last->current > 0) --last->current;
+    return 0;
+}
+
+int16_t TreeWalk::seek_key(const Str& key) {
+    if (begin_operation() != 0) return -1;
+    if (reset() != 0) return -1;
+    // Levels below the deepest branch whose current key matched, and below the branch that
+    // holds the nearest greater key.
+    int32_t equal_depth = 0;
+    int32_t after_depth = 0;
+    for (;;) {
+        BlockBuffer& last = *path_.last();
+        const int16_t result = search_block(last, key.ptr(), key.len());
+        const NtxBlock block(last.image);
+        if (block.is_leaf()) {
+            if (result == res_after && after_depth != 0 && last.current == block.count()) {
+                for (int32_t i = 1; i < after_depth; ++i) pop();
+            }
+            if (result == 0 || equal_depth == 0) return result;
+            for (int32_t i = 1; i < equal_depth; ++i) pop();
+            return 0;
+        }
+        if (result == 0) {
+            equal_depth = 1;
+            after_depth = 0;
+        } else if (equal_depth == 0 && last.current < block.count()) {
+            after_depth = 1;
+        }
+        // An equal key may also stand before the branch key, in the subtree of its child.
+        if (descend() < 0) return -1;
+        if (equal_depth != 0) ++equal_depth;
+        if (after_depth != 0) ++after_depth;
+    }
+}
+
+int16_t TreeWalk::seek_entry(const Str& key, int32_t record) {
+    const int16_t found = seek_key(key);
+    if (found != 0) return found;
+    // Equal keys are in ascending record order, so the first greater record ends the search.
+    for (;;) {
+        const int32_t here = entry_record();
+        if (here == record) return 0;
+        if (here > record) return 1;
+        const int32_t moved = skip_entries(1);
+        if (moved < 0) return -1;
+        if (moved == 0) {
+            BlockBuffer* last = path_.last();
+            last->current = NtxBlock(last->image).count();
+            return 1;
+        }
+        if (compare_keys(entry_key(), key.ptr(), header_.key_size) != 0) return 1;
+    }
+}
+
+int32_t TreeWalk::skip_entries(int32_t n) {
+    if (begin_operation() != 0) return -1;
+    const int32_t direction = n >= 0 ? 1 : -1;
+    if (path_.empty() && top_entry() != 0) return failed_skip(n);
+    int32_t remaining = n;
+    while (remaining != 0) {
+        BlockBuffer* last = path_.last();
+        if (NtxBlock(last->image).is_leaf()) {
+            if (move_within(*last, direction) == 0) {
+                // Climb to the branch key that comes next in this direction.
+                for (;;) {
+                    if (path_.first() == path_.last()) {
+                        const int16_t ends = n > 0 ? bottom_entry() : top_entry();
+                        return ends != 0 ? failed_skip(n) : n - remaining;
+                    }
+                    if (pop() != 0) return -1;
+                    last = path_.last();
+                    if (direction > 0) {
+                        if (last->current < NtxBlock(last->image).count()) break;
+                    } else if (last->current != 0) {
+                        --last->current;
+                        break;
+                    }
+                }
+            }
+        } else if (direction > 0) {
+            // From a branch key to the first key of the subtree after it.
+            ++last->current;
+            int16_t result;
+            while ((result = descend()) == 0) {
+            }
+            if (result < 0) return failed_skip(n);
+        } else {
+            // From a branch key to the last key of the subtree before it.
+            int16_t result;
+            while ((result = descend()) == 0) {
+                last = path_.last();
+                last->current = NtxBlock(last->image).count();
+            }
+            if (result < 0) return failed_skip(n);
+            if (last->current > 0) --last->current;
+        }
+        remaining -= direction;
+    }
+    return n;
+}
+
+int16_t TreeWalk::past_last() const {
+    const BlockBuffer* last = path_.last();
+    if (last == nullptr) return 1;
+    return last->current >= NtxBlock(last->image).count() ? 1 : 0;
+}
+
+int32_t TreeWalk::entry_record() const {
+    const BlockBuffer* last = path_.last();
+    if (last == nullptr) return -2;
+    return NtxBlock(last->image).record(last->current);
+}
+
+}  // namespace vx

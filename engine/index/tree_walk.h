@@ -1,0 +1,117 @@
+// The walk of an NTX B-tree: it positions on the first or last entry, on the first entry at
+// or after a search key, or on the entry of a key and record number, moves n entries in key
+// order, and tells the record number of the current entry.
+//
+// The walk keeps the blocks from the root to its current block (`path`, root first) and the
+// blocks it has let go of (`free_blocks`, most recently released last). The current entry is
+// the item at `current` in the last block of the path: a key of a leaf, or a key of a branch
+// (branch keys are entries too). The walk stands past its last entry when that `current`
+// equals the block's count; an empty path means it has not been positioned.
+//
+// Re-use: a reset releases the path from the bottom up, so the root is the first buffer that
+// the next descent takes back. A descent re-uses that buffer without reading when it holds the
+// very block wanted; at the first block that differs, every other released buffer goes back to
+// the pool. So a search reads at most one block per level and none that the previous path
+// shares with it from the root down; moving within a leaf reads nothing.
+//
+// Damage: a block is checked once, when it is read (`check_ntx_block`), and so is the root
+// offset. A descent that would go deeper than any valid tree, or into a block already on the
+// path, is damage too. Damage is reported as an unusable block (-70 with the file name) and the
+// operation returns -1; the path then holds only the checked blocks above the damaged one.
+//
+// Before it touches a block every operation (except `past_last` and `entry_record`) refuses
+// while the context holds an error and asks its owner to bring the tree up to date
+// (`lock_index`), which may drop every cached block.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/db_context.h"
+#include "engine/base/disk_file.h"
+#include "engine/base/engine_list.h"
+#include "engine/base/mem_pool.h"
+#include "engine/base/str.h"
+#include "engine/index/block_buffer.h"
+#include "engine/index/ntx_format.h"
+
+namespace vx {
+
+class TreeWalk {
+public:
+    TreeWalk(const TreeWalk&) = delete;
+    TreeWalk& operator=(const TreeWalk&) = delete;
+
+    // Positions on the first entry (past the last entry when the index is empty): 0 or -1.
+    int16_t top_entry();
+    // Positions on the last entry (past the last entry when the index is empty): 0 or -1.
+    int16_t bottom_entry();
+    // Positions on the first entry whose first key.len() bytes are at or above the key:
+    // 0 when they are equal, res_after (2) when the entry is greater or there is none (then
+    // past_last() tells), -1 on error.
+    int16_t seek_key(const Str& key);
+    // Positions on the entry with this key (compared over the key size) and record number:
+    // 0 found, 1 no such entry (positioned among or after that key's entries), 2 the key is
+    // not there, -1 on error.
+    int16_t seek_entry(const Str& key, int32_t record);
+    // Moves n entries (back for n < 0); the number actually moved, -1 when a block could not
+    // be released, -n when the walk could not be positioned again.
+    int32_t skip_entries(int32_t n);
+    // 1 when the position is after the last entry (or the walk is not positioned), else 0.
+    int16_t past_last() const;
+    // The record number of the current entry; -2 when the walk has not been positioned.
+    int32_t entry_record() const;
+
+    // Compares a stored key with the first `length` search bytes, as unsigned bytes. A search
+    // key longer than the key size never reads past the stored key: when the stored key's
+    // bytes equal the search key's first key-size bytes, the longer search key is the greater.
+    int compare_keys(const uint8_t* stored, const char* search, uint16_t length) const;
+    // The key of the current entry (key size bytes); the walk must stand on an entry.
+    const uint8_t* entry_key() const;
+
+    const NtxHeader& header() const { return header_; }
+    DiskFile& file() { return file_; }
+    // Blocks read from the file so far: shows what a walk costs.
+    uint64_t block_reads() const { return block_reads_; }
+
+    // Makes the tree current before a walk touches it: 0, or nonzero to stop the walk.
+    virtual int16_t lock_index() = 0;
+
+protected:
+    explicit TreeWalk(DbContext* context);
+    virtual ~TreeWalk();
+
+    // Moves the whole path to the free blocks and gives every free block back to the pool;
+    // the walk is unpositioned afterwards.
+    void release_blocks();
+
+    DbContext* context_;
+    List<BlockBuffer> path_;
+    List<BlockBuffer> free_blocks_;
+    int16_t header_position_ = 0;
+    NtxHeader header_;
+    DiskFile file_;
+    int32_t file_length_ = 0;  // children must lie inside the file
+    MemPool* block_pool_ = nullptr;
+
+private:
+    int16_t begin_operation();
+    // Searches the block for the first `length` bytes of `search`: 0 or res_after.
+    int16_t search_block(BlockBuffer& block, const char* search, uint16_t length);
+    // Moves `current` by up to m within the block; the amount moved.
+    static int32_t move_within(BlockBuffer& block, int32_t m);
+    // Appends the block below the current item (the root when the path is empty): 0, 1 when
+    // the last block is a leaf, -1 on failure.
+    int16_t descend();
+    int16_t root_offset(int32_t& offset);
+    BlockBuffer* take_buffer();
+    void give_back(BlockBuffer* buffer);
+    // Moves the last block of the path to the free blocks: 1 when the path was empty, else 0.
+    int16_t pop();
+    // Releases the path and loads the root: 0 or -1.
+    int16_t reset();
+    int16_t report_damage();
+
+    uint64_t block_reads_ = 0;
+};
+
+}  // namespace vx

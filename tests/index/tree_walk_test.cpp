@@ -1,0 +1,448 @@
+// The B-tree walk on trees made by the test writer: positions, moves across branch keys,
+// searches, block re-use, and damaged trees.
+#include "engine/index/tree_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/error.h"
+#include "tests/index/index_test_files.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/ntx_writer.h"
+
+namespace vx {
+namespace {
+
+using test::NtxEntry;
+using test::NtxLayout;
+
+// A walk over an NTX file with no data file behind it: the header is read once, locking does
+// nothing.
+class FileWalk : public TreeWalk {
+public:
+    FileWalk(DbContext& context, const std::string& path) : TreeWalk(&context) {
+        file_.set_name(path.c_str());
+        if (file_.open() != 0) return;
+        uint8_t bytes[ntx_header_bytes] = {};
+        StrLen target(reinterpret_cast<char*>(bytes), sizeof bytes);
+        file_.read_at(0, target);
+        header_ = decode_ntx_header(bytes);
+        file_length_ = file_.length();
+        block_pool_ = acquire_pool(context.block_pool_initial, sizeof(BlockBuffer),
+                                   context.block_pool_growth, false);
+    }
+    ~FileWalk() override {
+        release_blocks();
+        swap_error_code(context_, 0);
+        file_.close();
+    }
+
+    int16_t lock_index() override {
+        ++locks;
+        return 0;
+    }
+
+    bool on_leaf() const { return NtxBlock(path_.last()->image).is_leaf(); }
+    std::string key() const {
+        return std::string(reinterpret_cast<const char*>(entry_key()), header_.key_size);
+    }
+    int16_t seek(const std::string& text) { return seek_key(StrLen(text.data(), text.size())); }
+
+    std::vector<int32_t> walk_forward() {
+        std::vector<int32_t> records;
+        if (top_entry() != 0) return records;
+        while (!past_last()) {
+            records.push_back(entry_record());
+            if (skip_entries(1) != 1) break;
+        }
+        return records;
+    }
+    std::vector<int32_t> walk_backward() {
+        std::vector<int32_t> records;
+        if (bottom_entry() != 0 || past_last()) return records;
+        for (;;) {
+            records.push_back(entry_record());
+            if (skip_entries(-1) != -1) break;
+        }
+        return records;
+    }
+
+    int locks = 0;
+};
+
+class TreeWalkTest : public ::testing::Test {
+protected:
+    std::string write(const NtxLayout& layout, const std::vector<NtxEntry>& entries) {
+        return files.write("walk.ntx", test::ntx_image(layout, entries));
+    }
+
+    test::MessageRecorder recorder;
+    DbContext context;
+    test::TestFiles files;
+};
+
+// Entries with keys "K000", "K001", ... and record numbers in a scrambled order.
+std::vector<NtxEntry> numbered_entries(int count) {
+    std::vector<NtxEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "K%03d", i);
+        entries.push_back({key, (i * 7919) % 100003 + 1});
+    }
+    return entries;
+}
+
+std::vector<int32_t> records_of(const std::vector<NtxEntry>& entries) {
+    std::vector<int32_t> records;
+    for (const NtxEntry& entry : entries) records.push_back(entry.record);
+    return records;
+}
+
+TEST_F(TreeWalkTest, WalksEveryShapeForwardAndBackInKeyOrder) {
+    struct Shape {
+        int entries;
+        uint16_t max_items;
+        uint16_t fill;
+        bool reversed_items;
+    };
+    const std::vector<Shape> shapes = {
+        {0, 0, 0, false},    {1, 0, 0, false},   {4, 4, 4, false},  {5, 4, 4, false},
+        {24, 4, 4, true},    {100, 4, 2, false}, {500, 0, 0, true}, {1000, 6, 3, false},
+        {124, 4, 4, false},  // a full tree of three levels
+    };
+    for (const Shape& shape : shapes) {
+        NtxLayout layout;
+        layout.key_size = 4;
+        layout.max_items = shape.max_items;
+        layout.fill = shape.fill;
+        layout.reverse_item_order = shape.reversed_items;
+        const std::vector<NtxEntry> entries = numbered_entries(shape.entries);
+        FileWalk walk(context, write(layout, entries));
+        const std::vector<int32_t> expected = records_of(entries);
+        EXPECT_EQ(walk.walk_forward(), expected) << shape.entries << " entries";
+        std::vector<int32_t> reversed(expected.rbegin(), expected.rend());
+        EXPECT_EQ(walk.walk_backward(), reversed) << shape.entries << " entries";
+        EXPECT_EQ(context.error_code, 0);
+    }
+    EXPECT_EQ(recorder.count(), 0u);
+}
+
+TEST_F(TreeWalkTest, AnEmptyIndexStandsPastItsLastEntry) {
+    NtxLayout layout;
+    layout.key_size = 8;
+    FileWalk walk(context, write(layout, {}));
+    EXPECT_EQ(walk.entry_record(), -2);
+    EXPECT_EQ(walk.past_last(), 1);
+    EXPECT_EQ(walk.top_entry(), 0);
+    EXPECT_EQ(walk.past_last(), 1);
+    EXPECT_EQ(walk.bottom_entry(), 0);
+    EXPECT_EQ(walk.past_last(), 1);
+    EXPECT_EQ(walk.seek("A"), res_after);
+    EXPECT_EQ(walk.past_last(), 1);
+    EXPECT_EQ(walk.skip_entries(1), 0);
+    EXPECT_EQ(walk.skip_entries(-1), 0);
+}
+
+TEST_F(TreeWalkTest, SeeksPresentPrefixAbsentAndPastTheLastKey) {
+    NtxLayout layout;
+    layout.key_size = 3;
+    FileWalk walk(context, write(layout, {{"AB ", 1}, {"ABC", 2}, {"ABD", 3}}));
+    struct Case {
+        const char* text;
+        int16_t result;
+        int32_t record;  // 0: past the last entry
+    };
+    const std::vector<Case> cases = {
+        {"AB", 0, 1},      {"ABC", 0, 2},        {"AA", res_after, 1}, {"ZZ", res_after, 0},
+        {"ABCD", res_after, 3},  // longer than the key: after the key it starts with
+        {"ABDA", res_after, 0},  {"", 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(walk.seek(c.text), c.result) << c.text;
+        if (c.record == 0) {
+            EXPECT_EQ(walk.past_last(), 1) << c.text;
+        } else {
+            EXPECT_EQ(walk.past_last(), 0) << c.text;
+            EXPECT_EQ(walk.entry_record(), c.record) << c.text;
+        }
+    }
+}
+
+TEST_F(TreeWalkTest, ASearchKeyEqualToABranchKeyFindsTheSamePrefixInItsLeftSubtree) {
+    // Maximum items 4: leaves of four keys under branch keys. Key 4 (record 5) is the root's
+    // first branch key "BB1"; the leaf before it ends with "BB0" and "BB0"; deeper trees put
+    // the same prefix two levels down.
+    for (const int count : {9, 40}) {
+        NtxLayout layout;
+        layout.key_size = 3;
+        layout.max_items = 4;
+        std::vector<NtxEntry> entries;
+        for (int i = 0; i < count; ++i) {
+            std::string key = i < 2 ? "AA" + std::to_string(i) : "BB" + std::to_string(i % 10);
+            if (i >= 10) key = "C" + std::to_string(i);
+            entries.push_back({key, i + 1});
+        }
+        FileWalk walk(context, write(layout, entries));
+        // The sorted order: AA0 AA1, then BB2..BB9, then the C keys.
+        EXPECT_EQ(walk.seek("BB"), 0) << count;
+        EXPECT_EQ(walk.key(), "BB2") << count;
+        EXPECT_EQ(walk.entry_record(), 3) << count;
+        EXPECT_EQ(walk.skip_entries(-1), -1);
+        EXPECT_EQ(walk.key(), "AA1");
+        for (int i = 2; i <= std::min(count - 1, 9); ++i) {
+            const std::string key = "BB" + std::to_string(i);
+            EXPECT_EQ(walk.seek(key), 0) << key;
+            EXPECT_EQ(walk.key(), key);
+        }
+        EXPECT_EQ(walk.seek("BA"), res_after);
+        EXPECT_EQ(walk.key(), "BB2");
+        EXPECT_EQ(walk.seek("BB99"), res_after);
+        if (count == 9) {
+            EXPECT_EQ(walk.past_last(), 1);
+        } else {
+            EXPECT_EQ(walk.key(), "C10");
+        }
+    }
+}
+
+TEST_F(TreeWalkTest, MovesAcrossBranchKeysInBothDirections) {
+    NtxLayout layout;
+    layout.key_size = 4;
+    layout.max_items = 4;
+    const std::vector<NtxEntry> entries = numbered_entries(9);  // leaf 4, branch key, leaf 4
+    FileWalk walk(context, write(layout, entries));
+    ASSERT_EQ(walk.seek("K003"), 0);  // the last key of the first leaf
+    EXPECT_TRUE(walk.on_leaf());
+    EXPECT_EQ(walk.skip_entries(1), 1);
+    EXPECT_EQ(walk.key(), "K004");
+    EXPECT_FALSE(walk.on_leaf());  // the branch key
+    EXPECT_EQ(walk.skip_entries(1), 1);
+    EXPECT_EQ(walk.key(), "K005");
+    EXPECT_TRUE(walk.on_leaf());
+    EXPECT_EQ(walk.skip_entries(-1), -1);
+    EXPECT_EQ(walk.key(), "K004");
+    EXPECT_FALSE(walk.on_leaf());
+    EXPECT_EQ(walk.skip_entries(-1), -1);
+    EXPECT_EQ(walk.key(), "K003");
+    EXPECT_TRUE(walk.on_leaf());
+    EXPECT_EQ(walk.skip_entries(3), 3);
+    EXPECT_EQ(walk.key(), "K006");
+    EXPECT_EQ(walk.skip_entries(-6), -6);
+    EXPECT_EQ(walk.key(), "K000");
+}
+
+TEST_F(TreeWalkTest, SkipsStopAtEitherEnd) {
+    NtxLayout layout;
+    layout.key_size = 4;
+    layout.max_items = 4;
+    FileWalk walk(context, write(layout, numbered_entries(30)));
+    ASSERT_EQ(walk.seek("K028"), 0);
+    EXPECT_EQ(walk.skip_entries(5), 1);  // one more entry, then the end
+    EXPECT_EQ(walk.key(), "K029");
+    EXPECT_EQ(walk.past_last(), 0);
+    ASSERT_EQ(walk.seek("K002"), 0);
+    EXPECT_EQ(walk.skip_entries(-5), -2);
+    EXPECT_EQ(walk.key(), "K000");
+    EXPECT_EQ(walk.skip_entries(0), 0);
+    EXPECT_EQ(walk.key(), "K000");
+    // Past the last entry, one step back is the last entry.
+    EXPECT_EQ(walk.seek("Z"), res_after);
+    EXPECT_EQ(walk.past_last(), 1);
+    EXPECT_EQ(walk.skip_entries(-1), -1);
+    EXPECT_EQ(walk.key(), "K029");
+    // An unpositioned walk starts from the top.
+    FileWalk fresh(context, write(layout, numbered_entries(30)));
+    EXPECT_EQ(fresh.skip_entries(2), 2);
+    EXPECT_EQ(fresh.key(), "K002");
+}
+
+TEST_F(TreeWalkTest, SeeksAnEntryAmongEqualKeysByRecordNumber) {
+    NtxLayout layout;
+    layout.key_size = 3;
+    layout.max_items = 4;
+    std::vector<NtxEntry> entries;
+    for (int record : {50, 10, 40, 30, 20, 60, 70, 80, 90, 15}) entries.push_back({"DUP", record});
+    entries.push_back({"AAA", 5});
+    entries.push_back({"ZZZ", 1});
+    FileWalk walk(context, write(layout, entries));
+    EXPECT_EQ(walk.seek("DUP"), 0);
+    EXPECT_EQ(walk.entry_record(), 10);  // equal keys by ascending record number
+    for (int record : {10, 15, 20, 50, 90}) {
+        EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), record), 0) << record;
+        EXPECT_EQ(walk.entry_record(), record);
+        EXPECT_EQ(walk.key(), "DUP");
+    }
+    EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 35), 1);
+    EXPECT_EQ(walk.entry_record(), 40);
+    EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 95), 1);  // runs into the next key
+    EXPECT_EQ(walk.key(), "ZZZ");
+    EXPECT_EQ(walk.seek_entry(StrLen("ZZZ", 3), 2), 1);  // runs off the end
+    EXPECT_EQ(walk.past_last(), 1);
+    EXPECT_EQ(walk.seek_entry(StrLen("MMM", 3), 1), res_after);
+}
+
+TEST_F(TreeWalkTest, SeeksNumericKeysOnlyInKeyForm) {
+    NtxLayout layout;
+    layout.key_size = 10;
+    FileWalk walk(context, write(layout, {{"0000000007", 1}, {"0000000042", 2}, {"0000000420", 3}}));
+    EXPECT_EQ(walk.seek("0000000042"), 0);
+    EXPECT_EQ(walk.entry_record(), 2);
+    EXPECT_EQ(walk.seek("42"), res_after);  // every key starts with a zero
+    EXPECT_EQ(walk.past_last(), 1);
+}
+
+TEST_F(TreeWalkTest, ASeekReadsAtMostOneBlockPerLevelAndReusesTheSharedPath) {
+    NtxLayout layout;
+    layout.key_size = 4;
+    layout.max_items = 4;
+    FileWalk walk(context, write(layout, numbered_entries(124)));  // three full levels
+    ASSERT_EQ(walk.top_entry(), 0);
+    EXPECT_EQ(walk.block_reads(), 3u);
+    ASSERT_EQ(walk.top_entry(), 0);
+    EXPECT_EQ(walk.block_reads(), 3u);  // the same path: nothing read
+    ASSERT_EQ(walk.seek("K001"), 0);    // same leaf
+    EXPECT_EQ(walk.block_reads(), 3u);
+    ASSERT_EQ(walk.seek("K006"), 0);    // next leaf, same branch: one read
+    EXPECT_EQ(walk.block_reads(), 4u);
+    ASSERT_EQ(walk.seek("K120"), 0);    // other branch: two reads below the root
+    EXPECT_EQ(walk.block_reads(), 6u);
+    const uint64_t before = walk.block_reads();
+    for (int i = 0; i < 124; i += 13) {
+        char key[16];
+        std::snprintf(key, sizeof key, "K%03d", i);
+        const uint64_t reads = walk.block_reads();
+        ASSERT_EQ(walk.seek(key), 0);
+        EXPECT_LE(walk.block_reads() - reads, 2u) << key;  // never the root again
+    }
+    EXPECT_GT(walk.block_reads(), before);
+    // Moving inside a leaf reads nothing.
+    ASSERT_EQ(walk.seek("K000"), 0);
+    const uint64_t reads = walk.block_reads();
+    EXPECT_EQ(walk.skip_entries(1), 1);
+    EXPECT_EQ(walk.skip_entries(1), 1);
+    EXPECT_EQ(walk.block_reads(), reads);
+}
+
+TEST_F(TreeWalkTest, EveryOperationRefusesWhileAnErrorIsPending) {
+    NtxLayout layout;
+    layout.key_size = 4;
+    FileWalk walk(context, write(layout, numbered_entries(10)));
+    ASSERT_EQ(walk.top_entry(), 0);
+    context.error_code = -70;
+    const uint64_t reads = walk.block_reads();
+    const int locks = walk.locks;
+    EXPECT_EQ(walk.top_entry(), -1);
+    EXPECT_EQ(walk.bottom_entry(), -1);
+    EXPECT_EQ(walk.seek("K001"), -1);
+    EXPECT_EQ(walk.seek_entry(StrLen("K001", 4), 1), -1);
+    EXPECT_EQ(walk.skip_entries(1), -1);
+    EXPECT_EQ(walk.block_reads(), reads);
+    EXPECT_EQ(walk.locks, locks);
+    EXPECT_EQ(walk.entry_record(), 1);  // the position is still there to read
+    context.error_code = 0;
+}
+
+// Damage made on a tree of two levels (root branch over leaves of four keys).
+TEST_F(TreeWalkTest, DamagedTreesAreReportedAndNeverWalked) {
+    using Image = std::string;
+    struct Case {
+        const char* what;
+        std::function<void(Image&, const NtxHeader&)> damage;
+    };
+    const auto root_block = [](const NtxHeader& h) { return static_cast<size_t>(h.root); };
+    const auto first_leaf = [](Image& image, const NtxHeader& h) {
+        return static_cast<size_t>(
+            NtxBlock(reinterpret_cast<const uint8_t*>(image.data() + h.root)).child(0));
+    };
+    const auto slot_of = [](Image& image, size_t block, int item) {
+        return block + read_u16_le(reinterpret_cast<const uint8_t*>(image.data() + block + 2 + 2 * item));
+    };
+    const std::vector<Case> cases = {
+        {"leaf count above the maximum",
+         [&](Image& image, const NtxHeader& h) { test::put16(image, first_leaf(image, h), 9); }},
+        {"root count above the maximum",
+         [&](Image& image, const NtxHeader& h) { test::put16(image, root_block(h), 200); }},
+        {"slot offset outside the block",
+         [&](Image& image, const NtxHeader& h) {
+             test::put16(image, first_leaf(image, h) + 2, 1020);
+         }},
+        {"child not a multiple of 1024",
+         [&](Image& image, const NtxHeader& h) {
+             test::put32(image, slot_of(image, root_block(h), 0), 1030);
+         }},
+        {"child past the end of the file",
+         [&](Image& image, const NtxHeader& h) {
+             test::put32(image, slot_of(image, root_block(h), 0), 1024 * 4096);
+         }},
+        {"child pointing back at the root",
+         [&](Image& image, const NtxHeader& h) {
+             test::put32(image, slot_of(image, root_block(h), 0), h.root);
+         }},
+        {"root offset not a block",
+         [&](Image& image, const NtxHeader&) { test::put32(image, 4, 1000); }},
+        {"root offset is the header", [&](Image& image, const NtxHeader&) { test::put32(image, 4, 0); }},
+        {"root offset past the file",
+         [&](Image& image, const NtxHeader&) { test::put32(image, 4, 0x7ffffc00); }},
+    };
+    NtxLayout layout;
+    layout.key_size = 4;
+    layout.max_items = 4;
+    const Image good = test::ntx_image(layout, numbered_entries(14));
+    const NtxHeader header = decode_ntx_header(reinterpret_cast<const uint8_t*>(good.data()));
+    for (const Case& c : cases) {
+        Image image = good;
+        c.damage(image, header);
+        const std::string path = files.write("damaged.ntx", image);
+        const std::vector<std::function<int32_t(FileWalk&)>> operations = {
+            [](FileWalk& walk) { return walk.top_entry(); },
+            [](FileWalk& walk) { return walk.seek("K000"); },
+            [](FileWalk& walk) { return walk.skip_entries(1); },
+        };
+        for (const auto& operation : operations) {
+            FileWalk walk(context, path);
+            recorder.clear();
+            EXPECT_LT(operation(walk), 0) << c.what;
+            EXPECT_EQ(context.error_code, err_reading_file) << c.what;
+            ASSERT_EQ(recorder.count(), 1u) << c.what;
+            EXPECT_NE(recorder.last_text().find("Reading File\nFile Name:\n"), std::string::npos)
+                << recorder.last_text();
+            // Whatever stays on the path was checked: reading the position is safe.
+            walk.past_last();
+            walk.entry_record();
+            swap_error_code(&context, 0);
+        }
+    }
+}
+
+TEST_F(TreeWalkTest, ADescentDeeperThanAnyValidTreeIsDamage) {
+    // A chain of branches, each with no key and one child, 40 blocks deep above one leaf.
+    const int depth = 40;
+    std::string image(1024, '\0');
+    NtxLayout layout;
+    layout.key_size = 4;
+    layout.max_items = 4;
+    const std::string leaf_file = test::ntx_image(layout, numbered_entries(2));
+    image = leaf_file.substr(0, 1024);
+    for (int level = 0; level < depth; ++level) {
+        std::string block(1024, '\0');
+        test::put16(block, 0, 0);
+        for (int slot = 0; slot <= 4; ++slot) test::put16(block, 2 + 2 * slot, 12 + 12 * slot);
+        test::put32(block, 12, static_cast<uint32_t>(1024 * (level + 2)));
+        image += block;
+    }
+    image += leaf_file.substr(1024, 1024);
+    test::put32(image, 4, 1024);
+    FileWalk walk(context, files.write("deep.ntx", image));
+    EXPECT_EQ(walk.top_entry(), -1);
+    EXPECT_EQ(context.error_code, err_reading_file);
+    swap_error_code(&context, 0);
+}
+
+}  // namespace
+}  // namespace vx
