@@ -61,7 +61,8 @@ constexpr ErrorRow error_table[] = {
 class StandardErrorPresenter : public MessagePresenter {
  public:
   bool show_message(std::string_view text, bool) override {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    const bool ends_line = !text.empty() && text.back() == '\n';
+    std::fprintf(stderr, "%.*s%s", static_cast<int>(text.size()), text.data(), ends_line ? "" : "\n");
     return true;
   }
   [[noreturn]] void end_program(std::string_view text) override {
@@ -82,9 +83,11 @@ void start_message(Str255& message, int16_t code) {
   message.append(number);
 }
 
-// A text argument as a Str; anything beyond 255 characters would be cut anyway.
-StrLen as_str(const MessageText& text) {
-  return StrLen(text.text().data(), static_cast<uint16_t>(std::min<std::size_t>(text.text().size(), 255)));
+// Appends as much of the text as the message has room for: a longer message
+// is cut off at 255 characters rather than losing the whole text.
+void append_cut(Str255& message, std::string_view text) {
+  const std::size_t room = message.len_max() - message.len();
+  message.append(StrLen(text.data(), static_cast<uint16_t>(std::min(text.size(), room))));
 }
 
 }  // namespace
@@ -103,36 +106,32 @@ void set_message_presenter(MessagePresenter* presenter) {
 
 MessagePresenter& message_presenter() { return *installed_presenter; }
 
-// Texts longer than the message's 255 characters are cut off by append.
 std::string error_message(int16_t code, std::initializer_list<MessageText> texts) {
-  const StrChar line_feed('\n');
   Str255 message;
   start_message(message, code);
-  message.append(line_feed);
+  append_cut(message, "\n");
   if (const char* text = error_text(code)) {
-    message.append(StrPtr(text));
-    message.append(line_feed);
+    append_cut(message, text);
+    append_cut(message, "\n");
   }
   for (const MessageText& text : texts) {
-    message.append(as_str(text));
-    message.append(line_feed);
+    append_cut(message, text.text());
+    append_cut(message, "\n");
   }
   return std::string(message.view());
 }
 
 std::string fatal_message(int16_t code, std::initializer_list<MessageText> texts) {
-  const StrPtr comma(", ");
-  const StrChar blank(' ');
   Str255 message;
   start_message(message, code);
-  message.append(comma);
+  append_cut(message, ", ");
   if (const char* text = error_text(code)) {
-    message.append(StrPtr(text));
-    message.append(comma);
+    append_cut(message, text);
+    append_cut(message, ", ");
   }
   for (const MessageText& text : texts) {
-    message.append(as_str(text));
-    message.append(blank);
+    append_cut(message, text.text());
+    append_cut(message, " ");
   }
   return std::string(message.view());
 }

@@ -1,0 +1,79 @@
+// A dBase expression bound to the fields of one data file: the source text, compiled once into
+// a postfix program, and evaluated on the data file's current record as often as needed.
+//
+// Compiled form (`code`): a packed run of items, each a 16-bit opcode (a row of `op_table`)
+// followed by its data, in postfix order (operands before the operator that takes them,
+// arguments in source order), ended by the opcode -1:
+//   0 to 5   a field operand: the `Field*` (pointer-sized, unaligned);
+//   6        a character constant: 16-bit length n, then the n bytes;
+//   7        a numeric constant: an 8-byte IEEE double (unaligned);
+//   8 and up a constant word, operator or function: nothing.
+// Multi-byte data is native-endian; the program lives only in memory. After compilation every
+// operator item names the overload chosen and every field operand the form in which its value
+// is needed ("n" and "d" fields that feed arithmetic, comparisons or date functions are read as
+// doubles). An empty code string means "not compiled": every evaluation compiles it first, and a
+// failed compilation leaves it empty. The program refers to the data file's `Field` objects, so
+// it is valid only while that file stays open on the same table.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/str.h"
+
+namespace vx {
+
+class DataFile;
+struct DbContext;
+
+class Expr {
+public:
+    explicit Expr(DataFile& data_file);
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+
+    // The expression text. Whoever changes it through `source()` calls `clear_code()` after.
+    StrAlloc& source() { return source_; }
+    // Sets the text and empties the compiled code; the result of the assignment (0 or -1).
+    int16_t set_source(const Str& text);
+    void clear_code();
+    // Binds the expression to another data file; the code is compiled again on next use.
+    void bind(DataFile& data_file);
+
+    // Compiles the source: 0, or -1 after a failure that has been reported (an unknown field
+    // name stays quiet when the context's `err_on_field_name` is off).
+    int16_t compile();
+    bool is_compiled() const;
+    // The result type letter of the compiled program ("C", "L", "D", "d", "F", "n"), 0 before.
+    int16_t result_type() const { return result_type_; }
+    // The decimals that numbers become text with, as the last evaluation left them.
+    int16_t decimals() const { return decimals_; }
+
+    // The raw value: its type letter or -1. `result` holds exactly the value's bytes and a NUL.
+    int16_t evaluate(Str& result);
+    // The value as index-key text: "C", "d" (CCYYMMDD), "c" (numeric key) or "L", or a negative
+    // code.
+    int16_t key_value(Str& result);
+    // The value as text: "C", "d", "n" (numbers, computed ones too), "L" ("Y" or "N"), or a
+    // negative code.
+    int16_t text_value(Str& result);
+    // The value as a double; 0 for a logical and on failure (the context's error code tells).
+    double number_value();
+    // The logical value (1 or 0), or a negative code; -950 for a result that is not logical.
+    int16_t true_value(Str& result);
+
+    DataFile& data_file() const { return *data_file_; }
+    DbContext& context() const { return *context_; }
+    const StrAlloc& code() const { return code_; }
+
+private:
+    friend class ExprParser;
+
+    StrAlloc source_;
+    DataFile* data_file_;
+    DbContext* context_;
+    int16_t decimals_ = 0;
+    StrAlloc code_;
+    int16_t result_type_ = 0;
+};
+
+}  // namespace vx
