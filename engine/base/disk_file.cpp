@@ -93,6 +93,7 @@ int16_t DiskFile::split_name(Str& target, bool keep_directory, bool keep_extensi
 
 int16_t DiskFile::open() {
   if (context->error_code != 0) return -1;
+  if (handle >= 0) ::close(handle);  // opened twice: do not leak the first handle
   handle = open_for_reading(resolve_file_path(view()));
   if (handle >= 0) return 0;
   if (context->err_on_open == 0) return res_no_open;

@@ -71,8 +71,14 @@ class StandardErrorPresenter : public MessagePresenter {
   }
 };
 
-StandardErrorPresenter standard_error_presenter;
-MessagePresenter* installed_presenter = &standard_error_presenter;
+// Never destroyed, so that objects with static lifetime can still report
+// while the program ends.
+MessagePresenter& standard_error_presenter() {
+  static auto* presenter = new StandardErrorPresenter;
+  return *presenter;
+}
+
+MessagePresenter* installed_presenter = nullptr;  // none: standard error
 
 // Both messages start with "Error #" and the code in four characters.
 void start_message(Str255& message, int16_t code) {
@@ -100,11 +106,11 @@ const char* error_text(int16_t code) {
   return nullptr;
 }
 
-void set_message_presenter(MessagePresenter* presenter) {
-  installed_presenter = presenter ? presenter : &standard_error_presenter;
-}
+void set_message_presenter(MessagePresenter* presenter) { installed_presenter = presenter; }
 
-MessagePresenter& message_presenter() { return *installed_presenter; }
+MessagePresenter& message_presenter() {
+  return installed_presenter != nullptr ? *installed_presenter : standard_error_presenter();
+}
 
 std::string error_message(int16_t code, std::initializer_list<MessageText> texts) {
   Str255 message;
@@ -115,6 +121,7 @@ std::string error_message(int16_t code, std::initializer_list<MessageText> texts
     append_cut(message, "\n");
   }
   for (const MessageText& text : texts) {
+    if (text.absent()) break;
     append_cut(message, text.text());
     append_cut(message, "\n");
   }
@@ -130,6 +137,7 @@ std::string fatal_message(int16_t code, std::initializer_list<MessageText> texts
     append_cut(message, ", ");
   }
   for (const MessageText& text : texts) {
+    if (text.absent()) break;
     append_cut(message, text.text());
     append_cut(message, " ");
   }

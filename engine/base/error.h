@@ -89,18 +89,20 @@ void set_message_presenter(MessagePresenter* presenter);
 MessagePresenter& message_presenter();
 
 // One text argument of a message: any text, a Str, or an absent (null) text,
-// which adds nothing.
+// which ends the list of texts.
 class MessageText {
  public:
   // Implicit, so that callers pass their texts as they are.
-  MessageText(const char* text) : text_(text ? text : "") {}
+  MessageText(const char* text) : text_(text ? text : ""), absent_(text == nullptr) {}
   MessageText(std::string_view text) : text_(text) {}
   MessageText(const std::string& text) : text_(text) {}
   MessageText(const Str& text);
   std::string_view text() const { return text_; }
+  bool absent() const { return absent_; }
 
  private:
   std::string_view text_;
+  bool absent_ = false;
 };
 
 // The message texts, as report_error and fatal_error build them (at most 255

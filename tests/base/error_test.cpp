@@ -97,8 +97,10 @@ TEST(ReportError, TakesAnyKindAndNumberOfTexts) {
   name.assign("INDEX.NTX");
   const std::string expression = "NAME+CITY";
   const char* absent = nullptr;
-  report_error(&context, err_not_index_file, name, expression, std::string_view("three"), absent, "five");
-  EXPECT_EQ(recorder.last_text(), "Error #-310\nNot a Correct Index File\nINDEX.NTX\nNAME+CITY\nthree\n\nfive\n");
+  report_error(&context, err_not_index_file, name, expression, std::string_view("three"), absent, "after the end");
+  EXPECT_EQ(recorder.last_text(), "Error #-310\nNot a Correct Index File\nINDEX.NTX\nNAME+CITY\nthree\n")
+      << "an absent text ends the list";
+  EXPECT_EQ(fatal_message(-60, {"a", absent, "b"}), "Error # -60, Opening File, a ");
 }
 
 TEST(ReportError, CutsTheMessageAt255Characters) {
