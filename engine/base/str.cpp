@@ -215,7 +215,7 @@ int16_t Str::null_ensure() {
     ptr()[n] = '\0';
     return 0;
   }
-  set_len_max(static_cast<uint16_t>(n + 1));
+  if (n < length_limit) set_len_max(static_cast<uint16_t>(n + 1));  // 65536 has no 16-bit form
   if (len_max() > n) {
     ptr()[n] = '\0';
     return 0;
@@ -233,7 +233,7 @@ int16_t StrMax::set_len(uint16_t n) {
     if (n < maximum) text[n] = '\0';
     return 0;
   }
-  if (set_len_max(n) != 0) return -1;
+  if (set_len_max(n) != 0 || n > maximum) return -1;
   return set_len(n);
 }
 
