@@ -1,0 +1,230 @@
+#include "engine/data/data_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/base/error.h"
+#include "engine/base/global_block.h"
+#include "engine/data/cleanup_guard.h"
+
+namespace vx {
+
+namespace {
+
+constexpr uint8_t descriptor_terminator = 13;
+
+uint16_t read_u16(const char* bytes) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8);
+}
+
+char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+CleanupGuard::CleanupGuard(DbContext* context) : context_(context), saved_(swap_error_code(context, 0)) {}
+
+CleanupGuard::~CleanupGuard() { context_->error_code = first_failure_ != 0 ? first_failure_ : saved_; }
+
+void CleanupGuard::step(int16_t result) {
+  const int16_t failure = context_->error_code != 0 ? context_->error_code : (result < 0 ? result : int16_t{0});
+  if (first_failure_ == 0) first_failure_ = failure;
+  swap_error_code(context_, 0);
+}
+
+DataFile::DataFile(DbContext* context, const char* name) : file(context), context(context) {
+  if (name != nullptr) open(name);
+}
+
+DataFile::~DataFile() { DataFile::close(); }
+
+int16_t DataFile::open(const char* name) {
+  close();
+  if (name != nullptr && file.set_name(name) != 0) return -1;
+  // An empty name is left to fail at the open, with the engine's message.
+  if (file.len() > 0 && file.apply_extension("DBF", false) != 0) return -1;
+  const int16_t opened = file.open();
+  if (opened != 0) return opened;
+  context->open_files.add(this);
+  file.split_name(alias, false, false);
+  const int16_t structure = read_structure();
+  if (structure != 0) {
+    close();
+    return structure;
+  }
+  record_number_ = -1;
+  return 0;
+}
+
+int16_t DataFile::read_structure() {
+  char start[32];
+  StrLen start_view(start, sizeof start);
+  if (file.read_at(0, start_view) != 0) return -1;
+  std::memcpy(header, start, sizeof header);
+  header_length_ = read_u16(start + 8);
+  const uint16_t stated_record_length = read_u16(start + 10);
+  if (header_length_ <= 32) return report_error(context, err_not_data_file, file);
+
+  const uint16_t area_length = static_cast<uint16_t>(header_length_ - 32);
+  char* descriptors = static_cast<char*>(global_alloc_block(area_length));
+  if (descriptors == nullptr) return report_error(context, err_out_of_memory);
+  StrLen area(descriptors, area_length);
+  if (file.read_at(32, area) != 0) {
+    global_free_block(descriptors);
+    return -1;
+  }
+  uint16_t stop = 0;
+  while (stop < area_length && static_cast<uint8_t>(descriptors[stop]) != descriptor_terminator) {
+    stop = static_cast<uint16_t>(stop + field_descriptor_size);
+  }
+  const int16_t count = static_cast<int16_t>(stop / field_descriptor_size);
+  // Without a terminator the last slot must be complete.
+  if (area_length / field_descriptor_size < count) {
+    global_free_block(descriptors);
+    return report_error(context, err_not_data_file, file);
+  }
+
+  if (count > 0) {
+    fields_ = static_cast<Field**>(global_alloc_block(static_cast<uint32_t>(sizeof(Field*)) * count));
+    if (fields_ == nullptr) report_error(context, err_out_of_memory);
+  }
+  uint16_t record_length = 1;  // the deletion flag
+  // A date field shows 8 characters whatever its width; the buffer reaches past the last of them.
+  uint32_t buffer_size = 0;
+  for (int16_t i = 0; i < count && context->error_code == 0; ++i) {
+    char* descriptor = descriptors + i * field_descriptor_size;
+    descriptor[11] = upper_case(descriptor[11]);
+    Field* made = make_field(descriptor, record_length);
+    if (made == nullptr) {
+      if (context->error_code == 0) report_error(context, err_out_of_memory);
+      break;
+    }
+    fields_[field_count_++] = made;
+    if (made->type == 'D') buffer_size = std::max<uint32_t>(buffer_size, made->offset + date_length + 1u);
+  }
+  global_free_block(descriptors);
+  if (context->error_code == 0 && record_length != stated_record_length) {
+    report_error(context, err_not_data_file, file);
+  }
+  if (context->error_code != 0) return -1;
+
+  buffer_size = std::max<uint32_t>(buffer_size, record_length + 1u);
+  char* buffer = static_cast<char*>(global_alloc_block(buffer_size));
+  if (buffer == nullptr) return report_error(context, err_out_of_memory);
+  record.text = buffer;
+  record.length = record_length;
+  record.fill(' ');
+  return 0;
+}
+
+int16_t DataFile::close() {
+  CleanupGuard guard(context);
+  guard.step(close_file());
+  return guard.first_failure();
+}
+
+int16_t DataFile::close_file() {
+  int16_t first_failure = 0;
+  if (is_open()) {
+    context->open_files.remove(this);
+    first_failure = file.close();
+  }
+  if (record.text != nullptr) global_free_block(record.text);
+  record.text = nullptr;
+  record.length = 0;
+  record.changed_mark = 0;
+  release_fields();
+  alias.set_len(0);
+  header_length_ = 0;
+  record_number_ = -1;
+  return first_failure;
+}
+
+void DataFile::release_fields() {
+  for (int16_t i = 0; i < field_count_; ++i) fields_[i]->give_back();
+  if (fields_ != nullptr) global_free_block(fields_);
+  fields_ = nullptr;
+  field_count_ = 0;
+}
+
+Field* DataFile::make_field(char* descriptor, uint16_t& record_length) {
+  return make_field_from_descriptor(*this, descriptor, record_length);
+}
+
+int16_t DataFile::flush_indexes() { return 0; }
+
+int16_t DataFile::field_count() const { return context->error_code != 0 ? int16_t{-1} : field_count_; }
+
+Field* DataFile::field(int16_t number) const {
+  if (context->error_code != 0 || number < 1 || number > field_count_) return nullptr;
+  return fields_[number - 1];
+}
+
+int16_t DataFile::field_number(const Str& name) const {
+  if (context->error_code != 0) return -1;
+  const char* text = name.ptr();
+  if (text == nullptr) return -1;
+  uint16_t length = name.len();
+  while (length > 0 && text[length - 1] == ' ') --length;
+  // Field names have at most 10 characters; a longer name matches none.
+  if (length > 10) return -1;
+  Str10 sought;
+  sought.assign(StrLen(text, length));
+  sought.upper();
+  for (int16_t i = 0; i < field_count_; ++i) {
+    if (fields_[i]->name == sought) return static_cast<int16_t>(i + 1);
+  }
+  return -1;
+}
+
+Field* DataFile::field_by_name(const Str& name) {
+  const int16_t number = field_number(name);
+  if (number > 0) return fields_[number - 1];
+  if (context->error_code == 0 && context->err_on_field_name != 0) report_error(context, err_field_name, name);
+  return nullptr;
+}
+
+int32_t DataFile::record_count() {
+  if (context->error_code != 0) return -1;
+  if (record.length == 0) return 0;
+  const int32_t length = file.length();
+  if (length < 0) return -1;
+  // A file cut shorter than its header (by another program) holds no record.
+  if (length < header_length_) return 0;
+  return (length - header_length_) / record.length;
+}
+
+int16_t DataFile::read_record(int32_t n) {
+  if (context->error_code != 0) return -1;
+  uint16_t arrived = 0;
+  const int64_t offset = (static_cast<int64_t>(n) - 1) * record.length + header_length_;
+  // Record numbers below 1 (only a damaged index gives them) and offsets beyond 32 bits are
+  // not in the file: they read nothing.
+  if (n >= 1 && offset <= INT32_MAX) {
+    arrived = record.length;
+    const int16_t read = file.read_up_to(static_cast<int32_t>(offset), record, arrived);
+    if (read != 0) return read;
+  } else if (record.text != nullptr) {
+    record.text[0] = '\0';
+  }
+  if (n >= 1 && arrived == record.length && record.length > 0) {
+    record_number_ = n;
+    return 0;
+  }
+  if (context->err_on_go_past_end == 0) return res_no_entry;
+  return report_error(context, err_reading_file, file);
+}
+
+DataFile* DataFile::find_data_file(DbContext* context, const Str& name) {
+  if (context->error_code != 0) return nullptr;
+  Str10 sought;
+  if (name.len() > 10 || sought.assign(name) != 0) return nullptr;
+  sought.upper();
+  for (OpenDataFile* open = context->open_files.first(); open != nullptr; open = context->open_files.next(open)) {
+    auto* data_file = static_cast<DataFile*>(open);
+    if (data_file->alias == sought) return data_file;
+  }
+  return nullptr;
+}
+
+}  // namespace vx

@@ -1,0 +1,118 @@
+// A dBase III table (.DBF), read only.
+//
+// File format (little-endian, unsigned unless stated):
+//   0      1   version byte: kept, not checked (3, 131 with memo fields, others alike)
+//   1      3   date of last update (year since 1900, month, day): kept, not used
+//   4      4   record count: kept, not used; the count always comes from the file length
+//   8      2   header length H: header, descriptors and terminator; positions record 1
+//   10     2   record length R, deletion flag included: must equal 1 + the sum of the widths
+//   32     32n field descriptors (see field.h), ended by a slot whose first byte is 13; a
+//              descriptor area that is an exact multiple of 32 bytes needs no terminator
+//   H      R x count  records: record k (from 1) at H + (k - 1) x R, byte 0 the deletion flag
+//              ("*" deleted, blank otherwise), then the field values in descriptor order
+// Anything after the last whole record (an end-of-file mark 26) is ignored:
+// count = (file length - H) / R, remainder dropped, computed afresh at every call.
+//
+// Invariants while open: H > 32 and the descriptors lie inside the file; R equals the sum of the
+// widths plus 1 and is at most 65532, so R > 0 and every field's characters lie inside the record
+// buffer; the buffer has R characters followed by at least one zero byte.
+//
+// The open checks refuse a damaged header with -200 "File is not a Data File" (or -70 "Reading
+// File" when the header runs past the end of the file) before anything is computed from it.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/db_context.h"
+#include "engine/base/disk_file.h"
+#include "engine/base/str.h"
+#include "engine/data/field.h"
+
+namespace vx {
+
+// The record buffer: R characters of the current record over a block of the data file. Its
+// length is fixed; changed() sets the record-changed mark that movement settles.
+class RecordBuffer : public StrLen {
+ public:
+  RecordBuffer() : StrLen(nullptr, 0) {}
+  void changed() override { changed_mark = 1; }
+
+  int16_t changed_mark = 0;
+};
+
+class DataFile : public OpenDataFile {
+ public:
+  // Bound to the context; with a name the file is opened at once.
+  explicit DataFile(DbContext* context, const char* name = nullptr);
+  virtual ~DataFile();
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+
+  // Closes what was open, then opens the named file (default extension DBF); without a name the
+  // previous name is opened again. 0, a negative code, or res_no_open when the file cannot be
+  // opened and err_on_open is off. On any failure the data file is left closed.
+  int16_t open(const char* name);
+
+  // Virtual operations, in slot order.
+  // Closes the file, gives back the fields and the record buffer; 0 or the first negative code
+  // met. Every step runs even after a failure; a pending error is kept.
+  int16_t close() override;
+  // Creates the Field for one descriptor, advancing the running record length by its width.
+  virtual Field* make_field(char* descriptor, uint16_t& record_length);
+  // Lets every open index write back and release its lock; nothing to do without indexes.
+  virtual int16_t flush_indexes();
+
+  bool is_open() const { return file.handle != -1; }
+
+  // The number of fields, or -1 while the context holds an error.
+  int16_t field_count() const;
+  // The field with that 1-based number (the caller keeps it within 1 to field_count), or none
+  // while the context holds an error.
+  Field* field(int16_t number) const;
+  // The 1-based number of the field with that name (case and trailing blanks do not matter),
+  // or -1 (also while the context holds an error).
+  int16_t field_number(const Str& name) const;
+  // The field with that name; when there is none, -210 "Unrecognized Field Name" is reported
+  // if err_on_field_name is on. None when not found.
+  Field* field_by_name(const Str& name);
+
+  // (file length - H) / R with the remainder dropped; 0 when the file holds no whole record
+  // (or is closed); -1 on error.
+  int32_t record_count();
+  // Reads record n into the record buffer: 0, res_no_entry when it is not (wholly) in the file
+  // and err_on_go_past_end is off, else -70 "Reading File" is reported.
+  int16_t read_record(int32_t n);
+  // The number of the record in the buffer: -1 before the first read, count + 1 at end of file.
+  int32_t record_number() const { return record_number_; }
+  uint16_t header_length() const { return header_length_; }
+  uint16_t record_length() const { return record.length; }
+  // The version byte, as read.
+  uint8_t version() const { return static_cast<uint8_t>(header[0]); }
+
+  // The first open data file of the context whose alias is the name (upper-cased), or none.
+  static DataFile* find_data_file(DbContext* context, const Str& name);
+
+  RecordBuffer record;
+  DiskFile file;
+  Str10 alias;  // the bare file name, upper case; empty when it is longer than 10 characters
+  DbContext* context;
+  char header[10] = {};  // version, date, record count, header length, as read
+
+ protected:
+  // The base part of close: leaves open_files, closes the file, gives back the buffer and the
+  // fields. Returns the first failure; the caller has cleared the context's error code.
+  int16_t close_file();
+
+  int32_t record_number_ = -1;
+
+ private:
+  // Reads the descriptors and builds the fields and the record buffer (open steps 6 to 18).
+  int16_t read_structure();
+  void release_fields();
+
+  Field** fields_ = nullptr;
+  int16_t field_count_ = 0;
+  uint16_t header_length_ = 0;
+};
+
+}  // namespace vx

@@ -1,0 +1,95 @@
+// One column of a data file, seen as a string of the current record.
+//
+// A field's characters are its bytes inside the data file's record buffer, so reading a field
+// copies nothing and every Str operation works on the current record directly. One Field exists
+// per descriptor while the data file is open; the class follows the type letter:
+//   "D"        DateField (8 characters, whatever the descriptor's width; long_value is the day number)
+//   "N", "F"   NumField
+//   any other  CharField ("C", "L", "M" and letters with no meaning alike; no letter is refused)
+//
+// Field descriptor (32 bytes, as read from the header):
+//   0..10  name, ASCII, zero-padded; at most 10 characters count (byte 10 is taken as zero)
+//   11     type letter, already upper-cased by the data file
+//   16     width
+//   17     decimals; for "C" the high byte of the width instead (width = byte 16 + 256 x byte 17)
+// A record is at most 65532 bytes: a field that would end beyond that is refused with -230.
+//
+// Field objects are units of the context's field pools (40 units a block, character and numeric
+// fields sharing one pool since they have the same size); give_back() returns one to its pool.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/db_context.h"
+#include "engine/base/str.h"
+#include "engine/data/date.h"
+
+namespace vx {
+
+class DataFile;
+
+inline constexpr int32_t max_record_length = 65532;
+inline constexpr int field_descriptor_size = 32;
+
+class Field : public Str {
+ public:
+  // Str interface: a fixed-length slice of the record buffer.
+  void changed() override;
+  int16_t decimals() const override { return decimal_count; }
+  uint16_t len() const override { return width; }
+  uint16_t len_max() const override { return len(); }
+  bool is_null_ended() const override { return false; }
+  char* ptr() const override;
+
+  // Returns the object to the pool it came from; the field is gone afterwards.
+  virtual void give_back() = 0;
+  // Writing a value (not used by a viewer): a number, and a text.
+  virtual void assign_number(double x);
+  virtual void assign_text(const Str& src);
+
+  Str10 name;
+  DataFile* data_file;
+  uint16_t width = 0;
+  int16_t decimal_count = 0;
+  int16_t type = 0;     // the type letter as read, as a signed character value
+  uint16_t offset = 0;  // first character inside the record (the deletion flag is at 0)
+
+ protected:
+  // Reads the descriptor (it puts a zero into byte 10) and takes the place at the running
+  // record length, which it advances by the width; -230 is reported when the record would
+  // grow beyond 65532 bytes, and the running length is then left as it was.
+  Field(DataFile& data_file, char* descriptor, uint16_t& record_length);
+  ~Field() override = default;
+};
+
+class CharField final : public Field {
+ public:
+  CharField(DataFile& data_file, char* descriptor, uint16_t& record_length)
+      : Field(data_file, descriptor, record_length) {}
+  void give_back() override;
+};
+
+class NumField final : public Field {
+ public:
+  NumField(DataFile& data_file, char* descriptor, uint16_t& record_length)
+      : Field(data_file, descriptor, record_length) {}
+  void give_back() override;
+  void assign_text(const Str& src) override;
+};
+
+class DateField final : public Field, public DateText {
+ public:
+  DateField(DataFile& data_file, char* descriptor, uint16_t& record_length)
+      : Field(data_file, descriptor, record_length) {}
+  int32_t long_value() const override { return day_number(); }
+  uint16_t len() const override { return date_length; }
+  char* chars() const override { return ptr(); }
+  void give_back() override;
+  void assign_number(double x) override;
+};
+
+// Creates the field for one descriptor from the context's pool that its type letter selects, or
+// returns none when the pool has no unit (the caller reports -920).
+Field* make_field_from_descriptor(DataFile& data_file, char* descriptor, uint16_t& record_length);
+
+}  // namespace vx
