@@ -1,0 +1,39 @@
+// The seven record movements that the grid, the dialogs and printing use. They move the
+// browser's data file in its current order (record-number order or the current index's key
+// order) and, while the filter is on, through the record filter, which passes over every
+// record the filter's predicate rejects. Each answers the engine's code: 0, res_eof, res_bof,
+// or a negative error the engine has already shown.
+#pragma once
+
+#include <cstdint>
+
+#include "app/platform/windowing.h"
+
+namespace BrowseCursor {
+
+int16_t top();
+int16_t bottom();
+int16_t skip(int32_t n);
+// Ignores the filter: the browser goes back to a record it already shows.
+int16_t goTo(int32_t record);
+int32_t recNo();
+bool bof();
+bool eof();
+
+}  // namespace BrowseCursor
+
+// The bookkeeping of the order's two ends, redone whenever the order changes:
+// bottom, then lastRecord; top, then firstRecord. The cursor stands on the first record after.
+void recordOrderEnds();
+
+// Puts the filter of the Set Db Filter choices in force. 1 when at least one record meets it,
+// else 0 with the filter off (nothing else changes).
+int16_t applyFilter();
+
+// Positions on the record whose key in the selected index equals `text` (with the filter on,
+// among the records that meet it). 1 and the record becomes the top grid row; else 0.
+int16_t seekKey(const char* text);
+
+// The message boxes of a filter that no record meets and of a key that was not found.
+void showFilterFailure(HWND owner);
+void showSeekFailure(HWND owner);

@@ -1,0 +1,33 @@
+// The grid in the main window's client area: a header line with the field names, a rule
+// under it, and one row per record, one column per field.
+//
+// Painting is incremental. A scroll moves the pixels already on the screen and records in
+// columnPaintMode and rowPaintMode what has gone stale; the paint handler then draws only
+// that, clipped to what the scroll uncovered. Records are reached only through BrowseCursor.
+#pragma once
+
+#include <cstdint>
+
+#include "app/browser_state.h"
+#include "app/column_table.h"
+
+enum class PlaceMode : int16_t { advance = 32, retreat = 64, refill = 128 };
+
+// Every column's xStart and the first placement; run at the first paint after an open.
+void layoutColumns(HDC dc, int32_t leftX, int16_t unit);
+// Gives each column its screenX from firstColumn on.
+void placeColumns(PlaceMode mode);
+// The column that becomes firstColumn on a page to the left, or -5 when there is none.
+int16_t pageLeftTarget();
+
+// Draw into the paint's display context; both return 1.
+int16_t paintHeader(HDC dc, int32_t y);
+int16_t paintRows(HDC dc);
+// Fills the valueText of the shown columns from the current record.
+void loadRowValues();
+
+// The main window's handlers.
+void gridSize(HWND window, WPARAM sizeType, LPARAM size);
+void gridPaint(HWND window);
+void gridHScroll(HWND window, WPARAM code, LPARAM position);
+void gridVScroll(HWND window, WPARAM code, LPARAM position);
