@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -28,31 +28,33 @@ const char* skip_blanks(const char* p, const char* end) {
 // position of the decimal point within it (<= 0 for values below 1, the
 // digits then being the significant fraction digits).
 struct DecimalDigits {
-  std::string digits;
+  char text[400];  // the fixed-point text of the largest double with 15 decimals fits
+  std::string_view digits;
   int point = 0;
 };
 
 bool fixed_digits(double magnitude, int decimals, DecimalDigits& out) {
-  char text[400];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed, decimals);
+  const auto [end, error] =
+      std::to_chars(out.text, out.text + sizeof out.text, magnitude, std::chars_format::fixed, decimals);
   if (error != std::errc()) return false;
-  const std::string_view fixed(text, static_cast<std::size_t>(end - text));
-  const std::size_t dot = fixed.find('.');
-  const std::string_view integer = fixed.substr(0, dot);
-  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : fixed.substr(dot + 1);
-  if (integer != "0") {
-    out.digits.assign(integer);
-    out.digits.append(fraction);
-    out.point = static_cast<int>(integer.size());
+  const std::size_t length = static_cast<std::size_t>(end - out.text);
+  char* dot = std::find(out.text, end, '.');
+  const std::size_t integer_length = static_cast<std::size_t>(dot - out.text);
+  if (dot != end) std::memmove(dot, dot + 1, static_cast<std::size_t>(end - dot - 1));  // drop the point
+  const std::string_view all(out.text, dot != end ? length - 1 : length);
+  if (!(integer_length == 1 && out.text[0] == '0')) {
+    out.digits = all;
+    out.point = static_cast<int>(integer_length);
     return true;
   }
-  const std::size_t first_significant = fraction.find_first_not_of('0');
+  // Below 1: the significant fraction digits, the point before them.
+  const std::size_t first_significant = all.find_first_not_of('0', 1);
   if (first_significant == std::string_view::npos) {
-    out.digits.clear();
+    out.digits = {};
     out.point = 0;
   } else {
-    out.digits.assign(fraction.substr(first_significant));
-    out.point = -static_cast<int>(first_significant);
+    out.digits = all.substr(first_significant);
+    out.point = -static_cast<int>(first_significant - 1);
   }
   return true;
 }

@@ -1,0 +1,189 @@
+// Modal dialogs built from templates in dialog units, and the dialog manager's part: the
+// default push button, Escape and the close box, EndDialog.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cstring>
+
+#include "app/platform/layer_internal.h"
+
+namespace {
+
+HWND findControl(HWND dialog, int id) {
+  if (!isLive(dialog)) return nullptr;
+  for (HWND child : dialog->children) {
+    if (child->control != nullptr && child->control->id == id) return child;
+  }
+  return nullptr;
+}
+
+void sendCommand(HWND dialog, int id, WORD code) {
+  if (isLive(dialog)) SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id), MAKELONG(0, code));
+}
+
+int defaultButtonId(HWND dialog) {
+  for (HWND child : dialog->children) {
+    if (child->control == nullptr || child->control->kind != ControlKind::button) continue;
+    auto* button = qobject_cast<QPushButton*>(child->frame.data());
+    if (button != nullptr && button->isDefault()) return child->control->id;
+  }
+  return IDOK;
+}
+
+}  // namespace
+
+DialogFrame::DialogFrame(HWND owner, QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags), window(owner) {
+  setProperty("vantorixWindow", QVariant::fromValue(static_cast<void*>(owner)));
+}
+
+// Enter without a default button, Escape and the close box become commands for the procedure.
+void DialogFrame::accept() { sendCommand(window, isLive(window) ? defaultButtonId(window) : IDOK, BN_CLICKED); }
+
+void DialogFrame::reject() { sendCommand(window, IDCANCEL, BN_CLICKED); }
+
+void DialogFrame::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  reject();
+}
+
+void DialogFrame::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (!isLive(window) || (window->style & WS_CAPTION) == WS_CAPTION) return;
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure) {
+  return DialogBoxParam(instance, templateName, owner, procedure, 0);
+}
+
+int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure, LPARAM initParam) {
+  const DialogTemplate* found = findDialogTemplate(instance, templateName);
+  if (found == nullptr || QApplication::instance() == nullptr || (owner != nullptr && !isLive(owner))) return -1;
+  const DialogTemplate& source = *found;
+
+  auto* dialog = new WindowObject;
+  dialog->kind = WindowKind::dialog;
+  dialog->className = "#32770";
+  dialog->style = source.style;
+  dialog->text = source.caption != nullptr ? source.caption : "";
+  dialog->parent = owner;
+  dialog->dialog = std::make_unique<DialogState>();
+  dialog->dialog->procedure = procedure;
+  dialog->dialog->templateName = templateName;
+  dialog->dialog->owner = owner;
+  layer().windows.insert(dialog);
+
+  Qt::WindowFlags flags = Qt::Dialog;
+  if ((source.style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
+  QWidget* ownerWidget = owner != nullptr ? owner->frame.data() : nullptr;
+  auto* frame = new DialogFrame(dialog, ownerWidget, flags);
+  frame->setWindowTitle(decodeText(dialog->text.c_str()));
+  frame->setFont(layer().font);
+  frame->setModal(true);
+  dialog->frame = frame;
+  dialog->client = frame;
+
+  // Dialog units: a quarter of the average character width, an eighth of its height.
+  const QFontMetrics metrics(layer().font);
+  const double unitX = metrics.averageCharWidth() / 4.0;
+  const double unitY = (metrics.ascent() + metrics.descent()) / 8.0;
+  frame->setFixedSize(static_cast<int>(source.cx * unitX), static_cast<int>(source.cy * unitY));
+  QPoint origin(static_cast<int>(source.x * unitX), static_cast<int>(source.y * unitY));
+  if (owner != nullptr && owner->client != nullptr) origin = owner->client->mapToGlobal(origin);
+  frame->move(origin);
+  for (const DialogItemTemplate& item : source.items) createControl(dialog, item, frame, unitX, unitY);
+  groupRadioButtons(dialog);
+
+  const bool ownerWasEnabled = owner != nullptr && owner->frame != nullptr && owner->frame->isEnabled();
+  HWND firstFocus = nullptr;
+  for (HWND child : dialog->children) {
+    if (child->control != nullptr && (child->control->style & WS_TABSTOP) != 0 && child->frame->isEnabled()) {
+      firstFocus = child;
+      break;
+    }
+  }
+  const LRESULT focusDefault =
+      SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstFocus), initParam);
+  if (isLive(dialog) && focusDefault != 0 && firstFocus != nullptr && isLive(firstFocus)) SetFocus(firstFocus);
+
+  int result = 0;
+  if (isLive(dialog) && !dialog->dialog->ended) {
+    int answer = 0;
+    if (!runModalScript(dialog, false, templateName, dialog->text, std::string(), source.style, owner, &answer)) {
+      QEventLoop loop;
+      dialog->dialog->loop = &loop;
+      frame->show();
+      frame->raise();
+      frame->activateWindow();
+      if (!dialog->dialog->ended) loop.exec();
+      if (isLive(dialog)) dialog->dialog->loop = nullptr;
+    }
+  }
+  if (isLive(dialog)) {
+    result = dialog->dialog->ended ? dialog->dialog->result : 0;
+    DestroyWindow(dialog);
+  }
+  if (owner != nullptr && isLive(owner) && owner->frame != nullptr) {
+    owner->frame->setEnabled(ownerWasEnabled || owner->frame->isEnabled());
+    owner->frame->activateWindow();
+  }
+  return result;
+}
+
+BOOL EndDialog(HWND dialog, int result) {
+  if (!isLive(dialog) || dialog->dialog == nullptr) return 0;
+  dialog->dialog->ended = true;
+  dialog->dialog->result = result;
+  if (dialog->dialog->loop != nullptr) QMetaObject::invokeMethod(dialog->dialog->loop, "quit", Qt::QueuedConnection);
+  return 1;
+}
+
+HWND GetDlgItem(HWND dialog, int id) { return findControl(dialog, id); }
+
+int GetDlgCtrlID(HWND control) {
+  return isLive(control) && control->control != nullptr ? control->control->id : 0;
+}
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND control = findControl(dialog, id);
+  return control != nullptr ? SendMessage(control, message, wParam, lParam) : 0;
+}
+
+BOOL SetDlgItemText(HWND dialog, int id, const char* text) { return SetWindowText(findControl(dialog, id), text); }
+
+int GetDlgItemText(HWND dialog, int id, char* buffer, int size) {
+  HWND control = findControl(dialog, id);
+  if (control == nullptr) {
+    if (buffer != nullptr && size > 0) buffer[0] = '\0';
+    return 0;
+  }
+  return GetWindowText(control, buffer, size);
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
+  HWND control = findControl(dialog, id);
+  if (control == nullptr) return 0;
+  SendMessage(control, BM_SETCHECK, check, 0);
+  return 1;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+  HWND control = findControl(dialog, id);
+  return control != nullptr ? static_cast<UINT>(SendMessage(control, BM_GETCHECK, 0, 0)) : 0;
+}
+
+BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
+  if (!isLive(dialog)) return 0;
+  for (HWND child : dialog->children) {
+    if (child->control == nullptr) continue;
+    const int id = child->control->id;
+    if (id >= firstId && id <= lastId) SendMessage(child, BM_SETCHECK, id == checkId ? 1 : 0, 0);
+  }
+  return 1;
+}

@@ -1,0 +1,110 @@
+// Directory lists for dialogs: list the files matching a pattern and the subdirectories of
+// the current directory in a list box, change directories, and pick an entry.
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/platform/layer_internal.h"
+
+namespace {
+
+constexpr size_t pathSpecSize = 128;
+
+// DOS patterns: "*.*" means every name, and letter case does not matter.
+bool matchesPattern(const std::string& pattern, const std::string& name) {
+  if (pattern.empty() || pattern == "*.*" || pattern == "*") return true;
+  return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0;
+}
+
+bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+
+void copyInto(char* out, const std::string& text) {
+  const size_t length = std::min(text.size(), pathSpecSize - 1);
+  std::memcpy(out, text.data(), length);
+  out[length] = '\0';
+}
+
+}  // namespace
+
+int DlgDirList(HWND dialog, char* pathSpec, int listId, int staticId, UINT attributes) {
+  if (!isLive(dialog) || pathSpec == nullptr) return 0;
+  const std::string spec(pathSpec, strnlen(pathSpec, pathSpecSize));
+  std::string directory;
+  std::string pattern = spec;
+  std::error_code error;
+  if (!hasWildcard(spec) && !spec.empty() && std::filesystem::is_directory(spec, error)) {
+    directory = spec;
+    pattern = "*.*";
+  } else {
+    const size_t slash = spec.rfind('/');
+    if (slash != std::string::npos) {
+      directory = slash == 0 ? "/" : spec.substr(0, slash);
+      pattern = spec.substr(slash + 1);
+    }
+  }
+  if (hasWildcard(directory)) return 0;
+  if (!directory.empty()) {
+    if (!std::filesystem::is_directory(directory, error) || chdir(directory.c_str()) != 0) return 0;
+  }
+  if (pattern.empty()) pattern = "*.*";
+  copyInto(pathSpec, pattern);
+
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  if (error) return 0;
+  if (listId != 0 && GetDlgItem(dialog, listId) != nullptr) {
+    std::vector<std::string> files;
+    std::vector<std::string> directories;
+    const bool wantFiles = (attributes & DDL_EXCLUSIVE) == 0;
+    const bool wantDirectories = (attributes & DDL_DIRECTORY) != 0;
+    const bool wantHidden = (attributes & DDL_HIDDEN) != 0;
+    for (std::filesystem::directory_iterator entry(current, error), end; !error && entry != end; entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (!wantHidden && !name.empty() && name.front() == '.') continue;
+      std::error_code kindError;
+      if (entry->is_directory(kindError)) {
+        if (wantDirectories) directories.push_back("[" + name + "]");
+      } else if (wantFiles && matchesPattern(pattern, name)) {
+        files.push_back(name);
+      }
+    }
+    std::sort(files.begin(), files.end());
+    std::sort(directories.begin(), directories.end());
+    if (wantDirectories && current != current.root_path()) directories.insert(directories.begin(), "[..]");
+    SendDlgItemMessage(dialog, listId, WM_SETREDRAW, 0, 0);
+    SendDlgItemMessage(dialog, listId, LB_RESETCONTENT, 0, 0);
+    for (const std::string& name : files) SendDlgItemMessage(dialog, listId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    for (const std::string& name : directories) {
+      SendDlgItemMessage(dialog, listId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    }
+    SendDlgItemMessage(dialog, listId, WM_SETREDRAW, 1, 0);
+  }
+  if (staticId != 0) SetDlgItemText(dialog, staticId, current.string().c_str());
+  return 1;
+}
+
+BOOL DlgDirSelect(HWND dialog, char* out, int listId) {
+  if (out == nullptr) return 0;
+  out[0] = '\0';
+  HWND list = GetDlgItem(dialog, listId);
+  if (list == nullptr) return 0;
+  const LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
+  if (selected == LB_ERR) return 0;
+  const LRESULT length = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(selected), 0);
+  if (length <= 0) return 0;
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+    copyInto(out, text.substr(1, text.size() - 2) + "/");
+    return 1;
+  }
+  copyInto(out, text);
+  return 0;
+}

@@ -1,0 +1,291 @@
+// The layer's own objects behind the handles, over Qt. Only the layer's .cpp files include this.
+//
+// Invariants:
+// - Every live WindowObject is in Layer::windows; a handle not in it is ignored.
+// - A window has an outer widget (frame: a top-level widget, a child widget of the parent's
+//   client widget, or the control widget itself) and a client widget where its image is shown.
+// - image has the client size; every drawing call paints into it and then asks Qt to copy the
+//   changed part to the screen. cells mirrors the characters visible in image.
+// - invalid is the region WM_PAINT must still paint; paintPosted says a paint request for this
+//   window is waiting in Qt's queue.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "app/platform/resource_types.h"
+#include "app/platform/windowing.h"
+
+class QMenu;
+class QMenuBar;
+class QScrollBar;
+class QEventLoop;
+class QPrinter;
+class QPainter;
+
+struct BrushObject {
+  COLORREF color = 0;
+  bool null = false;
+  bool stock = false;  // never deleted
+};
+
+struct InstanceObject {
+  const ResourceSet* resources = nullptr;
+};
+
+struct CursorObject {};
+struct IconObject {
+  QImage image;
+};
+struct AcceleratorObject {
+  std::vector<AcceleratorEntry> entries;
+};
+
+struct MemoryBlock {
+  std::vector<unsigned char> bytes;
+  int locks = 0;
+};
+
+struct WindowClass {
+  std::string name;
+  UINT style = 0;
+  WNDPROC procedure = nullptr;
+  HBRUSH background = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+};
+
+// One visible character of a window's image: its cell and its byte.
+struct TextCell {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int height = 0;
+  char byte = ' ';
+  int centerX() const { return (left + right) / 2; }
+  int centerY() const { return top + height / 2; }
+};
+
+enum class WindowKind { ordinary, dialog, control };
+
+struct ScrollBarState {
+  int minimum = 0;
+  int maximum = 0;
+  int position = 0;
+  QScrollBar* widget = nullptr;
+};
+
+struct MenuItem {
+  UINT flags = 0;
+  UINT id = 0;
+  std::string text;
+  HMENU popup = nullptr;
+};
+
+struct MenuObject {
+  bool bar = false;
+  std::vector<MenuItem> items;
+  HWND window = nullptr;        // the window whose bar this is (bars only)
+  QMenu* popupWidget = nullptr;  // popups: the Qt menu showing them
+  bool system = false;
+};
+
+struct DialogState {
+  DLGPROC procedure = nullptr;
+  bool ended = false;
+  int result = 0;
+  QEventLoop* loop = nullptr;
+  std::string templateName;
+  HWND owner = nullptr;
+};
+
+struct ControlState {
+  ControlKind kind = ControlKind::staticText;
+  DWORD style = 0;
+  int id = -1;
+  bool redraw = true;
+};
+
+struct WindowObject {
+  std::string className;
+  WNDPROC procedure = nullptr;
+  const WindowClass* windowClass = nullptr;
+  DWORD style = 0;
+  std::string text;
+  HWND parent = nullptr;
+  std::vector<HWND> children;
+  WindowKind kind = WindowKind::ordinary;
+  QPointer<QWidget> frame;
+  QPointer<QWidget> client;
+  HMENU menu = nullptr;
+  HMENU systemMenu = nullptr;
+  QMenuBar* menuBar = nullptr;
+  ScrollBarState bars[2];
+  std::map<std::string, HANDLE> properties;
+
+  QImage image;
+  std::vector<TextCell> cells;
+  QRegion invalid;
+  bool eraseDue = false;
+  bool paintPosted = false;
+  bool shownOnce = false;
+  bool sizeKnown = false;
+  QSize lastClientSize;
+  bool minimized = false;
+  bool destroying = false;
+
+  std::unique_ptr<DialogState> dialog;
+  std::unique_ptr<ControlState> control;
+};
+
+struct DeviceContext {
+  HWND window = nullptr;  // none for a printer
+  bool clipped = false;
+  QRegion clip;
+  COLORREF textColor = 0x000000;
+  COLORREF backColor = 0xFFFFFF;
+  int backMode = OPAQUE;
+  UINT align = TA_LEFT;
+  // printers
+  QPrinter* printer = nullptr;
+  QPainter* printerPainter = nullptr;
+  bool documentStarted = false;
+  bool pageDue = false;  // NEWFRAME ended a page: the next drawing starts a new one
+};
+
+// The window widgets. Client widgets show the window's image; frames lay out menu bar, client
+// and scroll bars and turn the desktop's requests into messages.
+class ClientWidget : public QWidget {
+  Q_OBJECT
+ public:
+  ClientWidget(HWND window, QWidget* parent);
+  HWND window;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+class FrameWidget : public QWidget {
+  Q_OBJECT
+ public:
+  FrameWidget(HWND window, QWidget* parent, Qt::WindowFlags flags);
+  HWND window;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
+class DialogFrame : public QDialog {
+  Q_OBJECT
+ public:
+  DialogFrame(HWND window, QWidget* parent, Qt::WindowFlags flags);
+  HWND window;
+
+ public slots:
+  void accept() override;
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// Receives the layer's own events: paint requests and the wake-up of posted messages, and
+// filters the keyboard for the accelerators.
+class EventHub : public QObject {
+  Q_OBJECT
+ public:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+struct QueuedMessage {
+  MSG message;
+  bool input = false;
+  uint32_t keyState = 0;  // modifier bits of an input message
+};
+
+// The layer's global state: one per program.
+struct Layer {
+  std::unordered_set<HWND> windows;
+  std::vector<std::unique_ptr<WindowClass>> classes;
+  std::unordered_set<HMENU> menus;
+  std::deque<QueuedMessage> queue;
+  bool quitPending = false;
+  int quitCode = 0;
+  bool inGetMessage = false;
+  int procedureDepth = 0;
+  uint32_t keyState = 0;
+  EventHub* hub = nullptr;
+  QFont font;
+  bool scriptedModals = false;
+  std::vector<std::unique_ptr<InstanceObject>> instances;
+  std::vector<std::unique_ptr<AcceleratorObject>> accelerators;
+  std::vector<std::unique_ptr<IconObject>> icons;
+};
+
+Layer& layer();
+bool isLive(HWND window);
+// Calls the window's procedure (dialogs: their dialog procedure, then the dialog manager).
+LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void schedulePaint(HWND window);
+void repaintScreen(HWND window, const QRect& rect);
+// Places menu bar, client and scroll bars in the frame; sends WM_SIZE when the client size
+// changed since the window was first shown.
+void layoutFrame(HWND window);
+void clientResized(HWND window);
+void rebuildMenuBar(HWND window);
+void rebuildPopup(HMENU menu);
+HMENU menuFromTemplate(const MenuTemplate& menuTemplate, bool bar);
+void attachScrollBar(HWND window, int bar);
+// The window that a widget belongs to (the nearest one up its parents).
+HWND windowOfWidget(QWidget* widget);
+void destroyWindowObject(HWND window);
+void removeCellsIn(HWND window, const QRegion& region);
+int keyFromQt(int qtKey);
+uint32_t modifierBits(Qt::KeyboardModifiers modifiers);
+constexpr uint32_t keyBitControl = 1;
+constexpr uint32_t keyBitAlt = 2;
+constexpr uint32_t keyBitShift = 4;
+// Accelerators: whether a key with these modifier bits matches an entry of any loaded table.
+bool matchesAnyAccelerator(WPARAM key, uint32_t modifiers);
+void sendMenuSelect(HWND window, WPARAM item, WORD flags);
+
+// 8-bit text through the code page.
+QString decodeText(const char* text, int length = -1);
+std::string encodeText(const QString& text);
+QColor toQColor(COLORREF color);
+
+// Controls of dialogs
+HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent, double unitX,
+                   double unitY);
+LRESULT controlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+void notifyParent(HWND control, WORD code);
+// Groups of radio buttons are formed once all controls of a dialog exist.
+void groupRadioButtons(HWND dialog);
+
+// The object that receives the layer's events and filters the keyboard; made once the
+// application object exists.
+void ensureEventHub();
+const DialogTemplate* findDialogTemplate(HINSTANCE instance, const char* name);
+
+// Test hooks' view on modal scripting: answers a modal by script when tests asked for that.
+bool runModalScript(HWND window, bool messageBox, const std::string& templateName,
+                    const std::string& caption, const std::string& text, UINT style, HWND owner,
+                    int* answer);

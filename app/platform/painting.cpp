@@ -1,0 +1,413 @@
+// Painting into the retained window images: invalid regions, paint and window device
+// contexts, scrolling the pixels already shown, text and fills. Each drawing call opens its own
+// short-lived painter on the image, so that a paint can run inside another one.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <QPrinter>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "app/platform/layer_internal.h"
+
+namespace {
+
+QRect toQRect(const RECT& rect) { return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)); }
+
+QRect clientRect(HWND window) {
+  return window->image.isNull() ? QRect() : QRect(QPoint(0, 0), window->image.size());
+}
+
+BrushObject* stockBrush(int index) {
+  static BrushObject brushes[] = {{0xFFFFFF, false, true}, {0xC0C0C0, false, true}, {0x808080, false, true},
+                                  {0x404040, false, true}, {0x000000, false, true}, {0, true, true}};
+  if (index < 0 || index >= static_cast<int>(std::size(brushes))) return nullptr;
+  return &brushes[index];
+}
+
+bool drawsOnWindow(HDC dc) { return dc != nullptr && dc->window != nullptr && isLive(dc->window) && !dc->window->image.isNull(); }
+
+// The area a drawing call on this DC may touch, in the window's client coordinates.
+QRegion drawableRegion(HDC dc, const QRect& rect) {
+  QRegion region(rect & clientRect(dc->window));
+  if (dc->clipped) region &= dc->clip;
+  return region;
+}
+
+// The painter of a printer's page; a page that NEWFRAME ended gives way to a new one first.
+QPainter* printerPage(HDC dc) {
+  if (dc->printerPainter != nullptr && dc->pageDue) {
+    dc->pageDue = false;
+    dc->printer->newPage();
+  }
+  return dc->printerPainter;
+}
+
+QFontMetrics metricsFor(HDC dc) {
+  if (dc != nullptr && dc->printer != nullptr) return QFontMetrics(layer().font, dc->printer);
+  return QFontMetrics(layer().font);
+}
+
+QPainter* openPainter(HDC dc, QPainter& local) {
+  if (dc->printer != nullptr) return printerPage(dc);
+  local.begin(&dc->window->image);
+  if (dc->clipped) local.setClipRegion(dc->clip);
+  return &local;
+}
+
+void finishDrawing(HDC dc, const QRegion& touched) {
+  if (dc->window != nullptr && !touched.isEmpty()) repaintScreen(dc->window, touched.boundingRect());
+}
+
+
+// Draws text at x, y (cell top left) and records its visible characters.
+void drawText(HDC dc, int x, int y, const QString& text, const std::string& bytes, const int* advances,
+              const RECT* opaqueRect, bool clipToRect) {
+  const QFontMetrics metrics = metricsFor(dc);
+  std::vector<int> lefts(static_cast<size_t>(text.size()) + 1, 0);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const int advance = advances != nullptr ? advances[i] : metrics.horizontalAdvance(text.at(i));
+    lefts[static_cast<size_t>(i) + 1] = lefts[static_cast<size_t>(i)] + advance;
+  }
+  const int width = lefts.back();
+  if ((dc->align & TA_CENTER) == TA_CENTER) {
+    x -= width / 2;
+  } else if ((dc->align & TA_RIGHT) != 0) {
+    x -= width;
+  }
+  const int height = metrics.ascent() + metrics.descent();
+  const QRect textRect(x, y, width, height);
+  if (dc->printer != nullptr) {
+    QPainter* painter = printerPage(dc);
+    if (painter == nullptr) return;
+    painter->save();
+    if (clipToRect && opaqueRect != nullptr) painter->setClipRect(toQRect(*opaqueRect));
+    if (opaqueRect != nullptr) painter->fillRect(toQRect(*opaqueRect), toQColor(dc->backColor));
+    painter->setPen(toQColor(dc->textColor));
+    painter->setFont(layer().font);
+    if (advances == nullptr) {
+      painter->drawText(x, y + metrics.ascent(), text);
+    } else {
+      for (qsizetype i = 0; i < text.size(); ++i) painter->drawText(x + lefts[static_cast<size_t>(i)], y + metrics.ascent(), text.mid(i, 1));
+    }
+    painter->restore();
+    return;
+  }
+  if (!drawsOnWindow(dc)) return;
+  HWND window = dc->window;
+  QRect limit = clientRect(window);
+  if (clipToRect && opaqueRect != nullptr) limit &= toQRect(*opaqueRect);
+  QRegion touched;
+  QPainter local;
+  QPainter* painter = openPainter(dc, local);
+  painter->setClipRegion(drawableRegion(dc, limit), Qt::ReplaceClip);
+  if (opaqueRect != nullptr) {
+    const QRect fill = toQRect(*opaqueRect);
+    painter->fillRect(fill, toQColor(dc->backColor));
+    const QRegion filled = drawableRegion(dc, fill & limit);
+    removeCellsIn(window, filled);
+    touched += filled;
+  }
+  const QRegion textArea = drawableRegion(dc, textRect & limit);
+  if (dc->backMode == OPAQUE) painter->fillRect(textRect, toQColor(dc->backColor));
+  removeCellsIn(window, textArea);
+  touched += textArea;
+  painter->setPen(toQColor(dc->textColor));
+  painter->setFont(layer().font);
+  if (advances == nullptr) {
+    painter->drawText(x, y + metrics.ascent(), text);
+  } else {
+    for (qsizetype i = 0; i < text.size(); ++i) painter->drawText(x + lefts[static_cast<size_t>(i)], y + metrics.ascent(), text.mid(i, 1));
+  }
+  painter->end();
+  // One cell per byte: the code page maps each byte to one character.
+  const size_t count = std::min(bytes.size(), static_cast<size_t>(text.size()));
+  for (size_t i = 0; i < count; ++i) {
+    TextCell cell{x + lefts[i], x + lefts[i + 1], y, height, bytes[i]};
+    if (textArea.contains(QPoint(cell.centerX(), cell.centerY()))) window->cells.push_back(cell);
+  }
+  finishDrawing(dc, touched);
+}
+
+}  // namespace
+
+QColor toQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+
+void removeCellsIn(HWND window, const QRegion& region) {
+  if (region.isEmpty()) return;
+  std::erase_if(window->cells,
+                [&region](const TextCell& cell) { return region.contains(QPoint(cell.centerX(), cell.centerY())); });
+}
+
+// ---- invalid region and paints
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
+  if (!isLive(window)) return 0;
+  const QRect all = clientRect(window);
+  const QRect area = rect == nullptr ? all : (toQRect(*rect) & all);
+  if (area.isEmpty()) return 1;
+  window->invalid += area;
+  if (erase != 0) window->eraseDue = true;
+  schedulePaint(window);
+  return 1;
+}
+
+BOOL ValidateRect(HWND window, const RECT* rect) {
+  if (!isLive(window)) return 0;
+  if (rect == nullptr) {
+    window->invalid = QRegion();
+    window->eraseDue = false;
+  } else {
+    window->invalid -= toQRect(*rect);
+  }
+  return 1;
+}
+
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
+  if (!isLive(window)) return 0;
+  const QRect bounds = window->invalid.boundingRect();
+  if (rect != nullptr) {
+    *rect = window->invalid.isEmpty() ? RECT{}
+                                      : RECT{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
+  }
+  return window->invalid.isEmpty() ? 0 : 1;
+}
+
+void UpdateWindow(HWND window) {
+  if (!isLive(window) || window->invalid.isEmpty()) return;
+  SendMessage(window, WM_PAINT, 0, 0);
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+  if (!isLive(window)) return nullptr;
+  auto* dc = new DeviceContext;
+  dc->window = window;
+  dc->clipped = true;
+  dc->clip = window->invalid;
+  const bool erase = window->eraseDue;
+  window->invalid = QRegion();
+  window->eraseDue = false;
+  BOOL erased = 0;
+  if (erase) erased = SendMessage(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0 ? 1 : 0;
+  if (paint != nullptr) {
+    const QRect bounds = dc->clip.boundingRect();
+    paint->hdc = dc;
+    paint->fErase = erase && erased == 0 ? 1 : 0;
+    paint->rcPaint = dc->clip.isEmpty() ? RECT{}
+                                        : RECT{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
+  }
+  return dc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+  if (paint == nullptr || paint->hdc == nullptr) return 0;
+  delete paint->hdc;
+  return 1;
+}
+
+HDC GetDC(HWND window) {
+  if (!isLive(window)) return nullptr;
+  auto* dc = new DeviceContext;
+  dc->window = window;
+  return dc;
+}
+
+int ReleaseDC(HWND, HDC dc) {
+  if (dc == nullptr || dc->printer != nullptr) return 0;
+  delete dc;
+  return 1;
+}
+
+BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip) {
+  if (!isLive(window) || window->image.isNull()) return 0;
+  const QRect all = clientRect(window);
+  const QRect source = scroll != nullptr ? (toQRect(*scroll) & all) : all;
+  const QRect keep = clip != nullptr ? (toQRect(*clip) & all) : all;
+  const QRect target = source.translated(dx, dy) & keep;
+  if (!target.isEmpty()) {
+    const QImage moved = window->image.copy(source);
+    QPainter painter(&window->image);
+    painter.setClipRect(target);
+    painter.drawImage(source.topLeft() + QPoint(dx, dy), moved);
+  }
+  // Characters: those inside the source move along when they land in the target; those the
+  // target covers are gone; the rest still show (the uncovered strip until it is erased).
+  std::vector<TextCell> cells;
+  for (const TextCell& cell : window->cells) {
+    if (source.contains(cell.centerX(), cell.centerY())) {
+      TextCell shifted = cell;
+      shifted.left += dx;
+      shifted.right += dx;
+      shifted.top += dy;
+      if (target.contains(shifted.centerX(), shifted.centerY())) cells.push_back(shifted);
+    }
+    if (!target.contains(cell.centerX(), cell.centerY())) cells.push_back(cell);
+  }
+  window->cells = std::move(cells);
+  // The invalid part inside the source moves with it.
+  const QRegion invalidInside = window->invalid & QRegion(source);
+  window->invalid -= QRegion(source);
+  window->invalid += invalidInside.translated(dx, dy) & QRegion(keep);
+  const QRegion uncovered = (QRegion(source & keep)) - QRegion(target);
+  if (!uncovered.isEmpty()) {
+    window->invalid += uncovered;
+    window->eraseDue = true;
+  }
+  if (!window->invalid.isEmpty()) schedulePaint(window);
+  repaintScreen(window, all);
+  return 1;
+}
+
+// ---- text
+
+BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
+  if (dc == nullptr || text == nullptr || length < 0) return 0;
+  const std::string bytes(text, static_cast<size_t>(length));
+  drawText(dc, x, y, decodeText(bytes.data(), length), bytes, nullptr, nullptr, false);
+  return 1;
+}
+
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT length,
+                const int* advances) {
+  if (dc == nullptr) return 0;
+  const std::string bytes = text != nullptr ? std::string(text, length) : std::string();
+  const RECT* opaque = (options & ETO_OPAQUE) != 0 ? rect : nullptr;
+  const int savedMode = dc->backMode;
+  if (opaque != nullptr) dc->backMode = OPAQUE;
+  drawText(dc, x, y, decodeText(bytes.data(), static_cast<int>(bytes.size())), bytes, advances, opaque,
+           (options & ETO_CLIPPED) != 0 && rect != nullptr);
+  dc->backMode = savedMode;
+  return 1;
+}
+
+SIZE GetTextExtent(HDC dc, const char* text, int length) {
+  const QFontMetrics metrics = metricsFor(dc);
+  const int height = metrics.ascent() + metrics.descent();
+  if (text == nullptr || length <= 0) return SIZE{0, height};
+  const QString decoded = decodeText(text, length);
+  int width = 0;
+  for (const QChar character : decoded) width += metrics.horizontalAdvance(character);
+  return SIZE{width, height};
+}
+
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
+  if (metrics == nullptr) return 0;
+  const QFontMetrics font = metricsFor(dc);
+  metrics->tmAscent = font.ascent();
+  metrics->tmDescent = font.descent();
+  metrics->tmHeight = font.ascent() + font.descent();
+  metrics->tmInternalLeading = 0;
+  metrics->tmExternalLeading = std::max(0, font.leading());
+  metrics->tmAveCharWidth = font.averageCharWidth();
+  metrics->tmMaxCharWidth = font.maxWidth();
+  return 1;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+  if (dc == nullptr) return 0;
+  return std::exchange(dc->textColor, color);
+}
+COLORREF GetTextColor(HDC dc) { return dc != nullptr ? dc->textColor : 0; }
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+  if (dc == nullptr) return 0;
+  return std::exchange(dc->backColor, color);
+}
+COLORREF GetBkColor(HDC dc) { return dc != nullptr ? dc->backColor : 0; }
+int SetBkMode(HDC dc, int mode) {
+  if (dc == nullptr || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+  return std::exchange(dc->backMode, mode);
+}
+UINT SetTextAlign(HDC dc, UINT align) {
+  if (dc == nullptr) return 0;
+  return std::exchange(dc->align, align);
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  if (dc == nullptr || rect == nullptr || brush == nullptr || brush->null) return 0;
+  const QRect area = toQRect(*rect);
+  if (dc->printer != nullptr) {
+    if (QPainter* painter = printerPage(dc)) painter->fillRect(area, toQColor(brush->color));
+    return 1;
+  }
+  if (!drawsOnWindow(dc)) return 0;
+  const QRegion region = drawableRegion(dc, area);
+  QPainter local;
+  QPainter* painter = openPainter(dc, local);
+  painter->fillRect(area, toQColor(brush->color));
+  painter->end();
+  removeCellsIn(dc->window, region);
+  finishDrawing(dc, region);
+  return 1;
+}
+
+// ---- objects and system values
+
+HGDIOBJ GetStockObject(int object) {
+  if (object == SYSTEM_FONT) {
+    static int systemFontTag = 0;
+    return reinterpret_cast<HGDIOBJ>(&systemFontTag);
+  }
+  return reinterpret_cast<HGDIOBJ>(stockBrush(object));
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) { return new BrushObject{color, false, false}; }
+
+BOOL DeleteObject(HGDIOBJ object) {
+  auto* brush = reinterpret_cast<BrushObject*>(object);
+  if (brush == nullptr || object == GetStockObject(SYSTEM_FONT) || brush->stock) return 0;
+  delete brush;
+  return 1;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  // One font only: the window's.
+  return dc != nullptr && object == GetStockObject(SYSTEM_FONT) ? object : nullptr;
+}
+
+COLORREF GetSysColor(int index) {
+  const QPalette palette = QApplication::instance() != nullptr ? QApplication::palette() : QPalette();
+  QColor color;
+  switch (index) {
+    case COLOR_WINDOW: color = palette.color(QPalette::Base); break;
+    case COLOR_WINDOWTEXT: color = palette.color(QPalette::Text); break;
+    case COLOR_BTNFACE: color = palette.color(QPalette::Button); break;
+    case COLOR_BTNTEXT: color = palette.color(QPalette::ButtonText); break;
+    case COLOR_SCROLLBAR: color = palette.color(QPalette::Window); break;
+    default: color = palette.color(QPalette::Window); break;
+  }
+  return RGB(static_cast<BYTE>(color.red()), static_cast<BYTE>(color.green()), static_cast<BYTE>(color.blue()));
+}
+
+HBRUSH GetSysColorBrush(int index) {
+  static std::map<int, std::unique_ptr<BrushObject>> brushes;
+  auto& brush = brushes[index];
+  if (brush == nullptr) brush = std::make_unique<BrushObject>(BrushObject{GetSysColor(index), false, true});
+  brush->color = GetSysColor(index);
+  return brush.get();
+}
+
+int GetSystemMetrics(int index) {
+  QStyle* style = QApplication::instance() != nullptr ? QApplication::style() : nullptr;
+  switch (index) {
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return style != nullptr ? style->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+    case SM_CYCAPTION: return style != nullptr ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 20;
+    case SM_CYMENU: return QFontMetrics(layer().font).height() + 8;
+    case SM_CXSCREEN:
+    case SM_CYSCREEN: {
+      QScreen* screen = QGuiApplication::primaryScreen();
+      if (screen == nullptr) return 0;
+      return index == SM_CXSCREEN ? screen->geometry().width() : screen->geometry().height();
+    }
+    default: return 0;
+  }
+}

@@ -1,0 +1,106 @@
+// Scroll bars beside a window's client area. The program alone sets the position: whatever
+// the user does to a bar arrives as a scroll code, and the thumb goes back to the program's
+// position afterwards.
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include "app/platform/layer_internal.h"
+
+namespace {
+
+bool validBar(int bar) { return bar == SB_HORZ || bar == SB_VERT; }
+
+UINT messageOf(int bar) { return bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL; }
+
+void showProgramPosition(HWND window, int bar) {
+  ScrollBarState& state = window->bars[bar];
+  if (state.widget == nullptr) return;
+  const QSignalBlocker block(state.widget);
+  state.widget->setRange(state.minimum, state.maximum);
+  state.widget->setValue(state.position);
+  state.widget->setSliderPosition(state.position);
+}
+
+void sendScroll(HWND window, int bar, WPARAM code, int position) {
+  if (!isLive(window)) return;
+  SendMessage(window, messageOf(bar), code, MAKELONG(static_cast<WORD>(position), 0));
+  if (isLive(window)) showProgramPosition(window, bar);
+}
+
+}  // namespace
+
+void attachScrollBar(HWND window, int bar) {
+  ScrollBarState& state = window->bars[bar];
+  if (state.widget != nullptr || window->frame == nullptr) return;
+  auto* widget = new QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, window->frame);
+  widget->setTracking(false);
+  widget->setFocusPolicy(Qt::NoFocus);
+  widget->setSingleStep(1);
+  widget->setPageStep(1);
+  widget->hide();
+  state.widget = widget;
+  QObject::connect(widget, &QAbstractSlider::actionTriggered, [window, bar](int action) {
+    if (!isLive(window)) return;
+    QScrollBar* slider = window->bars[bar].widget;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepSub: sendScroll(window, bar, SB_LINEUP, 0); break;
+      case QAbstractSlider::SliderSingleStepAdd: sendScroll(window, bar, SB_LINEDOWN, 0); break;
+      case QAbstractSlider::SliderPageStepSub: sendScroll(window, bar, SB_PAGEUP, 0); break;
+      case QAbstractSlider::SliderPageStepAdd: sendScroll(window, bar, SB_PAGEDOWN, 0); break;
+      case QAbstractSlider::SliderToMinimum: sendScroll(window, bar, SB_TOP, 0); break;
+      case QAbstractSlider::SliderToMaximum: sendScroll(window, bar, SB_BOTTOM, 0); break;
+      case QAbstractSlider::SliderMove:
+        if (slider != nullptr && slider->isSliderDown()) {
+          SendMessage(window, messageOf(bar), SB_THUMBTRACK, MAKELONG(static_cast<WORD>(slider->sliderPosition()), 0));
+        }
+        return;
+      default: return;
+    }
+    if (isLive(window)) SendMessage(window, messageOf(bar), SB_ENDSCROLL, 0);
+  });
+  QObject::connect(widget, &QAbstractSlider::sliderReleased, [window, bar]() {
+    if (!isLive(window)) return;
+    QScrollBar* slider = window->bars[bar].widget;
+    if (slider == nullptr) return;
+    sendScroll(window, bar, SB_THUMBPOSITION, slider->sliderPosition());
+    if (isLive(window)) SendMessage(window, messageOf(bar), SB_ENDSCROLL, 0);
+  });
+  // Qt moves the value itself after an action; put the program's position back.
+  QObject::connect(widget, &QAbstractSlider::valueChanged, [window, bar](int) {
+    if (isLive(window)) showProgramPosition(window, bar);
+  });
+}
+
+int SetScrollPos(HWND window, int bar, int position, BOOL) {
+  if (!isLive(window) || !validBar(bar)) return 0;
+  ScrollBarState& state = window->bars[bar];
+  const int previous = state.position;
+  state.position = position;
+  showProgramPosition(window, bar);
+  return previous;
+}
+
+int GetScrollPos(HWND window, int bar) {
+  if (!isLive(window) || !validBar(bar)) return 0;
+  return window->bars[bar].position;
+}
+
+void SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL) {
+  if (!isLive(window) || !validBar(bar) || window->kind == WindowKind::control) return;
+  attachScrollBar(window, bar);
+  ScrollBarState& state = window->bars[bar];
+  state.minimum = minimum;
+  state.maximum = maximum;
+  showProgramPosition(window, bar);
+  const bool show = minimum < maximum;
+  if (state.widget == nullptr || state.widget->isHidden() != show) return;
+  state.widget->setVisible(show);
+  // The client area changes with the bar: WM_SIZE comes at once.
+  layoutFrame(window);
+}
+
+void GetScrollRange(HWND window, int bar, int* minimum, int* maximum) {
+  if (!isLive(window) || !validBar(bar)) return;
+  if (minimum != nullptr) *minimum = window->bars[bar].minimum;
+  if (maximum != nullptr) *maximum = window->bars[bar].maximum;
+}

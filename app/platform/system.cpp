@@ -1,0 +1,232 @@
+// The program's start, its instance and resources, accelerators, the code page of 8-bit text
+// and movable memory blocks.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <strings.h>
+
+#include "app/platform/layer_internal.h"
+#include "app/platform/program.h"
+
+namespace {
+
+struct CodePage {
+  QStringDecoder decoder{"windows-1252"};
+  QStringEncoder encoder{"windows-1252", QStringConverter::Flag::Stateless};
+};
+
+CodePage& codePage() {
+  static CodePage page;
+  return page;
+}
+
+template <class T>
+const T* findResource(HINSTANCE instance, std::span<const NamedResource<T>> (ResourceSet::*list), const char* name) {
+  if (instance == nullptr || instance->resources == nullptr || name == nullptr) return nullptr;
+  for (const NamedResource<T>& entry : instance->resources->*list) {
+    if (entry.name != nullptr && strcasecmp(entry.name, name) == 0) return entry.resource;
+  }
+  return nullptr;
+}
+
+HICON iconFromTemplate(const IconTemplate& icon) {
+  auto object = std::make_unique<IconObject>();
+  QImage image(icon.width, icon.height, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  for (int y = 0; y < icon.height && static_cast<size_t>(y) < icon.rows.size(); ++y) {
+    const char* row = icon.rows[static_cast<size_t>(y)];
+    for (int x = 0; x < icon.width && row[x] != '\0'; ++x) {
+      for (const IconPaletteEntry& entry : icon.palette) {
+        if (entry.key == row[x]) image.setPixelColor(x, y, toQColor(entry.color));
+      }
+    }
+  }
+  object->image = image;
+  HICON handle = object.get();
+  layer().icons.push_back(std::move(object));
+  return handle;
+}
+
+}  // namespace
+
+// ---- text
+
+QString decodeText(const char* text, int length) {
+  if (text == nullptr) return QString();
+  const auto size = length < 0 ? static_cast<qsizetype>(std::strlen(text)) : static_cast<qsizetype>(length);
+  return codePage().decoder.decode(QByteArrayView(text, size));
+}
+
+std::string encodeText(const QString& text) {
+  const QByteArray bytes = codePage().encoder.encode(text);
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+BOOL setCodePage(const char* name) {
+  if (name == nullptr) return 0;
+  QStringDecoder decoder(name);
+  QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
+  if (!decoder.isValid() || !encoder.isValid()) return 0;
+  codePage().decoder = std::move(decoder);
+  codePage().encoder = std::move(encoder);
+  return 1;
+}
+
+// ---- instance and program
+
+HINSTANCE createInstance(const ResourceSet& resources) {
+  auto instance = std::make_unique<InstanceObject>();
+  instance->resources = &resources;
+  HINSTANCE handle = instance.get();
+  layer().instances.push_back(std::move(instance));
+  ensureEventHub();
+  return handle;
+}
+
+void ensureEventHub() {
+  Layer& state = layer();
+  if (state.hub != nullptr || QCoreApplication::instance() == nullptr) return;
+  state.hub = new EventHub;
+  QCoreApplication::instance()->installEventFilter(state.hub);
+  state.font = QApplication::font();
+}
+
+int runProgram(int argc, char** argv, const ResourceSet& resources, WinMainProcedure winMain) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Vantorix");
+  QApplication::setQuitOnLastWindowClosed(false);
+  HINSTANCE instance = createInstance(resources);
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  const int result = winMain(instance, nullptr, commandLine.c_str(), SW_SHOWNORMAL);
+  for (HWND window : std::vector<HWND>(layer().windows.begin(), layer().windows.end())) {
+    if (isLive(window)) DestroyWindow(window);
+  }
+  return result;
+}
+
+// ---- resources
+
+HCURSOR LoadCursor(HINSTANCE, const char* name) {
+  static CursorObject arrow;
+  // The system has the arrow; a name it lacks gives none.
+  if (name != nullptr && std::strcmp(name, IDC_ARROW) == 0) return &arrow;
+  return nullptr;
+}
+
+HICON LoadIcon(HINSTANCE instance, const char* name) {
+  const IconTemplate* icon = findResource(instance, &ResourceSet::icons, name);
+  return icon != nullptr ? iconFromTemplate(*icon) : nullptr;
+}
+
+HMENU LoadMenu(HINSTANCE instance, const char* name) {
+  const MenuTemplate* menu = findResource(instance, &ResourceSet::menus, name);
+  return menu != nullptr ? menuFromTemplate(*menu, true) : nullptr;
+}
+
+HACCEL LoadAccelerators(HINSTANCE instance, const char* name) {
+  const AcceleratorTable* table = findResource(instance, &ResourceSet::accelerators, name);
+  if (table == nullptr) return nullptr;
+  auto object = std::make_unique<AcceleratorObject>();
+  object->entries.assign(table->entries.begin(), table->entries.end());
+  HACCEL handle = object.get();
+  layer().accelerators.push_back(std::move(object));
+  return handle;
+}
+
+const DialogTemplate* findDialogTemplate(HINSTANCE instance, const char* name) {
+  return findResource(instance, &ResourceSet::dialogs, name);
+}
+
+// ---- accelerators
+
+namespace {
+
+bool entryMatches(const AcceleratorEntry& entry, WPARAM key, uint32_t modifiers) {
+  if ((entry.flags & FVIRTKEY) == 0 || entry.key != key) return false;
+  const bool control = (entry.flags & FCONTROL) != 0;
+  const bool alt = (entry.flags & FALT) != 0;
+  const bool shift = (entry.flags & FSHIFT) != 0;
+  return control == ((modifiers & keyBitControl) != 0) && alt == ((modifiers & keyBitAlt) != 0) &&
+         shift == ((modifiers & keyBitShift) != 0);
+}
+
+}  // namespace
+
+bool matchesAnyAccelerator(WPARAM key, uint32_t modifiers) {
+  for (const auto& table : layer().accelerators) {
+    for (const AcceleratorEntry& entry : table->entries) {
+      if (entryMatches(entry, key, modifiers)) return true;
+    }
+  }
+  return false;
+}
+
+int TranslateAccelerator(HWND window, HACCEL table, MSG* message) {
+  if (!isLive(window) || table == nullptr || message == nullptr) return 0;
+  if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) return 0;
+  uint32_t modifiers = 0;
+  if (GetKeyState(static_cast<int>(VK_CONTROL)) < 0) modifiers |= keyBitControl;
+  if (GetKeyState(static_cast<int>(VK_MENU)) < 0) modifiers |= keyBitAlt;
+  if (GetKeyState(static_cast<int>(VK_SHIFT)) < 0) modifiers |= keyBitShift;
+  for (const AcceleratorEntry& entry : table->entries) {
+    if (!entryMatches(entry, message->wParam, modifiers)) continue;
+    const UINT state = window->menu != nullptr ? GetMenuState(window->menu, entry.command, MF_BYCOMMAND) : 0xFFFFFFFF;
+    if (state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) != 0) return 1;
+    SendMessage(window, WM_COMMAND, entry.command, MAKELONG(0, 1));
+    return 1;
+  }
+  return 0;
+}
+
+// ---- memory
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
+  auto* block = new (std::nothrow) MemoryBlock;
+  if (block == nullptr) return nullptr;
+  try {
+    block->bytes.assign(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    delete block;
+    return nullptr;
+  }
+  (void)flags;  // every block starts zero-filled
+  return block;
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT) {
+  if (block == nullptr) return nullptr;
+  try {
+    block->bytes.resize(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return block;
+}
+
+void* GlobalLock(HGLOBAL block) {
+  if (block == nullptr) return nullptr;
+  ++block->locks;
+  return block->bytes.empty() ? static_cast<void*>(block) : block->bytes.data();
+}
+
+BOOL GlobalUnlock(HGLOBAL block) {
+  if (block == nullptr || block->locks == 0) return 0;
+  --block->locks;
+  return block->locks != 0 ? 1 : 0;
+}
+
+DWORD GlobalSize(HGLOBAL block) { return block != nullptr ? static_cast<DWORD>(block->bytes.size()) : 0; }
+
+HGLOBAL GlobalFree(HGLOBAL block) {
+  delete block;
+  return nullptr;
+}

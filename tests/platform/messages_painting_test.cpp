@@ -1,0 +1,390 @@
+// Windows, messages, the message loop, painting, scrolling and scroll bars.
+#include <cstring>
+#include <string>
+
+#include "tests/platform/layer_fixture.h"
+
+namespace {
+
+constexpr UINT probeMessage = WM_USER + 7;
+
+void drawLine(HDC dc, int y, const std::string& text) { TextOut(dc, 0, y, text.data(), static_cast<int>(text.size())); }
+
+int lineHeightOf(HWND window) {
+  HDC dc = GetDC(window);
+  TEXTMETRIC metrics;
+  GetTextMetrics(dc, &metrics);
+  ReleaseDC(window, dc);
+  return metrics.tmHeight + metrics.tmExternalLeading;
+}
+
+}  // namespace
+
+TEST_F(LayerTest, CreateWindowSendsCreateBeforeReturningAndSizeAtFirstShow) {
+  HWND window = CreateWindow("LayerTestWindow", "Title", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 300, 200,
+                             nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(received().empty());
+  EXPECT_EQ(received().front().message, WM_CREATE);
+  EXPECT_TRUE(receivedOf(WM_SIZE).empty());
+  ShowWindow(window, SW_SHOWNORMAL);
+  const auto sizes = receivedOf(WM_SIZE);
+  ASSERT_EQ(sizes.size(), 1u);
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(sizes[0].wParam, SIZE_RESTORED);
+  EXPECT_EQ(LOWORD(sizes[0].lParam), client.right);
+  EXPECT_EQ(HIWORD(sizes[0].lParam), client.bottom);
+  char title[32];
+  EXPECT_EQ(GetWindowText(window, title, sizeof title), 5);
+  EXPECT_STREQ(title, "Title");
+}
+
+TEST_F(LayerTest, CreateAnsweredWithMinusOneGivesNoWindow) {
+  handler() = [](HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
+    if (message != WM_CREATE) return false;
+    *result = -1;
+    return true;
+  };
+  EXPECT_EQ(CreateWindow("LayerTestWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(CreateWindow("NoSuchClass", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+}
+
+TEST_F(LayerTest, SendMessageReentersTheProcedureAtOnce) {
+  HWND window = createShown();
+  std::vector<int> order;
+  handler() = [&order](HWND target, UINT message, WPARAM wParam, LPARAM, LRESULT* result) {
+    if (message != probeMessage) return false;
+    order.push_back(static_cast<int>(wParam));
+    if (wParam < 3) SendMessage(target, probeMessage, wParam + 1, 0);
+    order.push_back(-static_cast<int>(wParam));
+    *result = static_cast<LRESULT>(wParam) * 10;
+    return true;
+  };
+  EXPECT_EQ(SendMessage(window, probeMessage, 1, 0), 10);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, -3, -2, -1}));
+  EXPECT_EQ(SendMessage(nullptr, probeMessage, 1, 0), 0);
+}
+
+TEST_F(LayerTest, PostedMessagesComeThroughGetMessageAndQuitComesLast) {
+  HWND window = createShown();
+  received().clear();
+  PostMessage(window, probeMessage, 1, 0);
+  PostQuitMessage(7);
+  PostMessage(window, probeMessage, 2, 0);
+  EXPECT_TRUE(receivedOf(probeMessage).empty());
+  MSG message;
+  std::vector<WPARAM> got;
+  while (GetMessage(&message, nullptr, 0, 0)) {
+    got.push_back(message.wParam);
+    DispatchMessage(&message);
+  }
+  EXPECT_EQ(message.message, WM_QUIT);
+  EXPECT_EQ(message.wParam, 7u);
+  EXPECT_EQ(got, (std::vector<WPARAM>{1, 2}));
+  EXPECT_EQ(receivedOf(probeMessage).size(), 2u);
+}
+
+TEST_F(LayerTest, DestroyedWindowIsIgnoredAndItsPostedMessagesDropped) {
+  HWND window = createShown();
+  PostMessage(window, probeMessage, 1, 0);
+  SendMessage(window, WM_CLOSE, 0, 0);  // the default closes the window
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(receivedOf(WM_DESTROY).empty());
+  received().clear();
+  EXPECT_EQ(PostMessage(window, probeMessage, 2, 0), 0);
+  EXPECT_EQ(SetWindowText(window, "x"), 0);
+  EXPECT_EQ(platform_test::runQueuedMessages(nullptr, nullptr), 0);
+  EXPECT_TRUE(received().empty());
+}
+
+TEST_F(LayerTest, PaintHappensOnceForInvalidationsAndValidates) {
+  HWND window = createShown();
+  int paints = 0;
+  handler() = [&paints](HWND target, UINT message, WPARAM, LPARAM, LRESULT*) {
+    if (message != WM_PAINT) return false;
+    ++paints;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(target, &paint);
+    drawLine(dc, 0, "painted");
+    EndPaint(target, &paint);
+    return true;
+  };
+  paints = 0;
+  RECT part{0, 0, 10, 10};
+  InvalidateRect(window, &part, 1);
+  InvalidateRect(window, nullptr, 1);
+  platform_test::pumpEvents();
+  EXPECT_EQ(paints, 1);
+  EXPECT_FALSE(GetUpdateRect(window, nullptr, 0));
+  UpdateWindow(window);  // nothing invalid: no paint
+  EXPECT_EQ(paints, 1);
+  InvalidateRect(window, &part, 0);
+  UpdateWindow(window);  // paints at once
+  EXPECT_EQ(paints, 2);
+  EXPECT_EQ(platform_test::shownTextLines(window), std::vector<std::string>{"painted"});
+}
+
+TEST_F(LayerTest, BeginPaintErasesAndClipsToTheInvalidRegion) {
+  HWND window = createShown();
+  handler() = [](HWND target, UINT message, WPARAM, LPARAM, LRESULT*) {
+    if (message != WM_PAINT) return false;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(target, &paint);
+    RECT all;
+    GetClientRect(target, &all);
+    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EndPaint(target, &paint);
+    return true;
+  };
+  RECT part{10, 10, 20, 20};
+  InvalidateRect(window, &part, 1);
+  UpdateWindow(window);
+  const platform_test::Bitmap picture = platform_test::grabClient(window);
+  EXPECT_EQ(picture.at(15, 15), RGB(0, 0, 0));
+  EXPECT_EQ(picture.at(5, 5), RGB(255, 255, 255));
+  EXPECT_EQ(picture.at(25, 15), RGB(255, 255, 255));
+}
+
+TEST_F(LayerTest, NestedPaintCompletesBeforeTheOuterOneGoesOn) {
+  HWND window = createShown();
+  bool layoutDue = true;
+  int stage = 0;
+  std::vector<std::string> events;
+  handler() = [&](HWND target, UINT message, WPARAM, LPARAM lParam, LRESULT*) {
+    if (message == WM_SIZE && lParam == 0) {
+      events.push_back("refresh");
+      stage = 1;
+      InvalidateRect(target, nullptr, 1);
+      UpdateWindow(target);
+      return true;
+    }
+    if (message != WM_PAINT) return false;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(target, &paint);
+    events.push_back("paint begins");
+    if (layoutDue) {
+      layoutDue = false;
+      SendMessage(target, WM_SIZE, 0, 0);
+    }
+    if (stage == 1) {
+      drawLine(dc, 0, "header");
+      drawLine(dc, 20, "row 1");
+      stage = 2;  // drawn; the outer paint finds nothing left
+    }
+    events.push_back("paint ends");
+    EndPaint(target, &paint);
+    return true;
+  };
+  InvalidateRect(window, nullptr, 1);
+  UpdateWindow(window);
+  EXPECT_EQ(events, (std::vector<std::string>{"paint begins", "refresh", "paint begins", "paint ends", "paint ends"}));
+  EXPECT_EQ(platform_test::shownTextLines(window), (std::vector<std::string>{"header", "row 1"}));
+  EXPECT_FALSE(GetUpdateRect(window, nullptr, 0));
+}
+
+TEST_F(LayerTest, PostedMessageAndRepaintArriveWhileAMessageBoxIsUp) {
+  HWND window = createShown();
+  bool paintedDuringBox = false;
+  bool inBox = false;
+  handler() = [&](HWND target, UINT message, WPARAM, LPARAM, LRESULT*) {
+    if (message == WM_PAINT && inBox) paintedDuringBox = true;
+    if (message != probeMessage) return false;
+    inBox = true;
+    MessageBox(target, "Error #  -10", nullptr, MB_OK | MB_ICONSTOP);
+    inBox = false;
+    return true;
+  };
+  std::vector<UINT> seenInBox;
+  platform_test::answerNextModal([&](const platform_test::ModalInfo& info) {
+    EXPECT_TRUE(info.messageBox);
+    EXPECT_EQ(info.caption, "Error");
+    PostMessage(info.window, WM_USER + 9, 0, 0);
+    InvalidateRect(info.window, nullptr, 1);
+    platform_test::pumpEvents();  // the box's own loop runs
+    for (const Received& entry : received()) seenInBox.push_back(entry.message);
+    return IDOK;
+  });
+  PostMessage(window, probeMessage, 0, 0);
+  platform_test::runQueuedMessages(nullptr, nullptr);
+  EXPECT_NE(std::find(seenInBox.begin(), seenInBox.end(), WM_USER + 9), seenInBox.end());
+  EXPECT_TRUE(paintedDuringBox);
+  ASSERT_EQ(platform_test::shownModals().size(), 1u);
+  EXPECT_EQ(platform_test::shownModals()[0].text, "Error #  -10");
+  EXPECT_EQ(platform_test::shownModals()[0].style, MB_OK | MB_ICONSTOP);
+}
+
+// A list of numbered lines drawn from a top line, scrolled one line at a time the way the
+// grid does it: move the pixels, then paint only the uncovered line.
+class ScrolledList {
+ public:
+  explicit ScrolledList(HWND target) : window(target), lineHeight(lineHeightOf(target)) {}
+
+  bool paint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    const int first = paint.rcPaint.top / lineHeight;
+    const int last = (paint.rcPaint.bottom - 1) / lineHeight;
+    for (int row = first; row <= last; ++row) {
+      const std::string text = "line " + std::to_string(top + row) + " of the list";
+      TextOut(dc, 3, row * lineHeight, text.data(), static_cast<int>(text.size()));
+    }
+    EndPaint(window, &paint);
+    return true;
+  }
+  void scroll(int lines) {
+    top += lines;
+    ScrollWindow(window, 0, -lines * lineHeight, nullptr, nullptr);
+    UpdateWindow(window);
+  }
+  void repaintAll() {
+    InvalidateRect(window, nullptr, 1);
+    UpdateWindow(window);
+  }
+
+  HWND window;
+  int lineHeight;
+  int top = 0;
+};
+
+TEST_F(LayerTest, ScrollingLineByLineEqualsAFullRepaint) {
+  HWND window = createShown(300, 200);
+  ScrolledList list(window);
+  handler() = [&list](HWND, UINT message, WPARAM, LPARAM, LRESULT*) { return message == WM_PAINT && list.paint(); };
+  list.repaintAll();
+  for (const int step : {1, 1, 1, -1, 1, -1, -1, 1, 1, 1}) list.scroll(step);
+  const platform_test::Bitmap scrolled = platform_test::grabClient(window);
+  const std::vector<std::string> scrolledText = platform_test::shownTextLines(window);
+  list.repaintAll();
+  EXPECT_TRUE(scrolled == platform_test::grabClient(window));
+  EXPECT_EQ(scrolledText, platform_test::shownTextLines(window));
+  ASSERT_FALSE(scrolledText.empty());
+  EXPECT_EQ(scrolledText.front(), "line 4 of the list");
+}
+
+TEST_F(LayerTest, ScrollWindowMovesTextAndInvalidatesOnlyTheUncoveredStrip) {
+  HWND window = createShown(300, 200);
+  HDC dc = GetDC(window);
+  drawLine(dc, 0, "first");
+  drawLine(dc, 40, "second");
+  ReleaseDC(window, dc);
+  ScrollWindow(window, 0, -20, nullptr, nullptr);
+  RECT invalid;
+  ASSERT_TRUE(GetUpdateRect(window, &invalid, 0));
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(invalid, (RECT{0, client.bottom - 20, client.right, client.bottom}));
+  const auto runs = platform_test::shownTextRuns(window);
+  ASSERT_EQ(runs.size(), 1u);  // "first" moved out of the client area
+  EXPECT_EQ(runs[0].text, "second");
+  EXPECT_EQ(runs[0].y, 20);
+  // A scroll far beyond the client area leaves nothing and invalidates everything.
+  ScrollWindow(window, 32765, 0, nullptr, nullptr);
+  UpdateWindow(window);
+  EXPECT_TRUE(platform_test::shownTextRuns(window).empty());
+}
+
+TEST_F(LayerTest, OpaqueTextAndFillsCoverWhatWasShown) {
+  HWND window = createShown();
+  HDC dc = GetDC(window);
+  drawLine(dc, 0, "abcdef");
+  SIZE extent = GetTextExtent(dc, "abc", 3);
+  TextOut(dc, extent.cx, 0, "XY", 2);
+  EXPECT_EQ(platform_test::shownTextLines(window), std::vector<std::string>{"abcXYf"});
+  RECT all;
+  GetClientRect(window, &all);
+  ExtTextOut(dc, 0, 0, ETO_OPAQUE, &all, "idle", 4, nullptr);
+  EXPECT_EQ(platform_test::shownTextLines(window), std::vector<std::string>{"idle"});
+  ReleaseDC(window, dc);
+}
+
+TEST_F(LayerTest, EightBitTextGoesThroughTheCodePage) {
+  HWND window = createShown();
+  HDC dc = GetDC(window);
+  drawLine(dc, 0, "Hidden \xBB.");
+  // The byte 0xBB is one character, as wide as the guillemet it stands for.
+  EXPECT_EQ(GetTextExtent(dc, "\xBB", 1).cx, GetTextExtent(dc, "\xBB\xBB", 2).cx / 2);
+  ReleaseDC(window, dc);
+  EXPECT_EQ(platform_test::shownTextLines(window), std::vector<std::string>{"Hidden \xBB."});
+  SetWindowText(window, "Caf\xE9");
+  char title[16];
+  GetWindowText(window, title, sizeof title);
+  EXPECT_STREQ(title, "Caf\xE9");
+}
+
+TEST_F(LayerTest, ScrollBarsComeAndGoWithTheirRangeAndResizeTheClient) {
+  HWND window = createShown(400, 300);
+  RECT before;
+  GetClientRect(window, &before);
+  received().clear();
+  SetScrollRange(window, SB_VERT, 1, 50, 0);
+  EXPECT_TRUE(platform_test::scrollBarShown(window, SB_VERT));
+  RECT narrower;
+  GetClientRect(window, &narrower);
+  EXPECT_LT(narrower.right, before.right);
+  const auto sizes = receivedOf(WM_SIZE);
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_EQ(LOWORD(sizes[0].lParam), narrower.right);
+  SetScrollRange(window, SB_VERT, 1, 80, 0);  // still shown: no new size
+  EXPECT_EQ(receivedOf(WM_SIZE).size(), 1u);
+  SetScrollRange(window, SB_VERT, 0, 0, 1);
+  EXPECT_FALSE(platform_test::scrollBarShown(window, SB_VERT));
+  RECT after;
+  GetClientRect(window, &after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(receivedOf(WM_SIZE).size(), 2u);
+}
+
+TEST_F(LayerTest, ScrollBarReportsCodesAndShowsOnlyTheProgramsPosition) {
+  HWND window = createShown(400, 300);
+  SetScrollRange(window, SB_VERT, 1, 20, 0);
+  SetScrollPos(window, SB_VERT, 5, 1);
+  bool follow = false;
+  handler() = [&follow](HWND target, UINT message, WPARAM wParam, LPARAM, LRESULT*) {
+    if (message != WM_VSCROLL) return false;
+    if (follow && wParam == SB_LINEDOWN) SetScrollPos(target, SB_VERT, GetScrollPos(target, SB_VERT) + 1, 1);
+    return true;
+  };
+  const struct {
+    WPARAM code;
+  } clicks[] = {{SB_LINEUP}, {SB_LINEDOWN}, {SB_PAGEUP}, {SB_PAGEDOWN}, {SB_TOP}, {SB_BOTTOM}};
+  for (const auto& click : clicks) {
+    received().clear();
+    platform_test::clickScrollBar(window, SB_VERT, click.code);
+    const auto scrolls = receivedOf(WM_VSCROLL);
+    ASSERT_FALSE(scrolls.empty()) << click.code;
+    EXPECT_EQ(scrolls.front().wParam, click.code);
+    EXPECT_EQ(platform_test::shownScrollPos(window, SB_VERT), 5) << "code " << click.code;
+  }
+  received().clear();
+  platform_test::dragScrollThumb(window, SB_VERT, 12);
+  std::vector<WPARAM> codes;
+  for (const Received& entry : receivedOf(WM_VSCROLL)) codes.push_back(entry.wParam);
+  ASSERT_NE(std::find(codes.begin(), codes.end(), SB_THUMBPOSITION), codes.end());
+  for (const Received& entry : receivedOf(WM_VSCROLL)) {
+    if (entry.wParam == SB_THUMBPOSITION) {
+      EXPECT_EQ(LOWORD(entry.lParam), 12);
+    }
+  }
+  EXPECT_EQ(platform_test::shownScrollPos(window, SB_VERT), 5);
+  follow = true;
+  platform_test::clickScrollBar(window, SB_VERT, SB_LINEDOWN);
+  EXPECT_EQ(platform_test::shownScrollPos(window, SB_VERT), 6);
+}
+
+TEST_F(LayerTest, UserResizeMinimizeAndCloseBecomeMessages) {
+  HWND window = createShown(400, 300);
+  handler() = [](HWND, UINT message, WPARAM, LPARAM, LRESULT*) { return message == WM_CLOSE; };
+  received().clear();
+  platform_test::resizeClient(window, 250, 150);
+  auto sizes = receivedOf(WM_SIZE);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back().wParam, SIZE_RESTORED);
+  EXPECT_EQ(LOWORD(sizes.back().lParam), 250);
+  EXPECT_EQ(HIWORD(sizes.back().lParam), 150);
+  platform_test::closeByUser(window);
+  EXPECT_EQ(receivedOf(WM_CLOSE).size(), 1u);
+  EXPECT_TRUE(IsWindow(window));  // the procedure kept it open
+}
