@@ -17,6 +17,7 @@
 //     block's size class k, and a NUL at position maximum.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -94,7 +95,9 @@ class Str {
 // constant text is the caller's error.
 class StrPtr : public Str {
  public:
+  explicit StrPtr(char* text) : text(text) {}
   explicit StrPtr(const char* text) : text(const_cast<char*>(text)) {}
+  explicit StrPtr(std::nullptr_t) : text(nullptr) {}
   bool is_null_ended() const override { return true; }
   char* ptr() const override { return text; }
 
@@ -104,7 +107,11 @@ class StrPtr : public Str {
 // View of a counted run of characters; its length cannot change.
 class StrLen : public StrPtr {
  public:
+  // A view of a buffer to be written (which may not hold text yet), of a
+  // constant text, or of nothing.
+  StrLen(char* text, uint16_t length) : StrPtr(text), length(length) {}
   StrLen(const char* text, uint16_t length) : StrPtr(text), length(length) {}
+  StrLen(std::nullptr_t, uint16_t length) : StrPtr(nullptr), length(length) {}
   uint16_t len() const override { return length; }
   bool is_null_ended() const override { return false; }
 
