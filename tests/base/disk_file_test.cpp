@@ -299,6 +299,41 @@ TEST_F(DiskFileTest, ReadUpToTakesWhatIsThere) {
   file.close();
 }
 
+TEST_F(DiskFileTest, ReadingIntoAStringDoesNotMarkItChanged) {
+  // A record buffer marks its record changed in changed(); reading a record is no change.
+  class ChangeCounter : public StrLen {
+   public:
+    using StrLen::StrLen;
+    void changed() override { ++changes; }
+    int changes = 0;
+  };
+  DiskFile file(&context);
+  file.set_name(hundred_bytes().c_str());
+  ASSERT_EQ(file.open(), 0);
+  char buffer[8];
+  ChangeCounter record(buffer, 8);
+  EXPECT_EQ(file.read_at(10, record), 0);
+  uint16_t count = 8;
+  EXPECT_EQ(file.read_up_to(96, record, count), 0);
+  EXPECT_EQ(count, 4) << "the count tells what arrived";
+  EXPECT_EQ(record.len(), 8) << "a fixed length stays";
+  EXPECT_EQ(record.changes, 0);
+  file.close();
+}
+
+TEST_F(DiskFileTest, ReadUpToStopsWhenTheStringCannotGrow) {
+  DiskFile file(&context);
+  file.set_name(hundred_bytes().c_str());
+  ASSERT_EQ(file.open(), 0);
+  StrAlloc target(&context);
+  uint16_t count = 40000;  // beyond what a pooled string can hold
+  EXPECT_EQ(file.read_up_to(0, target, count), err_out_of_memory);
+  EXPECT_EQ(recorder.last_text(), "Error #-920\nOut of Memory\n");
+  EXPECT_EQ(target.len(), 0);
+  swap_error_code(&context, 0);
+  file.close();
+}
+
 TEST_F(DiskFileTest, EachFailureIsReportedWithItsOwnText) {
   DiskFile file(&context);
   file.set_name("NEVER.OPENED");
