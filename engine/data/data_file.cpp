@@ -114,6 +114,7 @@ int16_t DataFile::read_structure() {
   record.text = buffer;
   record.length = record_length;
   record.fill(' ');
+  if (!window_.prepare(record_length)) return report_error(context, err_out_of_memory);
   return 0;
 }
 
@@ -133,6 +134,7 @@ int16_t DataFile::close_file() {
   record.text = nullptr;
   record.length = 0;
   record.changed_mark = 0;
+  window_.release();
   release_fields();
   alias.set_len(0);
   header_length_ = 0;
@@ -196,21 +198,41 @@ int32_t DataFile::record_count() {
 
 int16_t DataFile::read_record(int32_t n) {
   if (context->error_code != 0) return -1;
-  uint16_t arrived = 0;
   const int64_t offset = (static_cast<int64_t>(n) - 1) * record.length + header_length_;
-  // Record numbers below 1 (only a damaged index gives them) and offsets beyond 32 bits are
-  // not in the file: they read nothing.
-  if (n >= 1 && offset <= INT32_MAX) {
-    arrived = record.length;
-    const int16_t read = file.read_up_to(static_cast<int32_t>(offset), record, arrived);
-    if (read != 0) return read;
-  } else if (record.text != nullptr) {
-    record.text[0] = '\0';
+  // Record numbers below 1 (only a damaged index gives them) and offsets beyond 32 bits are not
+  // in the file: they read nothing.
+  if (n < 1 || offset > INT32_MAX || record.length == 0) {
+    if (record.text != nullptr) record.text[0] = '\0';
+    return record_not_there();
   }
-  if (n >= 1 && arrived == record.length && record.length > 0) {
+  // The window serves only the record right after the current one: any other record is read
+  // afresh.
+  const bool next_in_walk = n - 1 == record_number_;
+  if (!next_in_walk) window_.forget();
+  if (next_in_walk && !window_.holds(n) && window_.usable()) {
+    uint16_t arrived = 0;
+    const int16_t read = window_.fill(file, n, static_cast<int32_t>(offset), arrived);
+    if (read != 0) return read;
+    if (!window_.holds(n)) {  // not one whole record: what arrived goes into the buffer
+      std::memcpy(record.text, window_.record(n), arrived);
+      record.text[arrived] = '\0';
+      return record_not_there();
+    }
+  }
+  if (window_.holds(n)) {
+    std::memcpy(record.text, window_.record(n), record.length);
     record_number_ = n;
     return 0;
   }
+  uint16_t arrived = record.length;
+  const int16_t read = file.read_up_to(static_cast<int32_t>(offset), record, arrived);
+  if (read != 0) return read;
+  if (arrived != record.length) return record_not_there();
+  record_number_ = n;
+  return 0;
+}
+
+int16_t DataFile::record_not_there() {
   if (context->err_on_go_past_end == 0) return res_no_entry;
   return report_error(context, err_reading_file, file);
 }

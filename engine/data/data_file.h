@@ -27,6 +27,7 @@
 #include "engine/base/disk_file.h"
 #include "engine/base/str.h"
 #include "engine/data/field.h"
+#include "engine/data/record_window.h"
 
 namespace vx {
 
@@ -109,7 +110,10 @@ class DataFile : public OpenDataFile {
   // Reads the descriptors and builds the fields and the record buffer (open steps 6 to 18).
   int16_t read_structure();
   void release_fields();
+  // A record that is not (wholly) in the file: res_no_entry, or -70 reported.
+  int16_t record_not_there();
 
+  RecordWindow window_;
   Field** fields_ = nullptr;
   int16_t field_count_ = 0;
   uint16_t header_length_ = 0;

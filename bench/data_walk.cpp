@@ -1,0 +1,107 @@
+// Walks a table of one million records from the top with skip(1) to end of file, reading every
+// field of every record as the grid does (its characters copied out).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/base/db_context.h"
+#include "engine/base/error.h"
+#include "engine/data/indexed_data_file.h"
+#include "tests/support/dbf_writer.h"
+
+namespace {
+
+constexpr int32_t record_total = 1000000;
+
+// The table is made once, in a temporary directory that goes when the program ends.
+class MillionRecordTable {
+ public:
+  MillionRecordTable() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantorix-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir_ = pattern;
+    path_ = (dir_ / "million.dbf").string();
+    vx::test::DbfStreamWriter writer(path_, {{"ID", 'N', 7, 0},
+                                             {"NAME", 'C', 20, 0},
+                                             {"CITY", 'C', 15, 0},
+                                             {"AMOUNT", 'N', 10, 2},
+                                             {"DUE", 'D', 8, 0},
+                                             {"PAID", 'L', 1, 0}});
+    static const char* const cities[] = {"Aachen", "Bergen", "Dresden", "Lyon", "Porto"};
+    char amount[16];
+    char due[16];
+    for (int32_t n = 1; n <= record_total; ++n) {
+      std::snprintf(amount, sizeof amount, "%.2f", (n % 100000) / 7.0 - 5000);
+      std::snprintf(due, sizeof due, "%04d%02d%02d", 1950 + n % 70, 1 + n % 12, 1 + n % 28);
+      writer.add({{std::to_string(n), "Name " + std::to_string(int64_t{n} * 7919 % 1000003), cities[n % 5], amount,
+                   n % 50 == 0 ? "" : due, n % 3 == 0 ? "T" : "F"},
+                  n % 97 == 0});
+    }
+    if (!writer.finish()) std::abort();
+  }
+  ~MillionRecordTable() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+const MillionRecordTable& table() {
+  static const MillionRecordTable made;
+  return made;
+}
+
+long max_resident_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void WalkMillionRecords(benchmark::State& state) {
+  const std::string& path = table().path();
+  vx::DbContext context;
+  context.lock_before_read = 0;  // as the viewer runs
+  vx::IndexedDataFile data_file(&context, path.c_str());
+  if (!data_file.is_open()) {
+    state.SkipWithError("cannot open the table");
+    return;
+  }
+  const int16_t field_count = data_file.field_count();
+  char column[256];
+  const long resident_before = max_resident_kib();
+  int64_t records = 0;
+  for (auto _ : state) {
+    int64_t characters = 0;
+    int16_t moved = data_file.top();
+    while (moved == 0) {
+      for (int16_t i = 1; i <= field_count; ++i) {
+        const vx::Field* field = data_file.field(i);
+        const uint16_t width = field->len();
+        std::memcpy(column, field->ptr(), width);
+        characters += width;
+      }
+      benchmark::DoNotOptimize(column);
+      ++records;
+      moved = data_file.skip(1);
+    }
+    if (moved != vx::res_eof || context.error_code != 0) state.SkipWithError("the walk did not end at end of file");
+    benchmark::DoNotOptimize(characters);
+  }
+  state.counters["records"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kAvgIterations);
+  state.counters["resident_growth_kib"] = static_cast<double>(max_resident_kib() - resident_before);
+}
+BENCHMARK(WalkMillionRecords)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
