@@ -8,6 +8,7 @@
 
 // Menu commands of the main window (resource TABVIEW) and the accelerators MAINMENU.
 enum Command : WORD {
+  structPrintCommand = 10,  // the structure window's menu FSTRUCT
   cmdOpenFile = 11,
   cmdStructure = 12,
   cmdFileInfo = 14,
@@ -36,6 +37,15 @@ constexpr const char* programVersion = " Ver. 1.0 ";
 
 // The entry point: start-up, message loop, shutdown; answers the quit message's code.
 int TabViewMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+// Its three stages. startUp registers the window classes (first instance only), loads the menu
+// and accelerators and creates and shows the main window and the status line; it answers 0
+// when a window could not be made. messageLoop runs until the quit message and answers its
+// code. shutDown closes the data file and frees the printer choice.
+int startUp(HINSTANCE instance, HINSTANCE previous, int showCommand);
+int messageLoop();
+void shutDown();
+// The accelerator table MAINMENU as loaded at start-up.
+HACCEL mainAccelerators();
 
 LRESULT TABVIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT STATLINECHILDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

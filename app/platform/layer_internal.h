@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -238,6 +239,7 @@ struct Layer {
   std::vector<std::unique_ptr<InstanceObject>> instances;
   std::vector<std::unique_ptr<AcceleratorObject>> accelerators;
   std::vector<std::unique_ptr<IconObject>> icons;
+  std::function<void(HWND, UINT, WPARAM, LPARAM)> spy;  // tests only
 };
 
 Layer& layer();

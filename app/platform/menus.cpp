@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,6 +15,25 @@
 namespace {
 
 constexpr UINT noItem = 0xFFFFFFFF;
+
+// Grayed items can be highlighted, as on the original, so that their help text shows too.
+class MenuStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == QStyle::SH_Menu_AllowActiveAndDisabled) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
+QStyle* menuStyle() {
+  static QPointer<MenuStyle> style;
+  if (style == nullptr) {
+    style = new MenuStyle;
+    style->setParent(QCoreApplication::instance());
+  }
+  return style;
+}
 
 bool isMenu(HMENU menu) { return menu != nullptr && layer().menus.count(menu) != 0; }
 
@@ -152,6 +172,7 @@ void rebuildPopup(HMENU menu) {
   if (!isMenu(menu) || menu->bar) return;
   if (menu->popupWidget == nullptr) {
     menu->popupWidget = new QMenu;
+    menu->popupWidget->setStyle(menuStyle());
     connectPopup(menu);
   }
   menu->popupWidget->clear();

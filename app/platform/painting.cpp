@@ -190,7 +190,8 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   auto* dc = new DeviceContext;
   dc->window = window;
   dc->clipped = true;
-  dc->clip = window->invalid;
+  // A WM_PAINT sent while nothing is invalid draws the whole client area again.
+  dc->clip = window->invalid.isEmpty() ? QRegion(clientRect(window)) : window->invalid;
   const bool erase = window->eraseDue;
   window->invalid = QRegion();
   window->eraseDue = false;

@@ -65,17 +65,10 @@ struct DialogTemplate {
   std::span<const DialogItemTemplate> items;
 };
 
-// An icon as pixel rows: each character of a row is looked up in the palette; characters not
-// in it are transparent.
-struct IconPaletteEntry {
-  char key = ' ';
-  COLORREF color = 0;
-};
+// An icon in the XPM picture format: its lines as C strings (the format's own header line,
+// the colours, then the pixel rows).
 struct IconTemplate {
-  int width = 0;
-  int height = 0;
-  std::span<const char* const> rows;
-  std::span<const IconPaletteEntry> palette;
+  std::span<const char* const> xpm;
 };
 
 template <class T>

@@ -35,18 +35,10 @@ const T* findResource(HINSTANCE instance, std::span<const NamedResource<T>> (Res
 }
 
 HICON iconFromTemplate(const IconTemplate& icon) {
+  if (icon.xpm.empty()) return nullptr;
   auto object = std::make_unique<IconObject>();
-  QImage image(icon.width, icon.height, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  for (int y = 0; y < icon.height && static_cast<size_t>(y) < icon.rows.size(); ++y) {
-    const char* row = icon.rows[static_cast<size_t>(y)];
-    for (int x = 0; x < icon.width && row[x] != '\0'; ++x) {
-      for (const IconPaletteEntry& entry : icon.palette) {
-        if (entry.key == row[x]) image.setPixelColor(x, y, toQColor(entry.color));
-      }
-    }
-  }
-  object->image = image;
+  object->image = QImage(icon.xpm.data());
+  if (object->image.isNull()) return nullptr;
   HICON handle = object.get();
   layer().icons.push_back(std::move(object));
   return handle;

@@ -137,11 +137,14 @@ void resetLayer() {
   state.quitCode = 0;
   state.keyState = 0;
   state.accelerators.clear();
+  state.spy = nullptr;
   scripts().answers.clear();
   scripts().shown.clear();
   processAll();
   state.queue.clear();
 }
+
+void setMessageSpy(MessageSpy spy) { layer().spy = std::move(spy); }
 
 void pumpEvents() {
   layer().inGetMessage = false;

@@ -23,6 +23,10 @@ void pumpEvents();
 // DispatchMessage until the queue is empty (or WM_QUIT); answers 0, or 1 when WM_QUIT came.
 int runQueuedMessages(HWND acceleratorWindow, HACCEL accelerators);
 
+// Watches every message a procedure is called with, before the procedure sees it; none to stop.
+using MessageSpy = std::function<void(HWND window, UINT message, WPARAM wParam, LPARAM lParam)>;
+void setMessageSpy(MessageSpy spy);
+
 // ---- Input, through the same path as the real keyboard: Qt's shortcut handling (menu
 // mnemonics) first, then the layer; the key ends up as WM_KEYDOWN / WM_SYSKEYDOWN in the queue
 // that GetMessage reads.

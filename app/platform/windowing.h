@@ -13,7 +13,8 @@
 //   UpdateWindow sends WM_PAINT at once when it is not empty, also from inside another paint;
 //   otherwise WM_PAINT comes later, from whichever loop runs. BeginPaint erases the invalid
 //   region with the class brush (when the invalidation asked for erasing), clips to it and
-//   validates it. ScrollWindow moves the pixels already shown and invalidates the uncovered
+//   validates it; a WM_PAINT sent while nothing is invalid paints the whole client area.
+//   ScrollWindow moves the pixels already shown and invalidates the uncovered
 //   strip only.
 // - A window is told its client size by WM_SIZE when it is first shown and whenever the size
 //   changes afterwards, also when a scroll bar appears or disappears (which sends WM_SIZE at

@@ -1,0 +1,360 @@
+// The entry point and the main window: start-up and shutdown, TABVIEWWNDPROC with its message
+// table, the keyboard mapping and the command table, the title and the menu enabling.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/browser_parts.h"
+#include "app/browser_state.h"
+#include "app/engine_presenter.h"
+#include "app/file_info.h"
+#include "app/shell.h"
+
+namespace {
+
+HACCEL acceleratorTable = nullptr;
+
+// The menu items that need an open data file and follow it together.
+constexpr UINT fileMenuItems[] = {cmdStructure, cmdFileInfo, cmdOpenIndex, cmdHide,       cmdFilterOn, cmdGotoTop,
+                                  cmdGotoBottom, cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile};
+
+constexpr const char* aboutCaption = "About this Program - ";
+
+void setMenuItem(UINT id, bool enabled) {
+  EnableMenuItem(state.mainMenu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void closeStructWindow() {
+  if (state.structWindow != nullptr) SendMessage(state.structWindow, WM_CLOSE, 0, 0);
+}
+
+// Scrolls the whole client area out of view, which leaves all of it to be painted again.
+void scrollAllOut(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  ScrollWindow(window, client.right + 1, client.bottom + 1, nullptr, nullptr);
+}
+
+void readTextMetrics(HWND window) {
+  HDC dc = GetDC(window);
+  TEXTMETRIC metrics;
+  GetTextMetrics(dc, &metrics);
+  ReleaseDC(window, dc);
+  state.lineHeight = static_cast<int16_t>(metrics.tmHeight + metrics.tmExternalLeading);
+  state.columnUnit = static_cast<int16_t>(metrics.tmAveCharWidth * 3 / 2);
+  state.statusHeight = static_cast<int16_t>(metrics.tmHeight + 2 * GetSystemMetrics(SM_CYBORDER));
+}
+
+void showAbout(HWND window) {
+  const std::string caption = std::string(aboutCaption) + programName + programVersion;
+  const std::string text = std::string(programName) + programVersion +
+                           "\n\nA viewer for Dbase III data files (.DBF) and Clipper index files (.NTX)."
+                           "\nIt only reads them: no file is ever changed.";
+  MessageBox(window, text.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void commandOpenFile(HWND window) {
+  const int result = DialogBox(appInstance, "FILEOPEN", window, OPENFILEDLGPROC);
+  if (result == 1) {
+    enableFileMenus(0);
+    closeStructWindow();
+    refreshAfterOpen(window);
+  } else if (state.fileOpen == 0) {
+    // Cancelled, or the previous file was closed by a failed open.
+    showNoFile();
+  }
+}
+
+void commandHide(HWND window) {
+  state.hideMode = 1;
+  if (DialogBox(appInstance, "HIDEFIELD", window, HIDEFIELDDLGPROC) <= 0) return;
+  if (state.hideMode != 1) {
+    setMenuItem(cmdUnhide, true);
+    DrawMenuBar(window);
+  }
+  state.columnPaintMode = 16;
+  state.rowPaintMode = 16;
+  scrollAllOut(window);
+  UpdateWindow(window);
+  if (state.structWindow != nullptr) SendMessage(state.structWindow, structRefresh, 0, 0);
+}
+
+void commandUnhide(HWND window) {
+  state.hideMode = 0;
+  if (DialogBox(appInstance, "HIDEFIELD", window, HIDEFIELDDLGPROC) <= 0) return;
+  state.columnPaintMode = 16;
+  state.rowPaintMode = 16;
+  scrollAllOut(window);
+  if (state.hideMode == 0) {
+    setMenuItem(cmdUnhide, false);
+    DrawMenuBar(window);
+  }
+  UpdateWindow(window);
+  if (state.structWindow != nullptr) SendMessage(state.structWindow, structRefresh, 0, 0);
+}
+
+void commandFilterOn(HWND window) {
+  if (DialogBox(appInstance, "LOCATE", window, LOCATEDLGPROC) <= 0) return;
+  if (applyFilter() != 0) {
+    setMenuItem(cmdFilterOff, true);
+    refreshAfterOpen(window);
+  } else {
+    showFilterFailure(window);
+  }
+}
+
+void commandFilterOff(HWND window) {
+  state.filterOn = 0;
+  BrowseCursor::bottom();
+  state.lastRecord = BrowseCursor::recNo();
+  BrowseCursor::top();
+  state.firstRecord = BrowseCursor::recNo();
+  state.columnPaintMode = 16;
+  state.rowPaintMode = 16;
+  setMenuItem(cmdFilterOff, false);
+  refreshAfterOpen(window);
+}
+
+void commandSeek(HWND window) {
+  if (DialogBox(appInstance, "SEEK", window, SEEKDLGPROC) <= 0) return;
+  if (seekKey(state.seekText) != 0) {
+    state.vScrollPos = static_cast<int16_t>(state.topRecord & 0xFFFF);
+    SendMessage(window, WM_SIZE, 0, 0);
+  } else {
+    showSeekFailure(window);
+  }
+}
+
+void commandStructure() {
+  if (state.structWindow != nullptr) return;
+  state.structMenu = LoadMenu(appInstance, "FStruct");
+  openStructWindow();
+}
+
+// Commands that move the grid act only while a data file is open.
+void sendScroll(HWND window, UINT message, WPARAM code) {
+  if (state.fileOpen != 0) SendMessage(window, message, code, 0);
+}
+
+LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
+  const auto id = static_cast<WORD>(wParam);
+  if (id >= firstIndexCommand && id < firstIndexCommand + indexSlotCount) {
+    commandChooseIndex(window, static_cast<int16_t>(id - firstIndexCommand));
+    return 0;
+  }
+  switch (id) {
+    case cmdOpenFile: commandOpenFile(window); return 0;
+    case cmdStructure: commandStructure(); return 0;
+    case cmdFileInfo: showFileInfo(window); return 0;
+    case cmdExit: SendMessage(window, WM_CLOSE, 0, 0); return 0;
+    case cmdAbout: showAbout(window); return 0;
+    case cmdOpenIndex: commandOpenIndex(window); return 0;
+    case cmdCloseIndex: commandCloseIndex(window); return 0;
+    case cmdHide: commandHide(window); return 0;
+    case cmdUnhide: commandUnhide(window); return 0;
+    case cmdFilterOn: commandFilterOn(window); return 0;
+    case cmdFilterOff: commandFilterOff(window); return 0;
+    case cmdSeek: commandSeek(window); return 0;
+    case cmdGotoTop: sendScroll(window, WM_VSCROLL, SB_TOP); return 0;
+    case cmdGotoBottom: sendScroll(window, WM_VSCROLL, SB_BOTTOM); return 0;
+    case cmdFirstField: sendScroll(window, WM_HSCROLL, SB_TOP); return 0;
+    case cmdLastField: sendScroll(window, WM_HSCROLL, SB_BOTTOM); return 0;
+    case cmdPageUp: sendScroll(window, WM_VSCROLL, SB_PAGEUP); return 0;
+    case cmdPageDown: sendScroll(window, WM_VSCROLL, SB_PAGEDOWN); return 0;
+    case cmdPrintScreen: printRecords("Print Screen: Db data for ", state.topRecord, state.bottomRecord); return 0;
+    case cmdPrintFile: printRecords("Print File: Db data for ", state.firstRecord, state.lastRecord); return 0;
+    default: return DefWindowProc(window, WM_COMMAND, wParam, lParam);
+  }
+}
+
+// Page Up and Page Down move through the columns; the records page with Ctrl+PageUp/Down.
+LRESULT onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
+  struct KeyScroll {
+    WPARAM key;
+    UINT message;
+    WPARAM code;
+  };
+  static constexpr KeyScroll keys[] = {
+      {VK_PRIOR, WM_HSCROLL, SB_PAGEUP}, {VK_NEXT, WM_HSCROLL, SB_PAGEDOWN}, {VK_END, WM_HSCROLL, SB_BOTTOM},
+      {VK_HOME, WM_HSCROLL, SB_TOP},     {VK_LEFT, WM_HSCROLL, SB_LINEUP},   {VK_RIGHT, WM_HSCROLL, SB_LINEDOWN},
+      {VK_UP, WM_VSCROLL, SB_LINEUP},    {VK_DOWN, WM_VSCROLL, SB_LINEDOWN},
+  };
+  for (const KeyScroll& entry : keys) {
+    if (entry.key == key) {
+      sendScroll(window, entry.message, entry.code);
+      return 0;
+    }
+  }
+  return DefWindowProc(window, WM_KEYDOWN, key, lParam);
+}
+
+LRESULT onSize(HWND window, WPARAM sizeType, LPARAM size) {
+  if (sizeType == SIZE_MINIMIZED) {
+    setWindowTitle(window, state.dataFileName, 1);
+    return 0;
+  }
+  if ((sizeType == SIZE_RESTORED || sizeType == SIZE_MAXIMIZED) && size != 0) {
+    setWindowTitle(window, state.dataFileName, 0);
+  }
+  gridSize(window, sizeType, size);
+  return 0;
+}
+
+}  // namespace
+
+LRESULT TABVIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      readTextMetrics(window);
+      setWindowTitle(window, "", 0);
+      state.seekText[0] = '\0';
+      return 0;
+    case WM_DESTROY:
+    case WM_CLOSE: PostQuitMessage(0); return 0;
+    case WM_SIZE: return onSize(window, wParam, lParam);
+    case WM_PAINT:
+      if (state.fileOpen != 0) gridPaint(window);
+      return DefWindowProc(window, message, wParam, lParam);
+    case WM_KEYDOWN: return onKeyDown(window, wParam, lParam);
+    case WM_COMMAND: return onCommand(window, wParam, lParam);
+    case WM_HSCROLL:
+      if (state.fileOpen != 0) gridHScroll(window, wParam, lParam);
+      return 0;
+    case WM_VSCROLL:
+      if (state.fileOpen != 0) gridVScroll(window, wParam, lParam);
+      return 0;
+    case WM_MENUSELECT:
+      if (state.statusWindow != nullptr) SendMessage(state.statusWindow, WM_MENUSELECT, wParam, lParam);
+      return 0;
+    default: return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+void setWindowTitle(HWND window, const char* fileName, int16_t shortForm) {
+  // The title is as long as the path needs: file names are as long as the platform allows.
+  std::string title = std::string(programName) + programVersion;
+  if (shortForm == 0) {
+    const bool named = fileName != nullptr && fileName[0] != '\0';
+    title += "- ";
+    title += named ? fileName : "No Open Db's";
+    const bool indexChosen = state.noIndexYet != 1 && state.indexCount > 0 && state.currentIndex != -3;
+    if (indexChosen && state.currentIndex >= 0 && state.currentIndex < indexSlotCount) {
+      title += ", current index is ";
+      title += state.indexNames[state.currentIndex];
+    }
+  }
+  SetWindowText(window, title.c_str());
+}
+
+void refreshAfterOpen(HWND window) {
+  state.vScrollPos = 1;
+  state.hScrollPos = 1;
+  state.columnPaintMode = 16;
+  state.rowPaintMode = 16;
+  BrowseCursor::top();
+  state.topRecord = BrowseCursor::recNo();
+  if (state.firstColumn > 1) {
+    SetScrollPos(window, SB_VERT, state.vScrollPos, 0);
+    SendMessage(window, WM_HSCROLL, SB_TOP, 0);
+  } else {
+    SendMessage(window, WM_VSCROLL, SB_TOP, 0);
+  }
+  DrawMenuBar(window);
+  setWindowTitle(window, state.dataFileName, 0);
+}
+
+void enableFileMenus(int16_t grayed) {
+  for (const UINT id : fileMenuItems) setMenuItem(id, grayed == 0);
+  state.needLayout = 1;
+}
+
+void showNoFile() {
+  HWND window = state.mainWindow;
+  enableFileMenus(1);
+  closeStructWindow();
+  SetScrollRange(window, SB_VERT, 0, 0, 1);
+  SetScrollRange(window, SB_HORZ, 0, 0, 1);
+  scrollAllOut(window);
+  DrawMenuBar(window);
+  state.dataFileName[0] = '\0';
+  setWindowTitle(window, state.dataFileName, 0);
+  if (state.statusWindow != nullptr) SendMessage(state.statusWindow, WM_MENUSELECT, 0, MAKELONG(0xFFFF, 0));
+  UpdateWindow(window);
+}
+
+HACCEL mainAccelerators() { return acceleratorTable; }
+
+int startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
+  appInstance = instance;
+  installViewerPresenter();
+  dbContext().app_instance = instance;
+  dbContext().lock_before_read = 0;
+
+  if (previous == nullptr) {
+    WNDCLASS mainClass;
+    mainClass.style = CS_HREDRAW | CS_VREDRAW;
+    mainClass.lpfnWndProc = TABVIEWWNDPROC;
+    mainClass.hInstance = instance;
+    mainClass.hIcon = LoadIcon(instance, "TABVIEW");
+    mainClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    mainClass.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    mainClass.lpszClassName = programName;
+    RegisterClass(&mainClass);
+
+    WNDCLASS structClass;
+    structClass.style = CS_HREDRAW | CS_VREDRAW;
+    structClass.lpfnWndProc = FILESTRUCTCHILDPROC;
+    structClass.hInstance = instance;
+    structClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    structClass.hbrBackground = CreateSolidBrush(RGB(128, 0, 255));
+    structClass.lpszClassName = "FileStructChild";
+    RegisterClass(&structClass);
+
+    WNDCLASS statusClass;
+    statusClass.style = 0;
+    statusClass.lpfnWndProc = STATLINECHILDPROC;
+    statusClass.hInstance = instance;
+    statusClass.hCursor = LoadCursor(nullptr, "hand");  // the system has no such cursor: none
+    statusClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    statusClass.lpszClassName = "StatLineChild";
+    RegisterClass(&statusClass);
+  }
+
+  state.mainMenu = LoadMenu(instance, "Tabview");
+  acceleratorTable = LoadAccelerators(instance, "MAINMENU");
+  state.mainWindow = CreateWindow(programName, "Dbase File Browser for Dbase III Files",
+                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
+                                  state.mainMenu, instance, nullptr);
+  if (state.mainWindow == nullptr) return 0;
+  state.statusWindow = CreateWindow("StatLineChild", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 0, 0,
+                                    state.mainWindow, nullptr, instance, nullptr);
+  if (state.statusWindow == nullptr) return 0;
+  ShowWindow(state.mainWindow, showCommand);
+  UpdateWindow(state.mainWindow);
+  ShowWindow(state.statusWindow, showCommand);
+  UpdateWindow(state.statusWindow);
+  return 1;
+}
+
+int messageLoop() {
+  MSG message;
+  while (GetMessage(&message, nullptr, 0, 0)) {
+    if (TranslateAccelerator(state.mainWindow, acceleratorTable, &message) == 0) {
+      TranslateMessage(&message);
+      DispatchMessage(&message);
+    }
+  }
+  return static_cast<int>(message.wParam);
+}
+
+void shutDown() {
+  if (state.fileOpen != 0) closeDataFile();
+  freePrinterSetup();
+}
+
+int TabViewMain(HINSTANCE instance, HINSTANCE previous, const char*, int showCommand) {
+  if (startUp(instance, previous, showCommand) == 0) return 1;
+  const int code = messageLoop();
+  shutDown();
+  return code;
+}

@@ -1,0 +1,90 @@
+#include "app/resources/tabview_resources.h"
+
+#include "app/shell.h"
+
+namespace {
+
+#include "app/resources/vantorix.xpm"
+
+constexpr UINT grayed = MF_STRING | MF_GRAYED;
+
+constexpr MenuItemTemplate fileItems[] = {
+    {"&Open...\tCtrl+F12", cmdOpenFile, MF_STRING},
+    {"&Structure...\tF4", cmdStructure, grayed},
+    {"&Info...\tF5", cmdFileInfo, grayed},
+    {"&Exit\tAlt+F4", cmdExit, MF_STRING},
+    {"&About...\tF9", cmdAbout, MF_STRING},
+};
+constexpr MenuItemTemplate indexItems[] = {
+    {"&Open...\tF2", cmdOpenIndex, grayed},
+    {"&Close...\tF3", cmdCloseIndex, grayed},
+};
+constexpr MenuItemTemplate dataViewItems[] = {
+    {"&Hide...\tF7", cmdHide, grayed},
+    {"&Unhide...\tF8", cmdUnhide, grayed},
+};
+constexpr MenuItemTemplate findItems[] = {
+    {"Set Filter &On...\tAlt+N", cmdFilterOn, grayed},
+    {"Set Filter O&ff\tAlt+F", cmdFilterOff, grayed},
+    {"&Seek...\tAlt+S", cmdSeek, grayed},
+    {"Goto &Top\tCtrl+Home", cmdGotoTop, grayed},
+    {"Goto &Bottom\tCtrl+End", cmdGotoBottom, grayed},
+    {"Goto &First Field\tHome", cmdFirstField, grayed},
+    {"Goto &Last Field\tEnd", cmdLastField, grayed},
+};
+constexpr MenuItemTemplate printItems[] = {
+    {"&Screen...", cmdPrintScreen, grayed},
+    {"&File...", cmdPrintFile, grayed},
+};
+constexpr MenuItemTemplate tabviewBar[] = {
+    {"&File", 0, MF_POPUP, menuOf(fileItems)},
+    {"&Index", 0, MF_POPUP, menuOf(indexItems)},
+    {"&Data View", 0, MF_POPUP, menuOf(dataViewItems)},
+    {"Fi&nd Record", 0, MF_POPUP, menuOf(findItems)},
+    {"&Print", 0, MF_POPUP, menuOf(printItems)},
+};
+constexpr MenuTemplate tabviewMenu = menuOf(tabviewBar);
+
+constexpr MenuItemTemplate structureBar[] = {
+    {"&Print...", structPrintCommand, MF_STRING},
+};
+constexpr MenuTemplate structureMenu = menuOf(structureBar);
+
+constexpr AcceleratorEntry mainAccelerators[] = {
+    {FVIRTKEY | FCONTROL, VK_F12, cmdOpenFile},
+    {FVIRTKEY, VK_F4, cmdStructure},
+    {FVIRTKEY, VK_F5, cmdFileInfo},
+    {FVIRTKEY, VK_F9, cmdAbout},
+    {FVIRTKEY, VK_F2, cmdOpenIndex},
+    {FVIRTKEY, VK_F3, cmdCloseIndex},
+    {FVIRTKEY, VK_F7, cmdHide},
+    {FVIRTKEY, VK_F8, cmdUnhide},
+    {FVIRTKEY | FCONTROL, VK_HOME, cmdGotoTop},
+    {FVIRTKEY | FCONTROL, VK_END, cmdGotoBottom},
+    {FVIRTKEY | FCONTROL, VK_PRIOR, cmdPageUp},
+    {FVIRTKEY | FCONTROL, VK_NEXT, cmdPageDown},
+    {FVIRTKEY | FALT, 'N', cmdFilterOn},
+    {FVIRTKEY | FALT, 'F', cmdFilterOff},
+    {FVIRTKEY | FALT, 'S', cmdSeek},
+};
+constexpr AcceleratorTable mainMenuAccelerators{mainAccelerators};
+
+constexpr IconTemplate tabviewIcon{vantorix_xpm};
+
+constexpr NamedResource<MenuTemplate> menus[] = {
+    {"TABVIEW", &tabviewMenu},
+    {"FSTRUCT", &structureMenu},
+};
+constexpr NamedResource<AcceleratorTable> accelerators[] = {
+    {"MAINMENU", &mainMenuAccelerators},
+};
+constexpr NamedResource<IconTemplate> icons[] = {
+    {"TABVIEW", &tabviewIcon},
+};
+
+}  // namespace
+
+const ResourceSet& tabviewResources() {
+  static const ResourceSet resources{menus, accelerators, {}, icons};
+  return resources;
+}

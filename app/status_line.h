@@ -1,0 +1,20 @@
+// The status line under the grid: a help sentence for the highlighted popup or command of
+// the menus, or its idle line.
+#pragma once
+
+#include <cstdint>
+
+// One row of help: a popup number (1 system menu, 2 File ... 6 Print), a command id, or -1
+// for the idle row; and its text.
+struct MenuHelpRow {
+  int16_t key;
+  char text[128];
+};
+
+constexpr int menuHelpRows = 26;
+extern const MenuHelpRow menuHelpTable[menuHelpRows];
+
+// The row shown now.
+int16_t statusEntry();
+// What the idle row shows: the program's notice, written over the row's blanks at creation.
+const char* statusIdleText();
