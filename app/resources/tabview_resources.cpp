@@ -1,5 +1,6 @@
 #include "app/resources/tabview_resources.h"
 
+#include "app/resources/fileopen_dialog.h"
 #include "app/shell.h"
 
 namespace {
@@ -78,6 +79,9 @@ constexpr NamedResource<MenuTemplate> menus[] = {
 constexpr NamedResource<AcceleratorTable> accelerators[] = {
     {"MAINMENU", &mainMenuAccelerators},
 };
+constexpr NamedResource<DialogTemplate> dialogs[] = {
+    {"FILEOPEN", &fileOpenDialog},
+};
 constexpr NamedResource<IconTemplate> icons[] = {
     {"TABVIEW", &tabviewIcon},
 };
@@ -85,6 +89,6 @@ constexpr NamedResource<IconTemplate> icons[] = {
 }  // namespace
 
 const ResourceSet& tabviewResources() {
-  static const ResourceSet resources{menus, accelerators, {}, icons};
+  static const ResourceSet resources{menus, accelerators, dialogs, icons};
   return resources;
 }
