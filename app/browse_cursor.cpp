@@ -147,16 +147,16 @@ int16_t seekKey(const char* text) {
     return 1;
 }
 
-void showFilterFailure(HWND owner) {
+void showFilterFailure(void* owner) {
     std::string text = "No records that meet the condition:\n\n";
     text += state.filterText;
     text += "\n\nwere found in the file.";
-    MessageBox(owner, text.c_str(), "Locate Error", MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(static_cast<HWND>(owner), text.c_str(), "Locate Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
-void showSeekFailure(HWND owner) {
+void showSeekFailure(void* owner) {
     std::string text = "The key value of:\n\n";
     text += state.seekText;
     text += "\n\nwas not found in the file.";
-    MessageBox(owner, text.c_str(), "Seek Error", MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(static_cast<HWND>(owner), text.c_str(), "Seek Error", MB_OK | MB_ICONEXCLAMATION);
 }

@@ -35,5 +35,5 @@ int16_t applyFilter();
 int16_t seekKey(const char* text);
 
 // The message boxes of a filter that no record meets and of a key that was not found.
-void showFilterFailure(HWND owner);
-void showSeekFailure(HWND owner);
+void showFilterFailure(void* owner);
+void showSeekFailure(void* owner);

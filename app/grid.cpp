@@ -32,14 +32,20 @@ int32_t textWidth(HDC dc, const char* text, int length) {
 
 bool isHidden(int16_t i) { return columnTable[i].hidden != 0; }
 
-// The width of column i as layout measured it: its characters, or its name when the name
-// is longer.
-int32_t layoutWidth(HDC dc, int16_t i) {
+// The pixels a column's text may cover: its width as laid out, 2 pixels more for a number's
+// last digit, never the gap to the next column. Keeping the gap clear lets a sideways scroll
+// leave nothing of a departed column in the left margin.
+RECT cellRect(HDC dc, int16_t i, int32_t y) {
+    const int32_t gap = textWidth(dc, "XX", 2);
     const Column& column = columnTable[i];
-    const int32_t characters = int32_t{column.width} + column.decimals;
-    const int nameLength = static_cast<int>(std::strlen(column.name));
-    if (characters >= nameLength) return int32_t{state.columnUnit} * characters;
-    return textWidth(dc, column.name, nameLength);
+    return RECT{column.screenX, y, column.screenX + columnTable.span(i) - gap, y + state.lineHeight};
+}
+
+// Draws on the window's white background, clipped to the cell.
+void drawCell(HDC dc, const RECT& cell, int32_t x, const char* text, int length,
+              const int* advances = nullptr) {
+    ExtTextOut(dc, x, cell.top, ETO_OPAQUE | ETO_CLIPPED, &cell, text, static_cast<UINT>(length),
+               advances);
 }
 
 // Calls `draw` for each column that the grid shows, from firstColumn on: hidden columns are
@@ -71,31 +77,33 @@ void returnTo(int32_t record) {
 
 void drawRow(HDC dc, int32_t y) {
     const int16_t unit = state.columnUnit;
-    forEachShownColumn([&](int16_t, Column& column) {
+    forEachShownColumn([&](int16_t i, Column& column) {
         char* text = column.valueText;
         const size_t room = size_t{column.width} + column.decimals;  // characters before the end
+        const RECT cell = cellRect(dc, i, y);
         switch (column.type) {
             case 'N': {
+                // Right-aligned within the field's width in character units.
                 const int length = column.width;
                 const int32_t right = column.screenX + int32_t{unit} * column.width + 2;
-                TextOut(dc, right - textWidth(dc, text, length), y, text, length);
+                drawCell(dc, cell, right - textWidth(dc, text, length), text, length);
                 break;
             }
             case 'D':
-                TextOut(dc, column.screenX, y, text, room < 8 ? static_cast<int>(room) : 8);
+                drawCell(dc, cell, column.screenX, text, room < 8 ? static_cast<int>(room) : 8);
                 break;
             case 'L':
-                TextOut(dc, column.screenX, y, text, room < 1 ? 0 : 1);
+                drawCell(dc, cell, column.screenX, text, room < 1 ? 0 : 1);
                 break;
             case 'M': {
                 const size_t length = room < 4 ? room : 4;
                 std::memcpy(text, "memo", length);
                 text[length] = '\0';
-                TextOut(dc, column.screenX, y, text, static_cast<int>(length));
+                drawCell(dc, cell, column.screenX, text, static_cast<int>(length));
                 break;
             }
             default:
-                TextOut(dc, column.screenX, y, text, column.width);
+                drawCell(dc, cell, column.screenX, text, column.width);
                 break;
         }
     });
@@ -126,17 +134,19 @@ void layoutColumns(HDC dc, int32_t leftX, int16_t unit) {
 }
 
 int16_t paintHeader(HDC dc, int32_t y) {
+    const int32_t gap = textWidth(dc, "XX", 2);
     forEachShownColumn([&](int16_t i, Column& column) {
-        TextOut(dc, column.screenX, y, column.name, static_cast<int>(std::strlen(column.name)));
-        // The rule: a "-" at every pixel of the column's width, drawn as one run of dashes one
-        // pixel apart. Dashes that would start right of the window are left out.
-        int32_t w = layoutWidth(dc, i);
+        drawCell(dc, cellRect(dc, i, y), column.screenX, column.name,
+                 static_cast<int>(std::strlen(column.name)));
+        // The rule: a "-" at every pixel of the column's width as laid out, drawn as one run of
+        // dashes one pixel apart. Dashes that would start right of the window are left out.
+        int32_t w = columnTable.span(i) - gap - 2;
         if (w > state.clientWidth - column.screenX) w = state.clientWidth - column.screenX;
         if (w <= 0) return;
         const std::string dashes(static_cast<size_t>(w), '-');
         const std::vector<int> onePixel(static_cast<size_t>(w), 1);
-        ExtTextOut(dc, column.screenX, y + state.lineHeight, 0, nullptr, dashes.data(),
-                   static_cast<UINT>(w), onePixel.data());
+        drawCell(dc, cellRect(dc, i, y + state.lineHeight), column.screenX, dashes.data(), w,
+                 onePixel.data());
     });
     return 1;
 }

@@ -44,8 +44,7 @@ void confirmName(HWND dialog) {
     GetDlgItemText(dialog, idOpenFileName, work, fileNameSize);
     trimBlanks(work);
     if (std::strpbrk(work, "?*") == nullptr) {
-        if (openDataFile(work) == 1) {
-            copyText(state.dataFileName, work, sizeof state.dataFileName);
+        if (openNamedFile(work) == 1) {
             EndDialog(dialog, 1);
             return;
         }
@@ -139,6 +138,12 @@ BOOL OPENFILEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return 0;
     }
+}
+
+int16_t openNamedFile(const char* path) {
+    if (openDataFile(path) != 1) return 0;
+    copyText(state.dataFileName, path, sizeof state.dataFileName);
+    return 1;
 }
 
 int16_t openDataFile(const char* path) {

@@ -20,6 +20,10 @@ BOOL OPENFILEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Closes any open file, then opens the one at path: 1, or -1 when it could not be opened (the
 // engine has shown why; no file is open then).
 int16_t openDataFile(const char* path);
+// Opens the table at path as if it had been picked in the Open dialog: 1 with its path in
+// dataFileName, or 0 when it could not be opened (the engine has shown why). The viewer's
+// optional command-line argument comes this way.
+int16_t openNamedFile(const char* path);
 // Gives up the open file with its columns, its indexes and the filter; answers 0.
 int16_t closeDataFile();
 
