@@ -174,8 +174,14 @@ void eval_ctod(EvalStack& stack) {
 }
 
 void eval_dtos(EvalStack& stack) {
+    EvalEntry& a = stack.argument(0);
+    if (a.type == type_date_text) {
+        // A stored date is already its CCYYMMDD text.
+        a.type = type_char;
+        return;
+    }
     char text[date_length];
-    date_argument_text(stack, stack.argument(0), text);
+    day_to_text(stack.double_of(a), text);
     stack.put_text(text, date_length, type_char);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/base/db_context.h"
 #include "engine/base/str.h"
 #include "engine/data/data_file.h"
+#include "engine/data/field.h"
 #include "engine/expr/expr.h"
 #include "tests/expr/expr_fixture.h"
 
@@ -306,6 +307,17 @@ TEST_F(RecordTest, RefusesWhileAnErrorIsPending) {
     EXPECT_EQ(expr.number_value(), 0);
     EXPECT_FALSE(expr.is_compiled());
     EXPECT_EQ(table.recorder.count(), 0u);
+}
+
+TEST_F(RecordTest, QualifiedNamesReadAnotherOpenFile) {
+    DataFile other(&table.context);
+    ASSERT_EQ(other.open((std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf").c_str()), 0);
+    ASSERT_EQ(other.read_record(3), 0);
+    const Field* last = other.field_by_name(StrPtr("LAST"));
+    ASSERT_NE(last, nullptr);
+    const std::string other_last(last->ptr(), last->len());
+    EXPECT_EQ(outcome_of(table.data, "TEST->LAST+LAST", Form::key), (Outcome{'C', other_last + "Smith   "}));
+    EXPECT_EQ(outcome_of(table.data, "test->RECNO", Form::key).type, -1);  // no such field there
 }
 
 TEST_F(RecordTest, TimeIsEightCharacters) {
