@@ -3,10 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <unistd.h>
+
+#include "tests/support/dbf_writer.h"
 
 namespace vx::test {
 
@@ -29,22 +30,12 @@ public:
 
     // Writes the bytes as the named file, replacing it; returns its path.
     std::string write(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        write_bytes(path(name), bytes);
         return path(name);
     }
 
 private:
     std::filesystem::path directory_;
 };
-
-inline void put16(std::string& image, size_t offset, uint16_t value) {
-    image[offset] = static_cast<char>(value & 0xff);
-    image[offset + 1] = static_cast<char>(value >> 8);
-}
-
-inline void put32(std::string& image, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) image[offset + i] = static_cast<char>((value >> (8 * i)) & 0xff);
-}
 
 }  // namespace vx::test

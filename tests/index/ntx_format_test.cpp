@@ -16,8 +16,8 @@ namespace {
 
 using test::NtxEntry;
 using test::NtxLayout;
-using test::put16;
-using test::put32;
+using test::put_u16;
+using test::put_u32;
 
 const uint8_t* bytes(const std::string& image, size_t offset = 0) {
     return reinterpret_cast<const uint8_t*>(image.data() + offset);
@@ -106,22 +106,22 @@ TEST(NtxBlock, RefusesDamage) {
         std::function<void(std::string& block)> damage;
     };
     const std::vector<Case> cases = {
-        {"count above maximum items", false, [](std::string& b) { put16(b, 0, 5); }},
-        {"count of the whole block", true, [](std::string& b) { put16(b, 0, 511); }},
-        {"slot offset past the block", false, [](std::string& b) { put16(b, 2 + 2 * 1, 1024); }},
+        {"count above maximum items", false, [](std::string& b) { put_u16(b, 0, 5); }},
+        {"count of the whole block", true, [](std::string& b) { put_u16(b, 0, 511); }},
+        {"slot offset past the block", false, [](std::string& b) { put_u16(b, 2 + 2 * 1, 1024); }},
         {"item crossing the block's end", false,
-         [](std::string& b) { put16(b, 2 + 2 * 2, 1024 - 10); }},
-        {"slot offset over the count", false, [](std::string& b) { put16(b, 2, 0); }},
+         [](std::string& b) { put_u16(b, 2 + 2 * 2, 1024 - 10); }},
+        {"slot offset over the count", false, [](std::string& b) { put_u16(b, 2, 0); }},
         {"the item after the last key out of bounds", false,
-         [](std::string& b) { put16(b, 2 + 2 * 4, 2000); }},
+         [](std::string& b) { put_u16(b, 2 + 2 * 4, 2000); }},
         {"child not a multiple of 1024", true,
-         [](std::string& b) { put32(b, read_u16_le(bytes(b, 2 + 2 * 1)), 1500); }},
+         [](std::string& b) { put_u32(b, read_u16_le(bytes(b, 2 + 2 * 1)), 1500); }},
         {"child is the header block", true,
-         [](std::string& b) { put32(b, read_u16_le(bytes(b, 2 + 2 * 1)), 0); }},
+         [](std::string& b) { put_u32(b, read_u16_le(bytes(b, 2 + 2 * 1)), 0); }},
         {"child past the end of the file", true,
-         [](std::string& b) { put32(b, read_u16_le(bytes(b, 2 + 2 * 1)), 1024 * 100); }},
+         [](std::string& b) { put_u32(b, read_u16_le(bytes(b, 2 + 2 * 1)), 1024 * 100); }},
         {"rightmost child past the end", true,
-         [](std::string& b) { put32(b, read_u16_le(bytes(b, 2 + 2 * NtxBlock(bytes(b)).count())), 1u << 31); }},
+         [](std::string& b) { put_u32(b, read_u16_le(bytes(b, 2 + 2 * NtxBlock(bytes(b)).count())), 1u << 31); }},
     };
     for (const Case& c : cases) {
         SmallTree tree;

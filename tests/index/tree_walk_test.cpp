@@ -365,30 +365,30 @@ TEST_F(TreeWalkTest, DamagedTreesAreReportedAndNeverWalked) {
     };
     const std::vector<Case> cases = {
         {"leaf count above the maximum",
-         [&](Image& image, const NtxHeader& h) { test::put16(image, first_leaf(image, h), 9); }},
+         [&](Image& image, const NtxHeader& h) { test::put_u16(image, first_leaf(image, h), 9); }},
         {"root count above the maximum",
-         [&](Image& image, const NtxHeader& h) { test::put16(image, root_block(h), 200); }},
+         [&](Image& image, const NtxHeader& h) { test::put_u16(image, root_block(h), 200); }},
         {"slot offset outside the block",
          [&](Image& image, const NtxHeader& h) {
-             test::put16(image, first_leaf(image, h) + 2, 1020);
+             test::put_u16(image, first_leaf(image, h) + 2, 1020);
          }},
         {"child not a multiple of 1024",
          [&](Image& image, const NtxHeader& h) {
-             test::put32(image, slot_of(image, root_block(h), 0), 1030);
+             test::put_u32(image, slot_of(image, root_block(h), 0), 1030);
          }},
         {"child past the end of the file",
          [&](Image& image, const NtxHeader& h) {
-             test::put32(image, slot_of(image, root_block(h), 0), 1024 * 4096);
+             test::put_u32(image, slot_of(image, root_block(h), 0), 1024 * 4096);
          }},
         {"child pointing back at the root",
          [&](Image& image, const NtxHeader& h) {
-             test::put32(image, slot_of(image, root_block(h), 0), h.root);
+             test::put_u32(image, slot_of(image, root_block(h), 0), h.root);
          }},
         {"root offset not a block",
-         [&](Image& image, const NtxHeader&) { test::put32(image, 4, 1000); }},
-        {"root offset is the header", [&](Image& image, const NtxHeader&) { test::put32(image, 4, 0); }},
+         [&](Image& image, const NtxHeader&) { test::put_u32(image, 4, 1000); }},
+        {"root offset is the header", [&](Image& image, const NtxHeader&) { test::put_u32(image, 4, 0); }},
         {"root offset past the file",
-         [&](Image& image, const NtxHeader&) { test::put32(image, 4, 0x7ffffc00); }},
+         [&](Image& image, const NtxHeader&) { test::put_u32(image, 4, 0x7ffffc00); }},
     };
     NtxLayout layout;
     layout.key_size = 4;
@@ -431,13 +431,13 @@ TEST_F(TreeWalkTest, ADescentDeeperThanAnyValidTreeIsDamage) {
     image = leaf_file.substr(0, 1024);
     for (int level = 0; level < depth; ++level) {
         std::string block(1024, '\0');
-        test::put16(block, 0, 0);
-        for (int slot = 0; slot <= 4; ++slot) test::put16(block, 2 + 2 * slot, 12 + 12 * slot);
-        test::put32(block, 12, static_cast<uint32_t>(1024 * (level + 2)));
+        test::put_u16(block, 0, 0);
+        for (int slot = 0; slot <= 4; ++slot) test::put_u16(block, 2 + 2 * slot, 12 + 12 * slot);
+        test::put_u32(block, 12, static_cast<uint32_t>(1024 * (level + 2)));
         image += block;
     }
     image += leaf_file.substr(1024, 1024);
-    test::put32(image, 4, 1024);
+    test::put_u32(image, 4, 1024);
     FileWalk walk(context, files.write("deep.ntx", image));
     EXPECT_EQ(walk.top_entry(), -1);
     EXPECT_EQ(context.error_code, err_reading_file);

@@ -4,20 +4,16 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/base/str.h"
+#include "engine/data/data_file.h"
+#include "engine/expr/expr.h"
+#include "tests/support/dbf_writer.h"
+
 namespace vx::test {
 
 namespace {
 
 constexpr size_t block_size = 1024;
-
-void put16(std::string& image, size_t offset, uint16_t value) {
-    image[offset] = static_cast<char>(value & 0xff);
-    image[offset + 1] = static_cast<char>(value >> 8);
-}
-
-void put32(std::string& image, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) image[offset + i] = static_cast<char>((value >> (8 * i)) & 0xff);
-}
 
 // Entries a subtree of `depth` levels holds when every block has `fill` keys.
 uint64_t capacity(int depth, uint64_t fill) {
@@ -63,15 +59,15 @@ private:
         const uint16_t max = layout_.max_items;
         const size_t item_size = layout_.key_size + 8u;
         std::string block(block_size, '\0');
-        put16(block, 0, static_cast<uint16_t>(keys.size()));
+        put_u16(block, 0, static_cast<uint16_t>(keys.size()));
         for (size_t slot = 0; slot <= max; ++slot) {
             const size_t position = layout_.reverse_item_order ? max - slot : slot;
             const size_t offset = 2u * max + 4 + item_size * position;
-            put16(block, 2 + 2 * slot, static_cast<uint16_t>(offset));
-            if (slot < children.size()) put32(block, offset, children[slot]);
+            put_u16(block, 2 + 2 * slot, static_cast<uint16_t>(offset));
+            if (slot < children.size()) put_u32(block, offset, children[slot]);
             if (slot < keys.size()) {
                 const NtxEntry& entry = entries_[keys[slot]];
-                put32(block, offset + 4, static_cast<uint32_t>(entry.record));
+                put_u32(block, offset + 4, static_cast<uint32_t>(entry.record));
                 std::memcpy(&block[offset + 8], entry.key.data(), layout_.key_size);
             }
         }
@@ -111,17 +107,38 @@ std::string ntx_image(const NtxLayout& given, std::vector<NtxEntry> entries) {
     const uint32_t root = builder.build(0, entries.size(), depth);
 
     std::string image(block_size, '\0');
-    put16(image, 0, layout.signature);
-    put16(image, 2, static_cast<uint16_t>(layout.version));
-    put32(image, 4, root);
-    put16(image, 12, static_cast<uint16_t>(item_size));
-    put16(image, 14, layout.key_size);
-    put16(image, 16, layout.key_decimals);
-    put16(image, 18, layout.max_items);
-    put16(image, 20, static_cast<uint16_t>(layout.max_items / 2));
+    put_u16(image, 0, layout.signature);
+    put_u16(image, 2, static_cast<uint16_t>(layout.version));
+    put_u32(image, 4, root);
+    put_u16(image, 12, static_cast<uint16_t>(item_size));
+    put_u16(image, 14, layout.key_size);
+    put_u16(image, 16, layout.key_decimals);
+    put_u16(image, 18, layout.max_items);
+    put_u16(image, 20, static_cast<uint16_t>(layout.max_items / 2));
     std::memcpy(&image[22], layout.expression.data(), std::min<size_t>(layout.expression.size(), 255));
     for (const std::string& block : builder.blocks) image += block;
     return image;
+}
+
+std::vector<NtxEntry> ntx_entries(DataFile& data_file, const std::string& expression) {
+    Expr key_expression(data_file);
+    StrLen source(expression.data(), static_cast<uint16_t>(expression.size()));
+    std::vector<NtxEntry> entries;
+    if (key_expression.set_source(source) != 0) return entries;
+    StrAlloc key(data_file.context);
+    const int32_t count = data_file.record_count();
+    for (int32_t record = 1; record <= count; ++record) {
+        if (data_file.read_record(record) != 0 || key_expression.key_value(key) < 0) return {};
+        entries.push_back({std::string(key.ptr(), key.len()), record});
+    }
+    return entries;
+}
+
+std::string ntx_image(DataFile& data_file, const std::string& expression, NtxLayout layout) {
+    std::vector<NtxEntry> entries = ntx_entries(data_file, expression);
+    if (!entries.empty()) layout.key_size = static_cast<uint16_t>(entries.front().key.size());
+    layout.expression = expression;
+    return ntx_image(layout, std::move(entries));
 }
 
 }  // namespace vx::test

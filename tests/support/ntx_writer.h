@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace vx {
+class DataFile;
+}
+
 namespace vx::test {
 
 struct NtxEntry {
@@ -38,5 +42,14 @@ uint16_t ntx_default_max_items(uint16_t key_size);
 // Sorts the entries by key bytes (unsigned) and then record number and builds the file image.
 // Keys are cut or blank-padded to the key size.
 std::string ntx_image(const NtxLayout& layout, std::vector<NtxEntry> entries);
+
+// The entries of an index on `expression` over every record of the open data file, in record
+// order: each key is the expression's key form on that record. Empty (and the context's error
+// code set) when the expression does not compile or evaluate.
+std::vector<NtxEntry> ntx_entries(DataFile& data_file, const std::string& expression);
+
+// The image of an index on `expression` over the data file, with the key size the expression
+// gives (the layout's key size and expression are replaced).
+std::string ntx_image(DataFile& data_file, const std::string& expression, NtxLayout layout = {});
 
 }  // namespace vx::test

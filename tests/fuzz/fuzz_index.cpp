@@ -1,0 +1,97 @@
+// Opens arbitrary bytes as an index over test.dbf and walks it: top, bottom, skips both ways,
+// seeks, and skips after the data file moved by record number (which seeks the current entry
+// again). A damaged index must give the engine's error, never a crash, a hang or a leak.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/base/db_context.h"
+#include "engine/base/error.h"
+#include "engine/data/indexed_data_file.h"
+#include "engine/index/index.h"
+
+namespace {
+
+// Messages are expected; the end of the program is not.
+class QuietPresenter : public vx::MessagePresenter {
+public:
+    bool show_message(std::string_view, bool) override { return true; }
+    [[noreturn]] void end_program(std::string_view text) override {
+        std::fprintf(stderr, "program ended: %.*s\n", static_cast<int>(text.size()), text.data());
+        std::abort();
+    }
+};
+
+struct Session {
+    Session() : path("/tmp/fuzz_index_" + std::to_string(::getpid()) + ".ntx") {
+        vx::set_message_presenter(&presenter);
+        context.auto_open_index = 0;
+        context.lock_before_read = 0;
+        const std::string table_name = std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf";
+        if (table.open(table_name.c_str()) != 0) std::abort();
+    }
+
+    QuietPresenter presenter;
+    vx::DbContext context;
+    vx::IndexedDataFile table{&context};
+    std::string path;
+};
+
+void clear(vx::DbContext& context) { vx::swap_error_code(&context, 0); }
+
+void seek(Session& s, std::string_view text) {
+    s.table.seek(vx::StrLen(text.data(), static_cast<uint16_t>(text.size())));
+    clear(s.context);
+    s.table.skip(1);
+    clear(s.context);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Session session;
+    Session& s = session;
+    std::FILE* file = std::fopen(s.path.c_str(), "wb");
+    if (file == nullptr) return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    vx::Index index(s.table);
+    if (index.open(s.path.c_str()) == 0) {
+        s.table.top();
+        for (int i = 0; i < 40 && s.table.skip(1) == 0; ++i) {
+        }
+        clear(s.context);
+        s.table.bottom();
+        for (int i = 0; i < 40 && s.table.skip(-1) == 0; ++i) {
+        }
+        clear(s.context);
+        s.table.skip(7);
+        s.table.skip(-3);
+        clear(s.context);
+        // Moved by record number: the next skip finds the record's entry again.
+        for (const int32_t record : {1, 250, 500}) {
+            s.table.go(record);
+            s.table.skip(1);
+            clear(s.context);
+            s.table.go(record);
+            s.table.skip(-1);
+            clear(s.context);
+        }
+        const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+        seek(s, "");
+        seek(s, "4");
+        seek(s, "Z");
+        seek(s, bytes.substr(0, 3));
+        seek(s, bytes.substr(size > 8 ? size - 8 : 0));
+        seek(s, std::string(400, 'M'));
+    }
+    clear(s.context);
+    index.close();
+    clear(s.context);
+    return 0;
+}
