@@ -56,7 +56,7 @@ struct BrowserState {
   int16_t firstColumn = 1;  // first and last grid column placed
   int16_t lastColumn = 0;
   int16_t needHScroll = 0;
-  int16_t vScrollPos = 1;
+  int32_t vScrollPos = 1;  // whole, so that the thumb follows tables of millions of records
   int16_t hScrollPos = 1;
   int16_t columnPaintMode = 0;  // what the next paint must draw
   int16_t rowPaintMode = 0;

@@ -118,7 +118,7 @@ void commandFilterOff(HWND window) {
 void commandSeek(HWND window) {
   if (DialogBox(appInstance, "SEEK", window, SEEKDLGPROC) <= 0) return;
   if (seekKey(state.seekText) != 0) {
-    state.vScrollPos = static_cast<int16_t>(state.topRecord & 0xFFFF);
+    state.vScrollPos = state.topRecord;
     SendMessage(window, WM_SIZE, 0, 0);
   } else {
     showSeekFailure(window);

@@ -23,7 +23,8 @@ void showProgramPosition(HWND window, int bar) {
 
 void sendScroll(HWND window, int bar, WPARAM code, int position) {
   if (!isLive(window)) return;
-  SendMessage(window, messageOf(bar), code, MAKELONG(static_cast<WORD>(position), 0));
+  // The whole position: a bar over a million records has positions beyond a word.
+  SendMessage(window, messageOf(bar), code, static_cast<LPARAM>(position));
   if (isLive(window)) showProgramPosition(window, bar);
 }
 
@@ -51,7 +52,7 @@ void attachScrollBar(HWND window, int bar) {
       case QAbstractSlider::SliderToMaximum: sendScroll(window, bar, SB_BOTTOM, 0); break;
       case QAbstractSlider::SliderMove:
         if (slider != nullptr && slider->isSliderDown()) {
-          SendMessage(window, messageOf(bar), SB_THUMBTRACK, MAKELONG(static_cast<WORD>(slider->sliderPosition()), 0));
+          SendMessage(window, messageOf(bar), SB_THUMBTRACK, static_cast<LPARAM>(slider->sliderPosition()));
         }
         return;
       default: return;

@@ -1,0 +1,312 @@
+// The grid as the user sees it: what the main window shows after opening a table and after
+// each key, read back from the window's text; and incremental painting checked against a
+// full repaint pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/browser_state.h"
+#include "app/grid.h"
+#include "app/open_dialog.h"
+#include "app/platform/test_hooks.h"
+#include "tests/support/browser_harness.h"
+#include "tests/support/dbf_writer.h"
+
+namespace {
+
+using platform_test::Keys;
+using vx::test::DbfField;
+using vx::test::DbfRecord;
+
+const std::string testTable = std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf";
+const std::string bigTable = std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf";
+
+std::vector<std::string> shownLines() { return platform_test::shownTextLines(state.mainWindow); }
+
+// The text drawn on the row at y, runs left to right joined by a blank.
+std::string lineAt(int y) {
+    std::string line;
+    for (const auto& run : platform_test::shownTextRuns(state.mainWindow)) {
+        if (run.y != y) continue;
+        if (!line.empty()) line += ' ';
+        line += run.text;
+    }
+    return line;
+}
+
+std::string topRow() { return lineAt(state.yFirstRow); }
+std::string headerLine() { return lineAt(state.yHeader); }
+int rowY(int row) { return state.yFirstRow + row * state.lineHeight; }
+
+// FIRST of record n of test.dbf, read from the file (header 386 bytes, records of 200).
+std::string firstName(int n) {
+    std::FILE* file = std::fopen(testTable.c_str(), "rb");
+    char name[21] = {};
+    if (file != nullptr) {
+        std::fseek(file, 386 + (n - 1) * 200 + 1, SEEK_SET);
+        if (std::fread(name, 1, 20, file) != 20) name[0] = '\0';
+        std::fclose(file);
+    }
+    std::string text = name;
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Presses a key as the user does; accelerators are translated first, as the message loop does.
+void press(WPARAM key, Keys modifiers = {}) {
+    platform_test::pressKey(state.mainWindow, key, modifiers);
+    browser_harness::runMessages();
+}
+constexpr Keys ctrl{true, false, false};
+
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override { browser_harness::startBrowser(640, 480); }
+    void TearDown() override {
+        browser_harness::stopBrowser();
+        for (const std::string& path : written_) std::remove(path.c_str());
+    }
+    void open(const std::string& path) { ASSERT_TRUE(browser_harness::openByDialog(path)); }
+    void openWritten(const std::string& name, const std::vector<DbfField>& fields,
+                     const std::vector<DbfRecord>& records) {
+        written_.push_back(browser_harness::writeTable(name, fields, records));
+        open(written_.back());
+    }
+    std::vector<std::string> written_;
+};
+
+TEST_F(GridTest, OpeningShowsFieldNamesAndFirstRecords) {
+    open(testTable);
+    const std::string header = headerLine();
+    EXPECT_EQ(header.rfind("FIRST LAST STREET", 0), 0u) << header;
+    EXPECT_TRUE(contains(lineAt(state.yHeader + state.lineHeight), "---"));
+    EXPECT_TRUE(contains(topRow(), "Homer")) << topRow();
+    EXPECT_TRUE(contains(topRow(), "Simpson"));
+    EXPECT_TRUE(contains(lineAt(rowY(1)), "Ceci"));
+    EXPECT_EQ(state.topRecord, 1);
+    EXPECT_EQ(state.bottomRecord, state.linesPerPage);
+    EXPECT_EQ(state.linesShown, state.linesPerPage);
+    EXPECT_TRUE(platform_test::scrollBarShown(state.mainWindow, SB_VERT));
+    EXPECT_TRUE(platform_test::scrollBarShown(state.mainWindow, SB_HORZ));
+}
+
+TEST_F(GridTest, RecordKeysMoveByRecordAndPage) {
+    open(testTable);
+    const int32_t page = state.linesPerPage;
+    press(VK_UP);  // at the top: nothing
+    EXPECT_EQ(state.topRecord, 1);
+    press(VK_DOWN);
+    EXPECT_EQ(state.topRecord, 2);
+    EXPECT_TRUE(contains(topRow(), "Ceci"));
+    EXPECT_EQ(state.bottomRecord, page + 1);
+    EXPECT_TRUE(contains(lineAt(rowY(page - 1)), firstName(page + 1)));
+    press(VK_UP);
+    EXPECT_EQ(state.topRecord, 1);
+    EXPECT_TRUE(contains(topRow(), "Homer"));
+
+    press(VK_NEXT, ctrl);  // the old bottom row becomes the top row
+    EXPECT_EQ(state.topRecord, page);
+    EXPECT_EQ(state.bottomRecord, 2 * page - 1);
+    EXPECT_TRUE(contains(topRow(), firstName(page)));
+    EXPECT_TRUE(contains(lineAt(rowY(page - 1)), firstName(2 * page - 1)));
+    press(VK_PRIOR, ctrl);
+    EXPECT_EQ(state.topRecord, 1);
+    press(VK_PRIOR, ctrl);  // at the top: nothing
+    EXPECT_EQ(state.topRecord, 1);
+
+    press(VK_END, ctrl);  // Goto Bottom: the last record alone on the top row
+    EXPECT_EQ(state.topRecord, 500);
+    EXPECT_TRUE(contains(topRow(), "Kenny"));
+    EXPECT_EQ(lineAt(rowY(1)), "");
+    press(VK_DOWN);  // at the end: nothing
+    press(VK_NEXT, ctrl);
+    EXPECT_EQ(state.topRecord, 500);
+    press(VK_UP);  // the rows fill from the top again
+    EXPECT_EQ(state.topRecord, 499);
+    EXPECT_TRUE(contains(lineAt(rowY(1)), "Kenny"));
+    press(VK_HOME, ctrl);
+    EXPECT_EQ(state.topRecord, 1);
+    EXPECT_TRUE(contains(topRow(), "Homer"));
+}
+
+TEST_F(GridTest, ColumnKeysMoveByColumnAndScreen) {
+    open(testTable);
+    press(VK_LEFT);  // at the first column: nothing
+    EXPECT_EQ(state.firstColumn, 1);
+    press(VK_RIGHT);
+    EXPECT_EQ(state.firstColumn, 2);
+    EXPECT_EQ(headerLine().rfind("LAST STREET", 0), 0u) << headerLine();
+    EXPECT_TRUE(contains(topRow(), "Simpson"));
+    EXPECT_FALSE(contains(topRow(), "Homer"));
+    press(VK_LEFT);
+    EXPECT_EQ(state.firstColumn, 1);
+    EXPECT_EQ(headerLine().rfind("FIRST", 0), 0u);
+
+    const int16_t last = state.lastColumn;
+    press(VK_NEXT);  // a screen of columns to the right: the last one placed comes first
+    EXPECT_EQ(state.firstColumn, last);
+    press(VK_PRIOR);
+    EXPECT_EQ(state.firstColumn, 1);
+
+    press(VK_END);  // the last field first
+    EXPECT_EQ(state.firstColumn, 11);
+    EXPECT_EQ(headerLine(), "NOTES");
+    EXPECT_TRUE(contains(topRow(), "This is a test for record 1"));
+    press(VK_RIGHT);  // at the last field: nothing
+    EXPECT_EQ(state.firstColumn, 11);
+    press(VK_HOME);
+    EXPECT_EQ(state.firstColumn, 1);
+    EXPECT_EQ(headerLine().rfind("FIRST", 0), 0u);
+}
+
+TEST_F(GridTest, SmallTableShowsNoScrollBarsAndKeysDoNothing) {
+    openWritten("small", {{"CODE", 'C', 6, 0}, {"QTY", 'N', 5, 0}},
+                {{{"AA", "1"}}, {{"BB", "2"}}, {{"CC", "3"}}});
+    EXPECT_FALSE(platform_test::scrollBarShown(state.mainWindow, SB_VERT));
+    EXPECT_FALSE(platform_test::scrollBarShown(state.mainWindow, SB_HORZ));
+    const std::vector<std::string> before = shownLines();
+    for (WPARAM key : {VK_DOWN, VK_UP, VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_PRIOR, VK_NEXT}) {
+        press(key);
+        EXPECT_EQ(shownLines(), before) << key;
+    }
+    EXPECT_EQ(state.topRecord, 1);
+    EXPECT_EQ(state.bottomRecord, 3);
+    EXPECT_EQ(lineAt(rowY(3)), "");  // rows below the last record stay empty
+}
+
+TEST_F(GridTest, EmptyTableShowsItsHeaderAndMovesNowhere) {
+    open(std::string(VANTORIX_FIXTURES_DIR) + "/empty.dbf");
+    EXPECT_EQ(headerLine(), "CODE QTY");
+    EXPECT_EQ(topRow(), "");
+    platform_test::clearShownModals();
+    for (WPARAM key : {VK_DOWN, VK_UP}) press(key);
+    press(VK_END, ctrl);
+    press(VK_NEXT, ctrl);
+    EXPECT_TRUE(platform_test::shownModals().empty());  // no engine message
+    EXPECT_EQ(topRow(), "");
+}
+
+TEST_F(GridTest, HiddenColumnsArePassedOver) {
+    open(testTable);
+    columns()[2].hidden = 1;
+    columns()[3].hidden = 1;
+    placeColumns(PlaceMode::refill);
+    SendMessage(state.mainWindow, WM_SIZE, 0, 0);
+    EXPECT_EQ(headerLine().rfind("FIRST CITY STATE", 0), 0u) << headerLine();
+    press(VK_RIGHT);
+    EXPECT_EQ(state.firstColumn, 4);
+    EXPECT_EQ(headerLine().rfind("CITY STATE", 0), 0u) << headerLine();
+    press(VK_LEFT);  // column 1 comes back, columns 2 and 3 stay hidden
+    EXPECT_EQ(state.firstColumn, 1);
+    EXPECT_EQ(headerLine().rfind("FIRST CITY", 0), 0u) << headerLine();
+}
+
+TEST_F(GridTest, TextPerFieldType) {
+    platform_test::resizeClient(state.mainWindow, 1400, 480);  // every column fits
+    open(bigTable);
+    // ID N 6, NAME C 30, CITY C 20, AMOUNT N 12,2, DUE D 8, PAID L 1, NOTE M 10.
+    const std::string row = topRow();
+    EXPECT_TRUE(contains(row, "Novak, Fatima 7919")) << row;
+    EXPECT_TRUE(contains(row, "-8952.71")) << row;
+    EXPECT_TRUE(contains(row, "01/24/81")) << row;  // 19810124 through MM/DD/YY
+    EXPECT_TRUE(contains(row, "memo")) << row;
+
+    // Numbers end at the column's width in character units (decimals not counted), 2 pixels on.
+    HDC dc = GetDC(state.mainWindow);
+    for (const auto& run : platform_test::shownTextRuns(state.mainWindow)) {
+        if (run.y != state.yFirstRow || !contains(run.text, "-8952.71")) continue;
+        const int width = GetTextExtent(dc, run.text.c_str(), static_cast<int>(run.text.size())).cx;
+        EXPECT_EQ(run.x + width, columns()[4].screenX + state.columnUnit * 12 + 2);
+    }
+    // A name longer than its field widens the column to the name.
+    const int nameWidth = GetTextExtent(dc, "PAID", 4).cx;
+    const int gap = GetTextExtent(dc, "XX", 2).cx;
+    ReleaseDC(state.mainWindow, dc);
+    EXPECT_EQ(columns()[6].xStart - columns()[5].xStart, state.columnUnit * 8 + gap + 2);
+    EXPECT_EQ(columns()[7].xStart - columns()[6].xStart, nameWidth + gap + 2);
+}
+
+TEST_F(GridTest, TablesBeyond65535RecordsBrowseToTheLastRecord) {
+    constexpr int count = 100000;
+    std::vector<DbfRecord> records;
+    for (int i = 1; i <= count; ++i) records.push_back({{std::to_string(i)}});
+    openWritten("many", {{"NUMBER", 'N', 6, 0}}, records);
+    EXPECT_EQ(state.lastRecord, count);
+    int minimum = 0;
+    int maximum = 0;
+    GetScrollRange(state.mainWindow, SB_VERT, &minimum, &maximum);
+    EXPECT_EQ(minimum, 1);
+    EXPECT_EQ(maximum, count - state.linesPerPage);
+
+    press(VK_END, ctrl);
+    EXPECT_EQ(state.topRecord, count);
+    EXPECT_TRUE(contains(topRow(), "100000"));
+    EXPECT_EQ(platform_test::shownScrollPos(state.mainWindow, SB_VERT), maximum);
+    press(VK_UP);
+    EXPECT_EQ(state.topRecord, count - 1);
+    EXPECT_TRUE(contains(lineAt(rowY(1)), "100000"));
+
+    platform_test::dragScrollThumb(state.mainWindow, SB_VERT, 70000);
+    EXPECT_EQ(state.topRecord, 70000);
+    EXPECT_TRUE(contains(topRow(), "70000"));
+    press(VK_DOWN);
+    EXPECT_EQ(state.topRecord, 70001);
+    EXPECT_EQ(platform_test::shownScrollPos(state.mainWindow, SB_VERT), 70000);
+}
+
+// Where two images of the same size differ: "left,top-right,bottom", or "" when they agree.
+std::string differences(const platform_test::Bitmap& a, const platform_test::Bitmap& b) {
+    if (a.width != b.width || a.height != b.height) return "sizes differ";
+    int left = a.width, top = a.height, right = -1, bottom = -1;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (a.at(x, y) == b.at(x, y)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return "";
+    return std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(right) + "," +
+           std::to_string(bottom);
+}
+
+// The window after each one-line or one-column scroll equals a full repaint of the same top
+// record and first column.
+TEST_F(GridTest, IncrementalPaintingEqualsAFullRepaint) {
+    open(testTable);
+    std::mt19937 random(20261222);
+    const WPARAM vertical[] = {SB_LINEUP, SB_LINEDOWN};
+    const WPARAM horizontal[] = {SB_LINELEFT, SB_LINERIGHT};
+    for (int step = 0; step < 200; ++step) {
+        const bool rows = random() % 2 == 0;
+        // Lean towards down and right so that the walk reaches far from the start.
+        const WPARAM code = (random() % 3 == 0) ? 0 : 1;
+        SendMessage(state.mainWindow, rows ? WM_VSCROLL : WM_HSCROLL,
+                    rows ? vertical[code] : horizontal[code], 0);
+        const platform_test::Bitmap scrolled = platform_test::grabClient(state.mainWindow);
+        const int32_t top = state.topRecord;
+        const int32_t bottom = state.bottomRecord;
+        const int16_t shown = state.linesShown;
+        const int16_t first = state.firstColumn;
+
+        browser_harness::repaintAll();
+        ASSERT_EQ(state.topRecord, top) << "step " << step;
+        ASSERT_EQ(state.bottomRecord, bottom) << "step " << step;
+        ASSERT_EQ(state.linesShown, shown) << "step " << step;
+        ASSERT_EQ(state.firstColumn, first) << "step " << step;
+        ASSERT_EQ(differences(platform_test::grabClient(state.mainWindow), scrolled), "")
+            << "step " << step << (rows ? " rows" : " columns") << " code " << code << " top " << top
+            << " first column " << first;
+    }
+}
+
+}  // namespace

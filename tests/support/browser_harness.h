@@ -1,0 +1,36 @@
+// Drives the viewer's main window headless, for the app tests and the app benchmarks: the
+// windows of a started program, opening a table as the user does, and test tables.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/platform/windowing.h"
+#include "tests/support/dbf_writer.h"
+
+namespace browser_harness {
+
+// The program's windows on the offscreen platform, the main window's client area the given
+// size. stopBrowser closes any open file and forgets every window.
+void startBrowser(int clientWidth = 640, int clientHeight = 480);
+void stopBrowser();
+
+// The Open command with the dialog answered by typing the path and pressing OK; whether a
+// file is open afterwards.
+bool openByDialog(const std::string& path);
+// What the main window does once the dialog opened a file: menus, title and the first paint.
+void showOpenedFile(const char* path);
+
+// Runs the queued input through the message loop, accelerators first.
+void runMessages();
+// Paints header and rows afresh from topRecord, as after a jump.
+void repaintAll();
+
+// A table written to the temporary directory; its path.
+std::string writeTable(const std::string& name, const std::vector<vx::test::DbfField>& fields,
+                       const std::vector<vx::test::DbfRecord>& records);
+// A table of `count` records (ID N 7, NAME C 24, CITY C 16, AMOUNT N 12,2, DUE D 8, PAID L 1),
+// written once per process run; its path.
+std::string writeMillionTable(int count);
+
+}  // namespace browser_harness
