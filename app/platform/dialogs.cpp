@@ -115,12 +115,12 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
   int result = 0;
   if (isLive(dialog) && !dialog->dialog->ended) {
     int answer = 0;
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
     if (!runModalScript(dialog, false, templateName, dialog->text, std::string(), source.style, owner, &answer)) {
       QEventLoop loop;
       dialog->dialog->loop = &loop;
-      frame->show();
-      frame->raise();
-      frame->activateWindow();
       if (!dialog->dialog->ended) loop.exec();
       if (isLive(dialog)) dialog->dialog->loop = nullptr;
     }

@@ -59,7 +59,14 @@ struct MemoryBlock {
   int locks = 0;
 };
 
+// A class owns its background brush, unless that is a stock or system-colour one.
 struct WindowClass {
+  WindowClass() = default;
+  WindowClass(const WindowClass&) = delete;
+  WindowClass& operator=(const WindowClass&) = delete;
+  ~WindowClass() {
+    if (background != nullptr && !background->stock) delete background;
+  }
   std::string name;
   UINT style = 0;
   WNDPROC procedure = nullptr;
