@@ -3,8 +3,11 @@
 // full repaint pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,7 +25,23 @@ using platform_test::Keys;
 using vx::test::DbfField;
 using vx::test::DbfRecord;
 
-const std::string testTable = std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf";
+// test.dbf without its group file test.cgp, whose indexes would order the records; removed
+// when the tests end.
+struct TableCopy {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("vantorix-grid-" + std::to_string(getpid()) + "-test.dbf"))
+                           .string();
+    TableCopy() {
+        std::filesystem::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf", path,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    ~TableCopy() { std::remove(path.c_str()); }
+};
+const std::string& testTableCopy() {
+    static const TableCopy copy;
+    return copy.path;
+}
+const std::string& testTable = testTableCopy();
 const std::string bigTable = std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf";
 
 std::vector<std::string> shownLines() { return platform_test::shownTextLines(state.mainWindow); }
