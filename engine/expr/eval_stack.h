@@ -3,7 +3,8 @@
 //
 // Layout of the value buffer: entry 0 starts at offset 0; every committed entry is followed at
 // once by the next one (next offset = offset + length), except that a logical or a double is
-// written at an offset rounded up to a multiple of 8. Values are stored as:
+// written at an offset rounded up to a multiple of 8; a result computed into such an entry keeps
+// the rounded offset, so a text may follow the value before it after a gap. Values are stored as:
 //   "C", "d", "n"  their characters, no terminator;
 //   "L"            a 16-bit integer, 0 false, anything else true;
 //   "F", "D"       an 8-byte IEEE double ("D" holds a day number).
