@@ -352,8 +352,9 @@ void shutDown() {
   freePrinterSetup();
 }
 
-int TabViewMain(HINSTANCE instance, HINSTANCE previous, const char*, int showCommand) {
+int TabViewMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
   if (startUp(instance, previous, showCommand) == 0) return 1;
+  openAtStart(state.mainWindow, commandLine);
   const int code = messageLoop();
   shutDown();
   return code;

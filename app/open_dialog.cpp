@@ -8,6 +8,7 @@
 #include "app/browser_state.h"
 #include "app/browser_engine.h"
 #include "app/grid.h"
+#include "app/shell.h"
 #include "engine/base/error.h"
 
 namespace {
@@ -144,6 +145,16 @@ int16_t openNamedFile(const char* path) {
     if (openDataFile(path) != 1) return 0;
     copyText(state.dataFileName, path, sizeof state.dataFileName);
     return 1;
+}
+
+void openAtStart(HWND window, const char* path) {
+    if (path == nullptr || path[0] == '\0') return;
+    if (openNamedFile(path) != 1) {
+        showNoFile();
+        return;
+    }
+    enableFileMenus(0);
+    refreshAfterOpen(window);
 }
 
 int16_t openDataFile(const char* path) {

@@ -24,6 +24,11 @@ int16_t openDataFile(const char* path);
 // dataFileName, or 0 when it could not be opened (the engine has shown why). The viewer's
 // optional command-line argument comes this way.
 int16_t openNamedFile(const char* path);
+// The viewer's optional argument: the table named on the command line is opened as if it had
+// been picked in the Open dialog, and the main window shows it. Nothing happens for an empty
+// name; a table that cannot be opened leaves the window without a file (the engine has shown
+// why).
+void openAtStart(HWND window, const char* path);
 // Gives up the open file with its columns, its indexes and the filter; answers 0.
 int16_t closeDataFile();
 

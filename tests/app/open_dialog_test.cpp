@@ -242,6 +242,21 @@ TEST_F(OpenDialogTest, SecondFileStartsWithoutFilter) {
     EXPECT_EQ(state.lastRecord, 2);
 }
 
+TEST_F(OpenDialogTest, TableNamedAtStartOpensAsIfPicked) {
+    openAtStart(state.mainWindow, "");
+    EXPECT_EQ(state.fileOpen, 0);
+    openAtStart(state.mainWindow, "SALES.DBF");
+    EXPECT_EQ(state.fileOpen, 1);
+    EXPECT_STREQ(state.dataFileName, "SALES.DBF");
+    char title[256] = {};
+    GetWindowText(state.mainWindow, title, sizeof title);
+    EXPECT_NE(std::string(title).find("SALES.DBF"), std::string::npos) << title;
+    EXPECT_NE(platform_test::shownTextLines(state.mainWindow).size(), 0u);
+    openAtStart(state.mainWindow, "notes.txt");  // the engine's message; no file afterwards
+    EXPECT_EQ(state.fileOpen, 0);
+    EXPECT_EQ(messageBoxes().size(), 1u);
+}
+
 TEST_F(OpenDialogTest, ColumnsThatCannotBeHadFailTheOpen) {
     // More columns than one column table block holds.
     std::vector<vx::test::DbfField> fields;
