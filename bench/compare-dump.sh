@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Times vantorix-dump against dbview on a table of one million records.
+#
+#   bench/compare-dump.sh [BUILD_DIR]      (default: build)
+#
+# Makes the table and its index on NAME with bench_make_million in a temporary directory, reads
+# it once to warm the page cache, then times each of these three times and keeps the best run:
+#   vantorix-dump --format csv million.dbf                  (record order)
+#   vantorix-dump --format csv -i million.ntx million.dbf   (index order)
+#   dbview -b -t million.dbf                                (Debian's dbview, one line a record)
+# and prints the times and the ratios against the targets: record order at least twice as fast
+# as dbview, index order at most 1.5 times the record-order time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+dump=$build/tools/vantorix-dump
+maker=$build/bench/bench_make_million
+records=${VANTORIX_BENCH_RECORDS:-1000000}
+for program in "$dump" "$maker"; do
+  [ -x "$program" ] || { echo "compare-dump: $program is missing; build first" >&2; exit 2; }
+done
+command -v dbview >/dev/null || { echo "compare-dump: dbview is not installed (apt-get install dbview)" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$maker" "$work" "$records"
+table=$work/million.dbf
+index=$work/million.ntx
+cat "$table" "$index" >/dev/null
+
+# Best wall-clock seconds of three runs; output goes to /dev/null.
+best_of_three() {
+  local best=""
+  for _ in 1 2 3; do
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null
+    end=$(date +%s.%N)
+    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
+  done
+  echo "$best"
+}
+
+# The outputs must hold one line per record (plus the header for csv) before anything is timed.
+lines_dump=$("$dump" --format csv "$table" | wc -l)
+lines_index=$("$dump" --format csv -i "$index" "$table" | wc -l)
+[ "$lines_dump" -eq $((records + 1)) ] && [ "$lines_index" -eq $((records + 1)) ] || {
+  echo "compare-dump: vantorix-dump wrote $lines_dump and $lines_index lines for $records records" >&2
+  exit 1
+}
+
+record_order=$(best_of_three "$dump" --format csv "$table")
+index_order=$(best_of_three "$dump" --format csv -i "$index" "$table")
+dbview_time=$(best_of_three dbview -b -t "$table")
+
+awk -v r="$record_order" -v i="$index_order" -v d="$dbview_time" -v n="$records" 'BEGIN {
+  printf "records                          %d\n", n
+  printf "vantorix-dump, record order      %.3f s\n", r
+  printf "vantorix-dump, index order       %.3f s\n", i
+  printf "dbview -b -t                     %.3f s\n", d
+  printf "dbview / record order            %.2f   (target: at least 2)\n", d / r
+  printf "index order / record order       %.2f   (target: at most 1.5)\n", i / r
+  ok = (d / r >= 2) && (i / r <= 1.5)
+  print ok ? "targets met" : "targets NOT met"
+  exit ok ? 0 : 1
+}'

@@ -1,0 +1,88 @@
+#include "tests/tools/dump_runner.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace vx::dump_test {
+
+namespace {
+
+// A temporary file that collects one output stream of the child.
+class CaptureFile {
+public:
+    CaptureFile() {
+        char pattern[] = "/tmp/vantorix-dump-test-XXXXXX";
+        fd_ = ::mkstemp(pattern);
+        path_ = pattern;
+    }
+    ~CaptureFile() {
+        if (fd_ >= 0) ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+    int fd() const { return fd_; }
+    std::string contents() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+}  // namespace
+
+std::string fixture(const std::string& name) { return std::string(VANTORIX_FIXTURES_DIR) + "/" + name; }
+
+std::string scratch_path(const std::string& name) {
+    return "/tmp/vantorix-dump-test-" + std::to_string(::getpid()) + "-" + name;
+}
+
+DumpRun run_dump(const std::vector<std::string>& args) {
+    CaptureFile out, err;
+    std::vector<char*> argv;
+    std::string program = VANTORIX_DUMP_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    DumpRun run;
+    pid_t child = ::fork();
+    if (child == 0) {
+        int null_in = ::open("/dev/null", O_RDONLY);
+        ::dup2(null_in, 0);
+        ::dup2(out.fd(), 1);
+        ::dup2(err.fd(), 2);
+        if (::chdir(VANTORIX_FIXTURES_DIR) != 0) ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    run.out = out.contents();
+    run.err = err.contents();
+    return run;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace vx::dump_test

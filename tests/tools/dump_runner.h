@@ -1,0 +1,28 @@
+// Runs the built vantorix-dump with arguments and collects what it wrote and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vx::dump_test {
+
+struct DumpRun {
+    int exit_code = -1;  // -1 when the program did not end normally
+    std::string out;
+    std::string err;
+};
+
+// The program's arguments after its name; the working directory is the fixtures directory,
+// so fixture files can be named bare.
+DumpRun run_dump(const std::vector<std::string>& args);
+
+// The output split at line feeds (a final empty piece dropped); CR before LF is kept.
+std::vector<std::string> lines_of(const std::string& text);
+
+std::string fixture(const std::string& name);
+
+// A path in /tmp for a file a test makes, unique to this test process (ctest runs tests in
+// parallel processes).
+std::string scratch_path(const std::string& name);
+
+}  // namespace vx::dump_test

@@ -1,0 +1,145 @@
+#include "tools/vantorix-dump/code_page.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace vx::dump {
+
+namespace {
+
+const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
+constexpr char replacement_character[] = "\xEF\xBF\xBD";  // U+FFFD
+
+bool all_digits(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<CodePage> CodePage::open(const std::string& spec) {
+    std::string name = all_digits(spec) ? "CP" + spec : spec;
+    iconv_t to = iconv_open("UTF-8", name.c_str());
+    if (to == no_converter) return std::nullopt;
+    iconv_t from = iconv_open(name.c_str(), "UTF-8");
+    if (from == no_converter) {
+        iconv_close(to);
+        return std::nullopt;
+    }
+    CodePage page(std::move(name), to, from);
+    page.build_byte_table();
+    return page;
+}
+
+CodePage::CodePage(std::string name, iconv_t to_utf8, iconv_t from_utf8)
+    : name_(std::move(name)), to_utf8_(to_utf8), from_utf8_(from_utf8) {}
+
+CodePage::CodePage(CodePage&& other) noexcept
+    : name_(std::move(other.name_)),
+      to_utf8_(other.to_utf8_),
+      from_utf8_(other.from_utf8_),
+      single_byte_(other.single_byte_),
+      byte_forms_(other.byte_forms_),
+      unchanged_(other.unchanged_) {
+    other.to_utf8_ = no_converter;
+    other.from_utf8_ = no_converter;
+}
+
+CodePage::~CodePage() {
+    if (to_utf8_ != no_converter) iconv_close(to_utf8_);
+    if (from_utf8_ != no_converter) iconv_close(from_utf8_);
+}
+
+// Converts each byte alone. A byte that iconv finds incomplete (EINVAL) starts a multi-byte
+// sequence, so the code page is not single-byte and the table is not used.
+void CodePage::build_byte_table() {
+    single_byte_ = true;
+    for (int b = 0; b < 256; ++b) {
+        iconv(to_utf8_, nullptr, nullptr, nullptr, nullptr);
+        char in = static_cast<char>(b);
+        char* in_ptr = &in;
+        size_t in_left = 1;
+        Utf8Form& form = byte_forms_[static_cast<size_t>(b)];
+        char* out_ptr = form.bytes;
+        size_t out_left = sizeof form.bytes;
+        size_t r = iconv(to_utf8_, &in_ptr, &in_left, &out_ptr, &out_left);
+        if (r == static_cast<size_t>(-1) && errno == EINVAL) {
+            single_byte_ = false;
+            return;
+        }
+        if (r == static_cast<size_t>(-1) || in_left != 0 || out_ptr == form.bytes) {
+            std::memcpy(form.bytes, replacement_character, 3);
+            form.length = 3;
+        } else {
+            form.length = static_cast<unsigned char>(out_ptr - form.bytes);
+        }
+        unchanged_[static_cast<size_t>(b)] = form.length == 1 && form.bytes[0] == in;
+    }
+    iconv(to_utf8_, nullptr, nullptr, nullptr, nullptr);
+}
+
+void CodePage::append_utf8(std::string_view stored, std::string& out) const {
+    if (!single_byte_) {
+        append_with_iconv(stored, out);
+        return;
+    }
+    // Most stored text is plain ASCII: copy each run of bytes that stay as they are at once.
+    const char* p = stored.data();
+    const char* const end = p + stored.size();
+    while (p < end) {
+        const char* run = p;
+        while (p < end && unchanged_[static_cast<unsigned char>(*p)]) ++p;
+        if (p > run) out.append(run, static_cast<size_t>(p - run));
+        if (p == end) break;
+        const Utf8Form& form = byte_forms_[static_cast<unsigned char>(*p++)];
+        out.append(form.bytes, form.length);
+    }
+}
+
+// A byte sequence iconv cannot read becomes one U+FFFD per byte, and the rest is converted on.
+void CodePage::append_with_iconv(std::string_view stored, std::string& out) const {
+    iconv(to_utf8_, nullptr, nullptr, nullptr, nullptr);
+    char* in_ptr = const_cast<char*>(stored.data());  // iconv's signature; it does not write
+    size_t in_left = stored.size();
+    char chunk[256];
+    while (in_left > 0) {
+        char* out_ptr = chunk;
+        size_t out_left = sizeof chunk;
+        size_t r = iconv(to_utf8_, &in_ptr, &in_left, &out_ptr, &out_left);
+        out.append(chunk, static_cast<size_t>(out_ptr - chunk));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            out.append(replacement_character);
+            ++in_ptr;
+            --in_left;
+            iconv(to_utf8_, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    char* out_ptr = chunk;
+    size_t out_left = sizeof chunk;
+    iconv(to_utf8_, nullptr, nullptr, &out_ptr, &out_left);
+    out.append(chunk, static_cast<size_t>(out_ptr - chunk));
+}
+
+std::optional<std::string> CodePage::from_utf8(std::string_view utf8) const {
+    iconv(from_utf8_, nullptr, nullptr, nullptr, nullptr);
+    std::string result;
+    char* in_ptr = const_cast<char*>(utf8.data());  // iconv's signature; it does not write
+    size_t in_left = utf8.size();
+    char chunk[256];
+    while (in_left > 0) {
+        char* out_ptr = chunk;
+        size_t out_left = sizeof chunk;
+        size_t r = iconv(from_utf8_, &in_ptr, &in_left, &out_ptr, &out_left);
+        result.append(chunk, static_cast<size_t>(out_ptr - chunk));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) return std::nullopt;
+    }
+    char* out_ptr = chunk;
+    size_t out_left = sizeof chunk;
+    if (iconv(from_utf8_, nullptr, nullptr, &out_ptr, &out_left) == static_cast<size_t>(-1)) return std::nullopt;
+    result.append(chunk, static_cast<size_t>(out_ptr - chunk));
+    return result;
+}
+
+}  // namespace vx::dump

@@ -1,0 +1,66 @@
+// Text conversion between a table's code page and UTF-8, through the C library's iconv.
+//
+// A table stores 8-bit text in the code page of the program that wrote it (DOS 437 or 850,
+// Windows 1252, ...). Output is always UTF-8, and text typed on the command line (UTF-8) must be
+// turned into the table's code page before the engine compares it with stored bytes.
+//
+// For a single-byte code page every byte has a fixed UTF-8 form, so the conversion of stored
+// text is a table lookup built once with iconv; bytes the code page leaves undefined become
+// U+FFFD. Multi-byte code pages go through iconv value by value.
+#pragma once
+
+#include <iconv.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vx::dump {
+
+class CodePage {
+public:
+    // spec: a number (850 → CP850) or a name iconv knows. None when iconv knows neither.
+    static std::optional<CodePage> open(const std::string& spec);
+
+    CodePage(CodePage&& other) noexcept;
+    CodePage& operator=(CodePage&&) = delete;
+    CodePage(const CodePage&) = delete;
+    ~CodePage();
+
+    const std::string& name() const { return name_; }
+
+    // Appends the UTF-8 form of stored bytes to out.
+    void append_utf8(std::string_view stored, std::string& out) const;
+
+    // For a single-byte code page, each byte's UTF-8 form, and whether that form is the byte
+    // itself; writers that scan values as they convert them use these.
+    bool single_byte() const { return single_byte_; }
+    std::string_view utf8_form(unsigned char byte) const {
+        return {byte_forms_[byte].bytes, byte_forms_[byte].length};
+    }
+    bool unchanged(unsigned char byte) const { return unchanged_[byte]; }
+
+    // The table's bytes for UTF-8 text; none when the text is not valid UTF-8 or holds a
+    // character the code page lacks.
+    std::optional<std::string> from_utf8(std::string_view utf8) const;
+
+private:
+    CodePage(std::string name, iconv_t to_utf8, iconv_t from_utf8);
+    void build_byte_table();
+    void append_with_iconv(std::string_view stored, std::string& out) const;
+
+    struct Utf8Form {
+        char bytes[4];
+        unsigned char length;
+    };
+
+    std::string name_;
+    iconv_t to_utf8_;
+    iconv_t from_utf8_;
+    bool single_byte_ = false;
+    std::array<Utf8Form, 256> byte_forms_{};
+    std::array<bool, 256> unchanged_{};  // the byte is its own UTF-8 form
+};
+
+}  // namespace vx::dump

@@ -1,0 +1,35 @@
+#include "tools/vantorix-dump/engine_text.h"
+
+#include <algorithm>
+
+#include "engine/data/date.h"
+#include "engine/data/field.h"
+
+namespace vx::dump {
+
+namespace {
+
+StrLen view_of(std::string_view text) {
+    return StrLen(text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), UINT16_MAX)));
+}
+
+}  // namespace
+
+std::string_view field_text(const Field& field) { return {field.ptr(), field.len()}; }
+
+void append_grid_date(std::string_view stored, std::string& out) {
+    Date date(view_of(stored));
+    Str255 shown;
+    date.format(StrPtr("MM/DD/YY"), shown);
+    out.append(shown.view());
+}
+
+bool is_valid_date(std::string_view stored) { return Date(view_of(stored)).day_number() > 0; }
+
+std::string date_from_picture(std::string_view text, const char* picture) {
+    Date date;
+    date.parse(view_of(text), StrPtr(picture));
+    return std::string(date.view());
+}
+
+}  // namespace vx::dump

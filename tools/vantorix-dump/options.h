@@ -1,0 +1,51 @@
+// The command line of vantorix-dump, parsed into one plain record.
+//
+// Parsing never touches a file: it only checks the shape of the options (known names, a value
+// where one is needed, a number where a number is needed). Whether a field, an index or a key
+// exists is found out later, by the engine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx::dump {
+
+enum class OutputFormat { table, csv, tsv, json };
+
+struct DumpOptions {
+    std::string data_file;
+    std::vector<std::string> index_files;  // in the order given; the last one orders the records
+    bool structure = false;
+    bool reverse = false;
+    std::optional<std::string> seek_key;   // UTF-8, as typed
+    bool seek_exact = false;
+    std::optional<std::string> where;      // 'FIELD OP VALUE', UTF-8, as typed
+    bool exact_match = false;
+    bool case_sensitive = false;
+    std::optional<int64_t> limit;
+    std::vector<std::string> fields;       // empty: every field, in file order
+    bool show_recno = false;
+    bool show_deleted = false;
+    bool show_key = false;
+    std::optional<OutputFormat> format;    // none: table on a terminal, csv otherwise
+    std::string code_page = "1252";
+    bool open_group = true;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    std::optional<DumpOptions> options;  // none: error holds why
+    std::string error;
+};
+
+ParseResult parse_command_line(int argc, char** argv);
+
+// The one-line usage text and the full help text (both end with a line feed).
+const char* usage_line();
+const char* help_text();
+const char* version_text();
+
+}  // namespace vx::dump

@@ -1,0 +1,545 @@
+#include "tools/vantorix-dump/record_writer.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "tools/vantorix-dump/engine_text.h"
+
+namespace vx::dump {
+
+namespace {
+
+const char* const record_number_name = "recno";
+const char* const deleted_name = "deleted";
+const char* const key_name = "key";
+
+void append_number(int64_t value, std::string& out) {
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)ec;  // 24 characters always hold a 64-bit number
+    out.append(digits, end);
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool is_numeric_type(char type) { return type == 'N' || type == 'F'; }
+
+// A set of bytes, for scanning values once instead of once per byte sought.
+struct ByteSet {
+    constexpr explicit ByteSet(std::string_view members) {
+        for (char c : members) holds[static_cast<unsigned char>(c)] = true;
+    }
+    bool any_in(std::string_view text) const {
+        for (char c : text)
+            if (holds[static_cast<unsigned char>(c)]) return true;
+        return false;
+    }
+    bool holds[256] = {};
+};
+
+constexpr ByteSet csv_special(",\"\r\n");
+constexpr ByteSet tsv_special("\t\n\r\\");
+
+// Turns stored bytes into UTF-8 and tells, in the same pass, whether the result holds a byte
+// that the format must quote or escape. Plain bytes (their own UTF-8 form, not special) are
+// copied in runs; that is nearly every byte of real data.
+class ScanningConverter {
+public:
+    ScanningConverter(const CodePage& code_page, const ByteSet& special) : code_page_(code_page), special_(special) {
+        for (int b = 0; b < 256; ++b) {
+            auto byte = static_cast<unsigned char>(b);
+            plain_[byte] = code_page.single_byte() && code_page.unchanged(byte) && !special.holds[byte];
+            form_is_special_[byte] = code_page.single_byte() && special.any_in(code_page.utf8_form(byte));
+        }
+    }
+
+    bool append(std::string_view stored, std::string& text) const {
+        if (!code_page_.single_byte()) {
+            size_t start = text.size();
+            code_page_.append_utf8(stored, text);
+            return special_.any_in(std::string_view(text).substr(start));
+        }
+        bool special = false;
+        const char* p = stored.data();
+        const char* const end = p + stored.size();
+        while (p < end) {
+            const char* run = p;
+            while (p < end && plain_[static_cast<unsigned char>(*p)]) ++p;
+            if (p > run) text.append(run, static_cast<size_t>(p - run));
+            if (p == end) break;
+            auto byte = static_cast<unsigned char>(*p++);
+            text.append(code_page_.utf8_form(byte));
+            special |= form_is_special_[byte];
+        }
+        return special;
+    }
+
+private:
+    const CodePage& code_page_;
+    const ByteSet& special_;
+    bool plain_[256];
+    bool form_is_special_[256];
+};
+
+// ---- csv -------------------------------------------------------------------------------------
+
+class CsvWriter final : public RecordWriter {
+public:
+    CsvWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
+        : RecordWriter(columns, code_page, out), converter_(code_page, csv_special) {}
+
+    void write_header() override {
+        std::string& text = out_.text();
+        bool first = true;
+        auto name = [&](std::string_view utf8) {
+            if (!first) text.push_back(',');
+            first = false;
+            size_t start = text.size();
+            text.append(utf8);
+            if (csv_special.any_in(utf8)) quote(text, start);
+        };
+        if (columns_.record_number) name(record_number_name);
+        if (columns_.deleted) name(deleted_name);
+        if (columns_.key) name(key_name);
+        for (const FieldColumn& field : columns_.fields) {
+            scratch_.clear();
+            code_page_.append_utf8(field.name, scratch_);
+            name(scratch_);
+        }
+        text.append("\r\n");
+        out_.record_done();
+    }
+
+    void write_record(const RecordView& record) override {
+        std::string& text = out_.text();
+        bool first = true;
+        auto separate = [&] {
+            if (!first) text.push_back(',');
+            first = false;
+        };
+        if (columns_.record_number) {
+            separate();
+            append_number(record.record_number, text);
+        }
+        if (columns_.deleted) {
+            separate();
+            if (record.deleted) text.push_back('*');
+        }
+        if (columns_.key) {
+            separate();
+            append_stored(record.key, text);
+        }
+        for (std::string_view value : record.fields) {
+            separate();
+            append_stored(trim_blanks(value), text);
+        }
+        text.append("\r\n");
+        out_.record_done();
+    }
+
+private:
+    void append_stored(std::string_view stored, std::string& text) {
+        size_t start = text.size();
+        if (converter_.append(stored, text)) quote(text, start);
+    }
+
+    // RFC 4180: a value holding a comma, a quote or a line break is quoted, quotes doubled.
+    static void quote(std::string& text, size_t start) {
+        if (text.find('"', start) == std::string::npos) {
+            text.insert(start, 1, '"');
+            text.push_back('"');
+            return;
+        }
+        std::string value = text.substr(start);
+        text.resize(start);
+        text.push_back('"');
+        for (char c : value) {
+            if (c == '"') text.push_back('"');
+            text.push_back(c);
+        }
+        text.push_back('"');
+    }
+
+    ScanningConverter converter_;
+};
+
+// ---- tsv -------------------------------------------------------------------------------------
+
+class TsvWriter final : public RecordWriter {
+public:
+    TsvWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
+        : RecordWriter(columns, code_page, out), converter_(code_page, tsv_special) {}
+
+    void write_header() override {
+        std::string& text = out_.text();
+        bool first = true;
+        auto name = [&](std::string_view utf8) {
+            if (!first) text.push_back('\t');
+            first = false;
+            append_escaped(utf8, text);
+        };
+        if (columns_.record_number) name(record_number_name);
+        if (columns_.deleted) name(deleted_name);
+        if (columns_.key) name(key_name);
+        for (const FieldColumn& field : columns_.fields) {
+            scratch_.clear();
+            code_page_.append_utf8(field.name, scratch_);
+            name(scratch_);
+        }
+        text.push_back('\n');
+        out_.record_done();
+    }
+
+    void write_record(const RecordView& record) override {
+        std::string& text = out_.text();
+        bool first = true;
+        auto separate = [&] {
+            if (!first) text.push_back('\t');
+            first = false;
+        };
+        if (columns_.record_number) {
+            separate();
+            append_number(record.record_number, text);
+        }
+        if (columns_.deleted) {
+            separate();
+            if (record.deleted) text.push_back('*');
+        }
+        if (columns_.key) {
+            separate();
+            append_stored(record.key, text);
+        }
+        for (std::string_view value : record.fields) {
+            separate();
+            append_stored(trim_blanks(value), text);
+        }
+        text.push_back('\n');
+        out_.record_done();
+    }
+
+private:
+    void append_stored(std::string_view stored, std::string& text) {
+        size_t start = text.size();
+        if (!converter_.append(stored, text)) return;
+        std::string value = text.substr(start);
+        text.resize(start);
+        append_escaped(value, text);
+    }
+
+    static void append_escaped(std::string_view value, std::string& text) {
+        for (char c : value) {
+            switch (c) {
+                case '\t': text.append("\\t"); break;
+                case '\n': text.append("\\n"); break;
+                case '\r': text.append("\\r"); break;
+                case '\\': text.append("\\\\"); break;
+                default: text.push_back(c);
+            }
+        }
+    }
+
+    ScanningConverter converter_;
+};
+
+// ---- json ------------------------------------------------------------------------------------
+
+class JsonWriter final : public RecordWriter {
+public:
+    JsonWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
+        : RecordWriter(columns, code_page, out) {
+        for (const FieldColumn& field : columns.fields) {
+            std::string utf8;
+            code_page.append_utf8(field.name, utf8);
+            std::string key;
+            append_json_string(utf8, key);
+            key.push_back(':');
+            field_keys_.push_back(std::move(key));
+        }
+    }
+
+    void write_header() override {}  // every object names its own values
+
+    void write_record(const RecordView& record) override {
+        std::string& text = out_.text();
+        text.push_back('{');
+        bool first = true;
+        auto member = [&](std::string_view json_key) {
+            if (!first) text.push_back(',');
+            first = false;
+            text.append(json_key);
+        };
+        if (columns_.record_number) {
+            member("\"recno\":");
+            append_number(record.record_number, text);
+        }
+        if (columns_.deleted) {
+            member("\"deleted\":");
+            text.append(record.deleted ? "true" : "false");
+        }
+        if (columns_.key) {
+            member("\"key\":");
+            append_stored_string(record.key, text);
+        }
+        for (size_t i = 0; i < record.fields.size(); ++i) {
+            member(field_keys_[i]);
+            append_value(columns_.fields[i].type, record.fields[i], text);
+        }
+        text.append("}\n");
+        out_.record_done();
+    }
+
+private:
+    void append_value(char type, std::string_view stored, std::string& text) {
+        if (is_numeric_type(type)) {
+            std::string_view number = trim_blanks(stored);
+            if (number.empty())
+                text.append("null");
+            else if (!append_json_number(number, text))
+                append_stored_string(number, text);
+            return;
+        }
+        switch (type) {
+            case 'D': {
+                std::string_view date = trim_blanks(stored);
+                if (date.empty()) {
+                    text.append("null");
+                } else if (date.size() == 8 && all_digits(date) && is_valid_date(date)) {
+                    text.push_back('"');
+                    text.append(date.substr(0, 4)).push_back('-');
+                    text.append(date.substr(4, 2)).push_back('-');
+                    text.append(date.substr(6, 2)).push_back('"');
+                } else {
+                    append_stored_string(date, text);  // not a date: shown as it stands
+                }
+                return;
+            }
+            case 'L': {
+                std::string_view letter = trim_blanks(stored);
+                if (letter.empty() || letter == "?")
+                    text.append("null");
+                else if (letter == "T" || letter == "t" || letter == "Y" || letter == "y")
+                    text.append("true");
+                else if (letter == "F" || letter == "f" || letter == "N" || letter == "n")
+                    text.append("false");
+                else
+                    append_stored_string(letter, text);
+                return;
+            }
+            case 'M': {
+                std::string_view block = trim_blanks(stored);
+                if (block.empty())
+                    text.append("null");
+                else if (!append_json_number(block, text))
+                    append_stored_string(block, text);
+                return;
+            }
+            default: {
+                std::string_view value = stored;
+                while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+                append_stored_string(value, text);
+            }
+        }
+    }
+
+    void append_stored_string(std::string_view stored, std::string& text) {
+        scratch_.clear();
+        code_page_.append_utf8(stored, scratch_);
+        append_json_string(scratch_, text);
+    }
+
+    static void append_json_string(std::string_view utf8, std::string& text) {
+        static const char hex[] = "0123456789abcdef";
+        text.push_back('"');
+        for (char c : utf8) {
+            auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                text.push_back('\\');
+                text.push_back(c);
+            } else if (byte < 0x20) {
+                switch (c) {
+                    case '\n': text.append("\\n"); break;
+                    case '\r': text.append("\\r"); break;
+                    case '\t': text.append("\\t"); break;
+                    default:
+                        text.append("\\u00");
+                        text.push_back(hex[byte >> 4]);
+                        text.push_back(hex[byte & 15]);
+                }
+            } else {
+                text.push_back(c);
+            }
+        }
+        text.push_back('"');
+    }
+
+    // Writes a stored decimal number in JSON's grammar: an optional minus, the integer digits
+    // without leading zeros, then the fraction and exponent if any. Stored numbers may lack the
+    // integer digits (".5") or the fraction digits ("5."), or carry a plus sign; false when the
+    // text is not a decimal number at all (an overflow shown as asterisks, for instance).
+    static bool append_json_number(std::string_view number, std::string& text) {
+        size_t i = 0;
+        bool negative = false;
+        if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+        size_t int_start = i;
+        while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i;
+        std::string_view integer = number.substr(int_start, i - int_start);
+        std::string_view fraction;
+        if (i < number.size() && number[i] == '.') {
+            size_t frac_start = ++i;
+            while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i;
+            fraction = number.substr(frac_start, i - frac_start);
+        }
+        if (integer.empty() && fraction.empty()) return false;
+        std::string_view exponent;
+        if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+            size_t exp_start = i++;
+            if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+            size_t digits_start = i;
+            while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i;
+            if (i == digits_start) return false;
+            exponent = number.substr(exp_start, i - exp_start);
+        }
+        if (i != number.size()) return false;
+        while (integer.size() > 1 && integer.front() == '0') integer.remove_prefix(1);
+        if (negative) text.push_back('-');
+        if (integer.empty())
+            text.push_back('0');
+        else
+            text.append(integer);
+        if (!fraction.empty()) text.append(".").append(fraction);
+        text.append(exponent);
+        return true;
+    }
+
+    std::vector<std::string> field_keys_;  // "NAME": ready to append
+};
+
+// ---- table -----------------------------------------------------------------------------------
+
+class TableWriter final : public RecordWriter {
+public:
+    TableWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
+        : RecordWriter(columns, code_page, out) {
+        if (columns.record_number) {
+            size_t digits = 1;
+            for (int32_t n = columns.record_count; n >= 10; n /= 10) ++digits;
+            widths_.push_back(std::max<size_t>(5, digits));
+        }
+        if (columns.deleted) widths_.push_back(7);
+        if (columns.key) widths_.push_back(std::max<size_t>(3, static_cast<size_t>(columns.key_width)));
+        for (const FieldColumn& field : columns.fields) {
+            std::string name;
+            code_page.append_utf8(field.name, name);
+            size_t shown = field.type == 'D'   ? 8
+                           : field.type == 'M' ? 4
+                                               : static_cast<size_t>(std::max(field.width, 0));
+            widths_.push_back(std::max(shown, characters(name)));
+        }
+    }
+
+    void write_header() override {
+        std::string& text = out_.text();
+        // Names of right-aligned columns (numbers) stand over the right end of their values.
+        size_t column = 0;
+        auto name = [&](std::string_view utf8, bool right) { append_cell(utf8, widths_[column++], right, text); };
+        if (columns_.record_number) name(record_number_name, true);
+        if (columns_.deleted) name(deleted_name, false);
+        if (columns_.key) name(key_name, false);
+        for (const FieldColumn& field : columns_.fields) {
+            std::string utf8;
+            code_page_.append_utf8(field.name, utf8);
+            name(utf8, is_numeric_type(field.type));
+        }
+        end_line(text);
+        for (size_t width : widths_) append_cell(std::string(width, '-'), width, false, text);
+        end_line(text);
+        out_.record_done();
+    }
+
+    void write_record(const RecordView& record) override {
+        std::string& text = out_.text();
+        size_t column = 0;
+        if (columns_.record_number) {
+            scratch_.clear();
+            append_number(record.record_number, scratch_);
+            append_cell(scratch_, widths_[column++], true, text);
+        }
+        if (columns_.deleted) append_cell(record.deleted ? "*" : " ", widths_[column++], false, text);
+        if (columns_.key) append_shown(record.key, widths_[column++], false, text);
+        for (size_t i = 0; i < record.fields.size(); ++i) {
+            const FieldColumn& field = columns_.fields[i];
+            size_t width = widths_[column++];
+            switch (field.type) {
+                case 'D':
+                    scratch_.clear();
+                    append_grid_date(record.fields[i], scratch_);
+                    append_cell(scratch_, width, false, text);
+                    break;
+                case 'M': append_cell("memo", width, false, text); break;
+                default: append_shown(record.fields[i], width, is_numeric_type(field.type), text);
+            }
+        }
+        end_line(text);
+        out_.record_done();
+    }
+
+private:
+    static size_t characters(std::string_view utf8) {
+        return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(),
+                                                 [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    }
+
+    // Stored text in UTF-8, with control characters (which would break the columns) as blanks.
+    void append_shown(std::string_view stored, size_t width, bool right, std::string& text) {
+        scratch_.clear();
+        code_page_.append_utf8(stored, scratch_);
+        for (char& c : scratch_)
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        append_cell(scratch_, width, right, text);
+    }
+
+    void append_cell(std::string_view utf8, size_t width, bool right, std::string& text) {
+        if (!at_line_start_) text.append(column_gap);
+        at_line_start_ = false;
+        size_t shown = characters(utf8);
+        size_t pad = shown < width ? width - shown : 0;
+        if (right) text.append(pad, ' ');
+        text.append(utf8);
+        if (!right) text.append(pad, ' ');
+    }
+
+    void end_line(std::string& text) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        text.push_back('\n');
+        at_line_start_ = true;
+    }
+
+    static constexpr std::string_view column_gap = "  ";
+    std::vector<size_t> widths_;
+    bool at_line_start_ = true;
+};
+
+}  // namespace
+
+std::string_view trim_blanks(std::string_view text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    while (first < last && *first == ' ') ++first;
+    while (last > first && last[-1] == ' ') --last;
+    return {first, static_cast<size_t>(last - first)};
+}
+
+std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const ColumnSet& columns,
+                                                 const CodePage& code_page, OutputBuffer& out) {
+    switch (format) {
+        case OutputFormat::csv: return std::make_unique<CsvWriter>(columns, code_page, out);
+        case OutputFormat::tsv: return std::make_unique<TsvWriter>(columns, code_page, out);
+        case OutputFormat::json: return std::make_unique<JsonWriter>(columns, code_page, out);
+        case OutputFormat::table: return std::make_unique<TableWriter>(columns, code_page, out);
+    }
+    return nullptr;
+}
+
+}  // namespace vx::dump

@@ -1,0 +1,73 @@
+// The four output formats of a dump: one writer per format, all fed the same way.
+//
+// A writer is given the columns once and then, per record, the stored bytes of each chosen
+// field (straight from the record buffer, in the table's code page). What it writes is UTF-8:
+//   csv   RFC 4180: a header line of names, values as stored less leading and trailing blanks,
+//         quoted when they hold a comma, a quote or a line break; lines end with CR LF.
+//   tsv   the same values, tab-separated, with tab, line breaks and backslash written as \t, \n,
+//         \r and \\ (tsv has no quoting); lines end with LF.
+//   json  one object per record (JSON Lines): numbers as numbers, dates as "YYYY-MM-DD",
+//         logicals as true/false, blank values as null, text less its trailing blanks.
+//   table aligned columns for people, values shown as the viewer's grid shows them.
+// The extra columns (record number, deletion flag, key) come first, in that order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/vantorix-dump/code_page.h"
+#include "tools/vantorix-dump/options.h"
+#include "tools/vantorix-dump/output_buffer.h"
+
+namespace vx::dump {
+
+struct FieldColumn {
+    std::string name;  // as stored (ASCII upper case in every real file)
+    char type;         // the type letter, upper case
+    int width;
+    int decimals;
+};
+
+struct ColumnSet {
+    bool record_number = false;
+    bool deleted = false;
+    bool key = false;
+    int key_width = 0;            // the index's key size
+    int32_t record_count = 0;     // sizes the record-number column of a table
+    std::vector<FieldColumn> fields;
+};
+
+struct RecordView {
+    int32_t record_number;
+    bool deleted;
+    std::string_view key;                    // the key bytes as the index stores them
+    std::span<const std::string_view> fields;  // stored bytes, one per field column
+};
+
+class RecordWriter {
+public:
+    virtual ~RecordWriter() = default;
+    virtual void write_header() = 0;
+    virtual void write_record(const RecordView& record) = 0;
+
+protected:
+    RecordWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
+        : columns_(columns), code_page_(code_page), out_(out) {}
+
+    const ColumnSet& columns_;
+    const CodePage& code_page_;
+    OutputBuffer& out_;
+    std::string scratch_;  // one value in UTF-8, reused
+};
+
+std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const ColumnSet& columns,
+                                                 const CodePage& code_page, OutputBuffer& out);
+
+// Leading and trailing blanks removed.
+std::string_view trim_blanks(std::string_view text);
+
+}  // namespace vx::dump

@@ -1,0 +1,19 @@
+// One run of vantorix-dump: opens the table and its indexes through the engine, walks the
+// chosen order (through the filtered view when a condition is given) and writes the records or
+// the structure to standard output.
+#pragma once
+
+#include "tools/vantorix-dump/options.h"
+
+namespace vx::dump {
+
+inline constexpr int exit_done = 0;
+inline constexpr int exit_engine_error = 1;  // also: --exact found no equal key
+inline constexpr int exit_bad_options = 2;
+
+// Runs the dump and returns the exit status. Engine errors have been printed to standard error
+// with the engine's message text; option problems found only now (an unknown code page, a key
+// column without an index) are printed with the usage line.
+int run_table_dump(const DumpOptions& options, int output_fd);
+
+}  // namespace vx::dump
