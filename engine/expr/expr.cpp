@@ -142,9 +142,9 @@ int16_t Expr::evaluate(Str& result) {
     }
     if (stack.pop() != 0) return -1;
 
-    // The last value is the only one left, at offset 0.
+    // The last value is the only one left, at offset 0; room for a NUL behind it is made first.
     const uint16_t length = stack.entry(stack.top()).length;
-    if (result.len() <= length && result.set_len(static_cast<uint16_t>(length + 1)) != 0) return -1;
+    if (result.len_max() <= length && result.set_len(static_cast<uint16_t>(length + 1)) != 0) return -1;
     if (result.set_len(length) != 0) return -1;
     result.ptr()[length] = '\0';
     return stack.entry(stack.top()).type;
@@ -195,7 +195,7 @@ int16_t Expr::text_value(Str& result) {
             if (decimals > 0) width += decimals + 1;
             if (width < 0) width = 0;
             if (width > max_number_text ||
-                (result.len() <= width && result.set_len(static_cast<uint16_t>(width + 1)) != 0) ||
+                (result.len_max() <= width && result.set_len(static_cast<uint16_t>(width + 1)) != 0) ||
                 result.set_len(static_cast<uint16_t>(width)) != 0) {
                 if (context_->error_code == 0) return report_error(context_, err_out_of_memory, "Evaluating Expression");
                 return -1;
