@@ -52,9 +52,7 @@ BlockBuffer* TreeWalk::take_buffer() {
         report_error(context_, err_out_of_memory);
         return nullptr;
     }
-    BlockBuffer* buffer = new (unit) BlockBuffer;
-    std::memset(buffer->image, 0, sizeof buffer->image);
-    return buffer;
+    return new (unit) BlockBuffer;
 }
 
 void TreeWalk::give_back(BlockBuffer* buffer) {
@@ -62,9 +60,14 @@ void TreeWalk::give_back(BlockBuffer* buffer) {
     give_unit(block_pool_, buffer);
 }
 
+void TreeWalk::keep(BlockBuffer* buffer) {
+    if (BlockBuffer* evicted = cache_.put(buffer)) give_back(evicted);
+}
+
 void TreeWalk::release_blocks() {
     while (BlockBuffer* buffer = path_.remove_last()) free_blocks_.add(buffer);
     while (BlockBuffer* buffer = free_blocks_.remove_last()) give_back(buffer);
+    while (BlockBuffer* buffer = cache_.take_oldest()) give_back(buffer);
 }
 
 int16_t TreeWalk::root_offset(int32_t& offset) {
@@ -105,12 +108,17 @@ int16_t TreeWalk::descend() {
         buffer->current = 0;
         return 0;
     }
-    if (buffer == nullptr) {
-        buffer = take_buffer();
-        if (buffer == nullptr) return -1;
+    // The path no longer follows the old one: what is left of it may be wanted later.
+    if (buffer != nullptr) keep(buffer);
+    while (BlockBuffer* left = free_blocks_.remove_last()) keep(left);
+    buffer = cache_.take(block_number);
+    if (buffer != nullptr) {
+        path_.add(buffer);
+        buffer->current = 0;
+        return 0;
     }
-    // The path no longer follows the old one: what is left of it will not be wanted.
-    while (BlockBuffer* stale = free_blocks_.remove_last()) give_back(stale);
+    buffer = take_buffer();
+    if (buffer == nullptr) return -1;
 
     StrLen target(reinterpret_cast<char*>(buffer->image), ntx_block_size);
     ++block_reads_;

@@ -10,9 +10,11 @@
 //
 // Re-use: a reset releases the path from the bottom up, so the root is the first buffer that
 // the next descent takes back. A descent re-uses that buffer without reading when it holds the
-// very block wanted; at the first block that differs, every other released buffer goes back to
-// the pool. So a search reads at most one block per level and none that the previous path
-// shares with it from the root down; moving within a leaf reads nothing.
+// very block wanted; at the first block that differs, the released buffers that are left go to
+// the block cache, where a later descent finds them again (the least recently used ones go
+// back to the pool). So a search reads at most one block per level and none that the previous
+// path shares with it from the root down; moving within a leaf reads nothing. Everything
+// cached is dropped whenever the file may have changed (a new version, a close).
 //
 // Damage: a block is checked once, when it is read (`check_ntx_block`), and so is the root
 // offset. A descent that would go deeper than any valid tree, or into a block already on the
@@ -32,9 +34,14 @@
 #include "engine/base/mem_pool.h"
 #include "engine/base/str.h"
 #include "engine/index/block_buffer.h"
+#include "engine/index/block_cache.h"
 #include "engine/index/ntx_format.h"
 
 namespace vx {
+
+// Blocks an index keeps in memory besides its path: 4 MB, enough for every branch of a tree
+// of some million entries with 30-character keys.
+inline constexpr int32_t block_cache_capacity = 4096;
 
 class TreeWalk {
 public:
@@ -92,6 +99,7 @@ protected:
     DiskFile file_;
     int32_t file_length_ = 0;  // children must lie inside the file
     MemPool* block_pool_ = nullptr;
+    BlockCache cache_{block_cache_capacity};
 
 private:
     int16_t begin_operation();
@@ -105,6 +113,8 @@ private:
     int16_t root_offset(int32_t& offset);
     BlockBuffer* take_buffer();
     void give_back(BlockBuffer* buffer);
+    // Keeps a released buffer in the cache; the one that makes room goes back to the pool.
+    void keep(BlockBuffer* buffer);
     // Moves the last block of the path to the free blocks: 1 when the path was empty, else 0.
     int16_t pop();
     // Releases the path and loads the root: 0 or -1.

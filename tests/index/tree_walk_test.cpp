@@ -329,6 +329,21 @@ TEST_F(TreeWalkTest, ASeekReadsAtMostOneBlockPerLevelAndReusesTheSharedPath) {
     EXPECT_EQ(walk.block_reads(), reads);
 }
 
+TEST_F(TreeWalkTest, BlocksLeftBehindAreFoundAgainWithoutReading) {
+    NtxLayout layout;
+    layout.key_size = 4;
+    layout.max_items = 4;
+    FileWalk walk(context, write(layout, numbered_entries(124)));
+    ASSERT_EQ(walk.seek("K000"), 0);
+    ASSERT_EQ(walk.seek("K120"), 0);
+    const uint64_t reads = walk.block_reads();
+    ASSERT_EQ(walk.seek("K001"), 0);  // back in the first leaf, which the path had left
+    EXPECT_EQ(walk.block_reads(), reads);
+    ASSERT_EQ(walk.bottom_entry(), 0);
+    EXPECT_EQ(walk.block_reads(), reads);
+    EXPECT_EQ(walk.key(), "K123");
+}
+
 TEST_F(TreeWalkTest, EveryOperationRefusesWhileAnErrorIsPending) {
     NtxLayout layout;
     layout.key_size = 4;
