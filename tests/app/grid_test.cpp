@@ -300,12 +300,15 @@ std::string differences(const platform_test::Bitmap& a, const platform_test::Bit
 
 // The window after each one-line or one-column scroll equals a full repaint of the same top
 // record and first column.
-TEST_F(GridTest, IncrementalPaintingEqualsAFullRepaint) {
-    open(testTable);
-    std::mt19937 random(20261222);
+// Runs `steps` random one-line and one-column scrolls; after each, the window must equal a
+// full repaint of the same top record and first column, and the repaint must find the grid's
+// bookkeeping as the scroll left it. Answers the highest bottom record the walk reached.
+int32_t checkRandomScrolls(int steps, unsigned seed) {
+    int32_t highestBottom = 0;
+    std::mt19937 random(seed);
     const WPARAM vertical[] = {SB_LINEUP, SB_LINEDOWN};
     const WPARAM horizontal[] = {SB_LINELEFT, SB_LINERIGHT};
-    for (int step = 0; step < 200; ++step) {
+    for (int step = 0; step < steps; ++step) {
         const bool rows = random() % 2 == 0;
         // Lean towards down and right so that the walk reaches far from the start.
         const WPARAM code = (random() % 3 == 0) ? 0 : 1;
@@ -316,16 +319,43 @@ TEST_F(GridTest, IncrementalPaintingEqualsAFullRepaint) {
         const int32_t bottom = state.bottomRecord;
         const int16_t shown = state.linesShown;
         const int16_t first = state.firstColumn;
+        highestBottom = std::max(highestBottom, bottom);
 
         browser_harness::repaintAll();
-        ASSERT_EQ(state.topRecord, top) << "step " << step;
-        ASSERT_EQ(state.bottomRecord, bottom) << "step " << step;
-        ASSERT_EQ(state.linesShown, shown) << "step " << step;
-        ASSERT_EQ(state.firstColumn, first) << "step " << step;
-        ASSERT_EQ(differences(platform_test::grabClient(state.mainWindow), scrolled), "")
+        EXPECT_EQ(state.topRecord, top) << "step " << step;
+        EXPECT_EQ(state.bottomRecord, bottom) << "step " << step;
+        EXPECT_EQ(state.linesShown, shown) << "step " << step;
+        EXPECT_EQ(state.firstColumn, first) << "step " << step;
+        EXPECT_EQ(differences(platform_test::grabClient(state.mainWindow), scrolled), "")
             << "step " << step << (rows ? " rows" : " columns") << " code " << code << " top " << top
             << " first column " << first;
+        if (::testing::Test::HasFailure()) break;
     }
+    return highestBottom;
+}
+
+TEST_F(GridTest, IncrementalPaintingEqualsAFullRepaint) {
+    open(testTable);
+    checkRandomScrolls(150, 20261222);
+}
+
+// A table a little longer than the window, walked to both ends, with the structure window
+// over part of the grid, so that the rows next to it are drawn again after each line.
+TEST_F(GridTest, IncrementalPaintingWithTheStructureWindowOpen) {
+    std::vector<DbfRecord> records;
+    for (int i = 1; i <= 40; ++i) {
+        const std::string n = std::to_string(i);
+        records.push_back({{"first " + n, "second " + n, "third " + n, "fourth " + n}});
+    }
+    openWritten("walk", {{"A", 'C', 30, 0}, {"B", 'C', 30, 0}, {"C", 'C', 30, 0}, {"D", 'C', 30, 0}},
+                records);
+    state.structWindow = CreateWindow("FileStructChild", "", WS_POPUP | WS_VISIBLE | WS_CAPTION,
+                                      state.clientWidth / 4, state.yFirstRow + 64, 349, 111,
+                                      state.mainWindow, nullptr, appInstance, nullptr);
+    ASSERT_NE(state.structWindow, nullptr);
+    EXPECT_EQ(checkRandomScrolls(120, 7), 40);  // the walk reached the end of the order
+    DestroyWindow(state.structWindow);
+    state.structWindow = nullptr;
 }
 
 }  // namespace
