@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "tools/vantorix-dump/engine_text.h"
 
@@ -39,20 +41,26 @@ struct ByteSet {
     bool holds[256] = {};
 };
 
-constexpr ByteSet csv_special(",\"\r\n");
-constexpr ByteSet tsv_special("\t\n\r\\");
+constexpr std::string_view csv_special_bytes = ",\"\r\n";
+constexpr std::string_view tsv_special_bytes = "\t\n\r\\";
+constexpr ByteSet csv_special(csv_special_bytes);
+constexpr ByteSet tsv_special(tsv_special_bytes);
 
 // Turns stored bytes into UTF-8 and tells, in the same pass, whether the result holds a byte
 // that the format must quote or escape. Plain bytes (their own UTF-8 form, not special) are
-// copied in runs; that is nearly every byte of real data.
+// copied in runs; that is nearly every byte of real data. Where every ASCII byte is its own
+// form (every DOS and Windows code page), runs are found eight bytes at a time.
 class ScanningConverter {
 public:
-    ScanningConverter(const CodePage& code_page, const ByteSet& special) : code_page_(code_page), special_(special) {
+    ScanningConverter(const CodePage& code_page, const ByteSet& special, std::string_view special_bytes)
+        : code_page_(code_page), special_(special), word_scan_(code_page.single_byte()) {
         for (int b = 0; b < 256; ++b) {
             auto byte = static_cast<unsigned char>(b);
             plain_[byte] = code_page.single_byte() && code_page.unchanged(byte) && !special.holds[byte];
             form_is_special_[byte] = code_page.single_byte() && special.any_in(code_page.utf8_form(byte));
+            if (byte < 0x80 && !code_page.unchanged(byte)) word_scan_ = false;
         }
+        for (char c : special_bytes) special_words_[special_count_++] = ones * static_cast<unsigned char>(c);
     }
 
     bool append(std::string_view stored, std::string& text) const {
@@ -66,6 +74,8 @@ public:
         const char* const end = p + stored.size();
         while (p < end) {
             const char* run = p;
+            if (word_scan_)
+                while (end - p >= 8 && plain_word(p)) p += 8;
             while (p < end && plain_[static_cast<unsigned char>(*p)]) ++p;
             if (p > run) text.append(run, static_cast<size_t>(p - run));
             if (p == end) break;
@@ -77,10 +87,28 @@ public:
     }
 
 private:
+    static constexpr uint64_t ones = 0x0101010101010101ULL;
+    static constexpr uint64_t highs = 0x8080808080808080ULL;
+
+    // Eight ASCII bytes none of which is special.
+    bool plain_word(const char* p) const {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (word & highs) return false;
+        for (int i = 0; i < special_count_; ++i) {
+            uint64_t x = word ^ special_words_[i];
+            if ((x - ones) & ~x & highs) return false;  // some byte of x is zero
+        }
+        return true;
+    }
+
     const CodePage& code_page_;
     const ByteSet& special_;
+    bool word_scan_;
     bool plain_[256];
     bool form_is_special_[256];
+    uint64_t special_words_[4] = {};
+    int special_count_ = 0;
 };
 
 // ---- csv -------------------------------------------------------------------------------------
@@ -88,7 +116,7 @@ private:
 class CsvWriter final : public RecordWriter {
 public:
     CsvWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
-        : RecordWriter(columns, code_page, out), converter_(code_page, csv_special) {}
+        : RecordWriter(columns, code_page, out), converter_(code_page, csv_special, csv_special_bytes) {}
 
     void write_header() override {
         std::string& text = out_.text();
@@ -170,7 +198,7 @@ private:
 class TsvWriter final : public RecordWriter {
 public:
     TsvWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
-        : RecordWriter(columns, code_page, out), converter_(code_page, tsv_special) {}
+        : RecordWriter(columns, code_page, out), converter_(code_page, tsv_special, tsv_special_bytes) {}
 
     void write_header() override {
         std::string& text = out_.text();

@@ -14,7 +14,6 @@
 #include "engine/data/record_filter.h"
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/code_page.h"
-#include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/filter_condition.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/record_writer.h"
@@ -211,17 +210,26 @@ int TableDump::write_records(Cursor& cursor) {
     writer->write_header();
     if (!have_record) return exit_done;
 
+    // A field's characters keep their place in the record buffer while the file is open, so
+    // each value is found from the buffer's address once per record.
+    struct Slice {
+        uint16_t offset;
+        uint16_t length;
+    };
+    std::vector<Slice> slices;
+    for (const Field* field : fields_) slices.push_back({field->offset, field->len()});
     std::vector<std::string_view> values(fields_.size());
     const int32_t step = options_.reverse ? -1 : 1;
     int64_t written = 0;
     while (!options_.limit || written < *options_.limit) {
-        for (size_t i = 0; i < fields_.size(); ++i) values[i] = field_text(*fields_[i]);
+        const char* record = data_.record.ptr();
+        for (size_t i = 0; i < slices.size(); ++i) values[i] = {record + slices[i].offset, slices[i].length};
         std::string_view key_text;
         if (options_.show_key) {
             if (order->record_key(key) < 0) return exit_engine_error;
             key_text = key.view();
         }
-        writer->write_record(RecordView{data_.record_number(), data_.record.ptr()[0] == '*', key_text, values});
+        writer->write_record(RecordView{data_.record_number(), record[0] == '*', key_text, values});
         ++written;
         r = cursor.skip(step);
         if (r == res_eof || r == res_bof) break;
