@@ -486,7 +486,9 @@ void gridVScroll(HWND window, WPARAM code, LPARAM position) {
             break;
         case SB_THUMBPOSITION: {
             const int32_t p = static_cast<int32_t>(position);
-            if (state.filterOn || state.indexCount > 0) {
+            // In an index or filter order the box stands for a position in that order; in
+            // record-number order it is the record number itself.
+            if (state.filterOn || dataFile().selected_index() != nullptr) {
                 BrowseCursor::top();
                 BrowseCursor::skip(p);
             } else {

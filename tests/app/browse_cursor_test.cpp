@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/browse_cursor.h"
+#include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/browser_engine.h"
 #include "app/open_dialog.h"
@@ -187,6 +188,45 @@ TEST_F(BrowseCursorTest, SeekWithoutAnIndexFailsAndShowsTheKey) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Seek Error");
     EXPECT_EQ(boxes[0].text, "The key value of:\n\nSMITH\n\nwas not found in the file.");
+}
+
+// test.dbf opens with the indexes its group file names; the grid then walks in key order.
+class SeekTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        browser_harness::startBrowser();
+        ASSERT_EQ(openDataFile((std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf").c_str()), 1);
+        vx::IndexedDataFile& data = dataFile();
+        ASSERT_EQ(data.indexes.count(), 2);
+        data.select_index(data.indexes.first());  // TLAST.NTX: key LAST
+        recordOrderEnds();
+    }
+    void TearDown() override {
+        closeDataFile();
+        browser_harness::stopBrowser();
+    }
+};
+
+TEST_F(SeekTest, FindsTheFirstRecordOfTheKey) {
+    EXPECT_EQ(state.firstRecord, 183);  // the first and last records in LAST order
+    EXPECT_EQ(state.lastRecord, 158);
+    ASSERT_EQ(seekKey("Simpson"), 1);
+    EXPECT_EQ(state.topRecord, 1);  // of the two Simpsons, the lower record number first
+    EXPECT_EQ(state.rowPaintMode, 16);
+    state.topRecord = 7;
+    EXPECT_EQ(seekKey("Nobody"), 0);
+    EXPECT_EQ(state.topRecord, 7);  // the grid stays where it was
+}
+
+TEST_F(SeekTest, WithTheFilterOnFindsOnlyRecordsThatMeetIt) {
+    std::strcpy(state.filterFieldName, "STATE");
+    state.filterFieldName[12] = 'C';
+    std::strcpy(state.filterText, "TX");
+    state.filterOperator = 0;
+    ASSERT_EQ(applyFilter(), 1);
+    ASSERT_EQ(seekKey("Simpson"), 1);
+    EXPECT_EQ(state.topRecord, 486);  // the Simpson in TX, not the one in IL (record 1)
+    EXPECT_EQ(seekKey("Kaczocha"), 0);  // record 3 is in WY
 }
 
 }  // namespace
