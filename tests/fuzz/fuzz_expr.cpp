@@ -1,6 +1,8 @@
-// Compiles arbitrary texts against the fields of test.dbf and evaluates what compiles, in every
-// form, on a record chosen by the first byte. Any crash, hang, out-of-range access or leak is a
-// fault; reported errors are expected and cleared after each step.
+// Compiles arbitrary texts against the fields of test.dbf (or, by the first byte, of big.dbf, with
+// its memo field, decimals and deleted records) and evaluates what compiles, in every form, on a
+// record chosen by the first two bytes. Both tables are open, so qualified names (TEST->LAST,
+// BIG->AMOUNT) reach either. Any crash, hang, out-of-range access or leak is a fault; reported
+// errors are expected and cleared after each step.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,28 +22,31 @@ public:
     [[noreturn]] void end_program(std::string_view) override { std::abort(); }
 };
 
-struct Table {
-    Table() {
+struct Tables {
+    Tables() {
         vx::set_message_presenter(&presenter);
-        const std::string path = std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf";
-        if (data.open(path.c_str()) != 0) std::abort();
+        const std::string directory = std::string(VANTORIX_FIXTURES_DIR) + "/";
+        if (test.open((directory + "test.dbf").c_str()) != 0 || big.open((directory + "big.dbf").c_str()) != 0)
+            std::abort();
     }
     QuietPresenter presenter;
     vx::DbContext context;
-    vx::DataFile data{&context};
+    vx::DataFile test{&context};
+    vx::DataFile big{&context};
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    static Table table;
-    if (size < 1 || size > 8192) return 0;
-    vx::DbContext& context = table.context;
-    table.data.read_record(1 + bytes[0] % table.data.record_count());
+    static Tables tables;
+    if (size < 2 || size > 8192) return 0;
+    vx::DbContext& context = tables.context;
+    vx::DataFile& data = (bytes[0] & 1) != 0 ? tables.big : tables.test;
+    data.read_record(1 + ((bytes[0] >> 1) | (bytes[1] << 7)) % data.record_count());
     vx::swap_error_code(&context, 0);
 
-    vx::Expr expr(table.data);
-    expr.set_source(vx::StrLen(reinterpret_cast<const char*>(bytes + 1), static_cast<uint16_t>(size - 1)));
+    vx::Expr expr(data);
+    expr.set_source(vx::StrLen(reinterpret_cast<const char*>(bytes + 2), static_cast<uint16_t>(size - 2)));
     if (expr.compile() != 0) {
         vx::swap_error_code(&context, 0);
         return 0;
