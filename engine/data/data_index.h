@@ -38,8 +38,9 @@ class DataIndex : public ListLink {
   // The record number of the current entry; -2 while the index has not been positioned.
   virtual int32_t entry_record() = 0;
 
-  // Moves n entries (back when n < 0) and returns how many it actually moved (n when all
-  // could be moved, fewer at either end); a negative count of the opposite sign on failure.
+  // Moves n entries (back when n < 0) and returns how many it actually moved: n when all could
+  // be moved, fewer at either end. A failure is reported, so the caller tells it by the context's
+  // error code.
   virtual int32_t skip_entries(int32_t n) = 0;
 
   // Positions on the first entry whose first key.len() bytes are at or above key: 0 when they
