@@ -3,13 +3,16 @@
 #
 #   bench/compare-dump.sh [BUILD_DIR]      (default: build)
 #
-# Makes the table and its index on NAME with bench_make_million in a temporary directory, reads
-# it once to warm the page cache, then times each of these three times and keeps the best run:
-#   vantorix-dump --format csv million.dbf                  (record order)
-#   vantorix-dump --format csv -i million.ntx million.dbf   (index order)
-#   dbview -b -t million.dbf                                (Debian's dbview, one line a record)
+# Makes the table and its indexes with bench_make_million in a temporary directory, reads them
+# once to warm the page cache, then times each of these three times and keeps the best run:
+#   vantorix-dump --format csv million.dbf                     (record order)
+#   vantorix-dump --format csv -i million.ntx million.dbf      (index order: NAME, random keys)
+#   vantorix-dump --format csv -i million_id.ntx million.dbf   (index order: ID, keys in record order)
+#   dbview -b -t million.dbf                                   (Debian's dbview, one line a record)
 # and prints the times and the ratios against the targets: record order at least twice as fast
-# as dbview, index order at most 1.5 times the record-order time.
+# as dbview, index order at most 1.5 times the record-order time. The target is checked on the
+# NAME index, whose order visits the records in no particular order of the file; the ID index
+# shows what the walk of the tree itself costs when the records come in file order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -26,7 +29,8 @@ trap 'rm -rf "$work"' EXIT
 "$maker" "$work" "$records"
 table=$work/million.dbf
 index=$work/million.ntx
-cat "$table" "$index" >/dev/null
+id_index=$work/million_id.ntx
+cat "$table" "$index" "$id_index" >/dev/null
 
 # Best wall-clock seconds of three runs; output goes to /dev/null.
 best_of_three() {
@@ -51,15 +55,18 @@ lines_index=$("$dump" --format csv -i "$index" "$table" | wc -l)
 
 record_order=$(best_of_three "$dump" --format csv "$table")
 index_order=$(best_of_three "$dump" --format csv -i "$index" "$table")
+id_order=$(best_of_three "$dump" --format csv -i "$id_index" "$table")
 dbview_time=$(best_of_three dbview -b -t "$table")
 
-awk -v r="$record_order" -v i="$index_order" -v d="$dbview_time" -v n="$records" 'BEGIN {
-  printf "records                          %d\n", n
-  printf "vantorix-dump, record order      %.3f s\n", r
-  printf "vantorix-dump, index order       %.3f s\n", i
-  printf "dbview -b -t                     %.3f s\n", d
-  printf "dbview / record order            %.2f   (target: at least 2)\n", d / r
-  printf "index order / record order       %.2f   (target: at most 1.5)\n", i / r
+awk -v r="$record_order" -v i="$index_order" -v s="$id_order" -v d="$dbview_time" -v n="$records" 'BEGIN {
+  printf "records                              %d\n", n
+  printf "vantorix-dump, record order          %.3f s\n", r
+  printf "vantorix-dump, index order (NAME)    %.3f s\n", i
+  printf "vantorix-dump, index order (ID)      %.3f s\n", s
+  printf "dbview -b -t                         %.3f s\n", d
+  printf "dbview / record order                %.2f   (target: at least 2)\n", d / r
+  printf "index order (NAME) / record order    %.2f   (target: at most 1.5)\n", i / r
+  printf "index order (ID) / record order      %.2f\n", s / r
   ok = (d / r >= 2) && (i / r <= 1.5)
   print ok ? "targets met" : "targets NOT met"
   exit ok ? 0 : 1

@@ -1,5 +1,6 @@
-// Makes the benchmark table of compare-dump.sh: DIR/million.dbf with one million records and
-// DIR/million.ntx, an index on NAME, written with the test writers.
+// Makes the benchmark table of compare-dump.sh with the test writers: DIR/million.dbf with one
+// million records, DIR/million.ntx, an index on NAME (pseudo-random names, so its order jumps
+// about the file), and DIR/million_id.ntx, an index on ID (its order is the record order).
 //
 //   bench_make_million DIR [RECORDS]
 //
@@ -53,8 +54,9 @@ int main(int argc, char** argv) {
         {"AMOUNT", 'N', 12, 2}, {"DUE", 'D', 8, 0},  {"PAID", 'L', 1, 0},
     };
     vx::test::DbfStreamWriter table(dir + "/million.dbf", fields);
-    std::vector<vx::test::NtxEntry> entries;
+    std::vector<vx::test::NtxEntry> entries, id_entries;
     entries.reserve(static_cast<size_t>(records));
+    id_entries.reserve(static_cast<size_t>(records));
     Sequence sequence;
     char text[64];
     for (long n = 1; n <= records; ++n) {
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
         table.add(record);
         name.resize(30, ' ');
         entries.push_back({name, static_cast<int32_t>(n)});
+        std::snprintf(text, sizeof text, "%08ld", n);  // a numeric key: the zero-filled text
+        id_entries.push_back({text, static_cast<int32_t>(n)});
     }
     if (!table.finish()) {
         std::fprintf(stderr, "bench_make_million: cannot write %s/million.dbf\n", dir.c_str());
@@ -84,8 +88,12 @@ int main(int argc, char** argv) {
     vx::test::NtxLayout layout;
     layout.expression = "NAME";
     layout.key_size = 30;
-    if (!vx::test::write_bytes(dir + "/million.ntx", vx::test::ntx_image(layout, std::move(entries)))) {
-        std::fprintf(stderr, "bench_make_million: cannot write %s/million.ntx\n", dir.c_str());
+    vx::test::NtxLayout id_layout;
+    id_layout.expression = "ID";
+    id_layout.key_size = 8;
+    if (!vx::test::write_bytes(dir + "/million.ntx", vx::test::ntx_image(layout, std::move(entries))) ||
+        !vx::test::write_bytes(dir + "/million_id.ntx", vx::test::ntx_image(id_layout, std::move(id_entries)))) {
+        std::fprintf(stderr, "bench_make_million: cannot write the indexes in %s\n", dir.c_str());
         return 1;
     }
     return 0;
