@@ -201,11 +201,14 @@ std::vector<Refusal> refusals() {
   const std::string table = two_field_table();  // H = 98, R = 14
   std::string no_terminator = table;
   no_terminator[96] = 'X';  // header length 98: the slot at 64 + 32 is incomplete and not 13
+  std::string one_byte_slot = with_u16(no_terminator, 8, 97);  // 33 + 32 x 2: slot 2 is one byte
   std::string long_field = test::dbf_image({{"WIDE", 'C', 65535, 0}}, {});
   return {
       {"header_length_32", with_u16(table, 8, 32), err_not_data_file, err_not_data_file, "File is not a Data File"},
       {"header_length_10", with_u16(table, 8, 10), err_not_data_file, err_not_data_file, "File is not a Data File"},
       {"no_terminator_and_incomplete_slot", no_terminator, err_not_data_file, err_not_data_file,
+       "File is not a Data File"},
+      {"one_byte_slot_without_terminator", one_byte_slot, err_not_data_file, err_not_data_file,
        "File is not a Data File"},
       {"record_length_differs", with_u16(table, 10, 15), -1, err_not_data_file, "File is not a Data File"},
       {"record_length_0", with_u16(table, 10, 0), -1, err_not_data_file, "File is not a Data File"},
@@ -289,18 +292,24 @@ TEST(DataFileOpen, EmptyTableWithAPartialRecordHasNoRecord) {
   EXPECT_EQ(data_file.record_count(), 0);
 }
 
-TEST(DataFileOpen, DescriptorAreaOfWholeSlotsNeedsNoTerminator) {
-  test::MessageRecorder messages;
-  test::TempDir dir;
-  std::string image = test::dbf_image(two_fields, {{{"A1", "3"}}});
-  image.erase(96, 2);  // neither terminator nor the zero byte after it
-  test::put_u16(image, 8, 96);
-  DbContext context;
-  DataFile data_file(&context, dir.write("bare.dbf", image).c_str());
-  ASSERT_EQ(data_file.field_count(), 2) << messages.last_text();
-  EXPECT_EQ(data_file.record_count(), 1);
-  ASSERT_EQ(data_file.read_record(1), 0);
-  EXPECT_EQ(data_file.field(1)->view(), "A1      ");
+TEST(DataFileOpen, HeaderLengthsThatOpen) {
+  // Terminator and a zero byte (as the fixtures), the terminator alone, and a descriptor area of
+  // whole slots, which needs no terminator.
+  for (const size_t cut : {0, 1, 2}) {
+    test::MessageRecorder messages;
+    test::TempDir dir;
+    std::string image = test::dbf_image(two_fields, {{{"A1", "3"}}});
+    image.erase(98 - cut, cut);
+    test::put_u16(image, 8, static_cast<uint16_t>(98 - cut));
+    DbContext context;
+    DataFile data_file(&context, dir.write("h.dbf", image).c_str());
+    ASSERT_EQ(data_file.field_count(), 2) << messages.last_text();
+    EXPECT_EQ(data_file.header_length(), 98 - cut);
+    EXPECT_EQ(data_file.record_count(), 1);
+    ASSERT_EQ(data_file.read_record(1), 0);
+    EXPECT_EQ(data_file.field(1)->view(), "A1      ");
+    EXPECT_EQ(data_file.field(2)->view(), "    3");
+  }
 }
 
 TEST(DataFileOpen, VersionByteIsNotChecked) {
