@@ -247,10 +247,15 @@ int16_t TreeWalk::seek_entry(const Str& key, int32_t record) {
     const int16_t found = seek_key(key);
     if (found != 0) return found;
     // Equal keys are in ascending record order, so the first greater record ends the search.
+    // A record number that does not rise can only come from a damaged tree (one whose branches
+    // repeat a subtree would otherwise keep the scan going for ever).
+    int64_t previous = INT64_MIN;
     for (;;) {
         const int32_t here = entry_record();
         if (here == record) return 0;
         if (here > record) return 1;
+        if (here <= previous) return report_damage();
+        previous = here;
         const int32_t moved = skip_entries(1);
         if (moved < 0) return -1;
         if (moved == 0) {

@@ -149,6 +149,22 @@ TEST_P(IndexFixtureTest, TheWriterBuildsTheSameOrderFromTheTable) {
     EXPECT_EQ(walk_forward(), real);
 }
 
+TEST_P(IndexFixtureTest, AfterAMoveByRecordNumberSkipsGoOnInKeyOrder) {
+    const FixtureIndex& f = GetParam();
+    const std::vector<int32_t> order = walk_forward();
+    context.lock_before_read = 1;  // every go lets the index re-check its header
+    for (size_t position : {size_t{1}, order.size() / 3, order.size() / 2, order.size() - 2}) {
+        if (order.size() < 3) break;
+        ASSERT_EQ(data_file.go(order[position]), 0);
+        ASSERT_EQ(data_file.skip(1), 0);
+        EXPECT_EQ(data_file.record_number(), order[position + 1]) << f.file;
+        ASSERT_EQ(data_file.go(order[position]), 0);
+        ASSERT_EQ(data_file.skip(-1), 0);
+        EXPECT_EQ(data_file.record_number(), order[position - 1]) << f.file;
+    }
+    EXPECT_EQ(context.error_code, 0);
+}
+
 // Seeks through the data file, checked against the sorted keys of the table.
 TEST_P(IndexFixtureTest, SeeksPresentPrefixAbsentAndPastTheLastKey) {
     const FixtureIndex& f = GetParam();

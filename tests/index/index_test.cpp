@@ -216,6 +216,24 @@ TEST_F(IndexTest, AChangedVersionDropsTheCachedBlocksAtTheNextLock) {
     EXPECT_EQ(index.block_reads(), settled);
 }
 
+TEST_F(IndexTest, ARecordMissingFromTheIndexIsReportedOrSkipped) {
+    std::vector<test::NtxEntry> entries = test::ntx_entries(data_file, "LAST");
+    entries.erase(entries.begin() + 6);  // record 7 has no entry
+    test::NtxLayout layout;
+    layout.key_size = 20;
+    layout.expression = "LAST";
+    Index index(data_file);
+    ASSERT_EQ(open(index, test::ntx_image(layout, entries)), 0);
+    ASSERT_EQ(data_file.go(7), 0);
+    EXPECT_EQ(data_file.skip(1), err_tag_entry);
+    EXPECT_NE(recorder.last_text().find("Tag Entry Missing"), std::string::npos);
+    swap_error_code(&context, 0);
+    context.err_on_tag_entry = 0;
+    ASSERT_EQ(data_file.go(7), 0);
+    EXPECT_EQ(data_file.skip(1), res_no_entry);
+    EXPECT_EQ(context.error_code, 0);
+}
+
 TEST_F(IndexTest, AHeaderWhoseLayoutChangedWhileOpenIsUnusable) {
     const std::string path = files.write("changing.ntx", last_image());
     Index index(data_file);

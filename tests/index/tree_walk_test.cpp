@@ -435,6 +435,24 @@ TEST_F(TreeWalkTest, DamagedTreesAreReportedAndNeverWalked) {
     }
 }
 
+TEST_F(TreeWalkTest, EqualKeysWhoseRecordNumbersDoNotRiseAreDamage) {
+    // A leaf of equal keys whose records repeat, as a tree that repeats a subtree shows them.
+    NtxLayout layout;
+    layout.key_size = 3;
+    std::string image = test::ntx_image(layout, {{"DUP", 1}, {"DUP", 2}, {"DUP", 3}});
+    const NtxHeader header = decode_ntx_header(reinterpret_cast<const uint8_t*>(image.data()));
+    const auto slot = [&](int item) {
+        return header.root +
+               read_u16_le(reinterpret_cast<const uint8_t*>(image.data() + header.root + 2 + 2 * item));
+    };
+    test::put_u32(image, slot(1) + 4, 1);
+    FileWalk walk(context, files.write("repeat.ntx", image));
+    EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 3), -1);
+    EXPECT_EQ(context.error_code, err_reading_file);
+    swap_error_code(&context, 0);
+    EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 1), 0);  // found before the damage
+}
+
 TEST_F(TreeWalkTest, ADescentDeeperThanAnyValidTreeIsDamage) {
     // A chain of branches, each with no key and one child, 40 blocks deep above one leaf.
     const int depth = 40;
