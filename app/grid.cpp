@@ -1,6 +1,7 @@
 // The grid's geometry, scrolling and painting.
 #include "app/grid.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -295,6 +296,9 @@ void gridSize(HWND window, WPARAM, LPARAM size) {
     state.columnPaintMode = modeAll;
     state.rowPaintMode = modeAll;
     state.structOverlap = 0;
+    // The full paint starts where the cursor stands; a scroll that did nothing may have left it
+    // on the bottom row.
+    if (state.fileOpen) returnTo(state.topRecord);
 
     if (size == 0) {
         SetScrollPos(window, SB_VERT, state.vScrollPos, 0);
@@ -397,7 +401,7 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
             break;
         }
         case SB_THUMBPOSITION: {
-            const int16_t p = static_cast<int16_t>(LOWORD(position));
+            const int16_t p = static_cast<int16_t>(std::clamp<int32_t>(LOWORD(position), 1, count));
             state.firstColumn = p;
             state.hScrollPos = static_cast<int16_t>(p - 1);
             hDelta = 1;

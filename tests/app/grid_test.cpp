@@ -155,6 +155,18 @@ TEST_F(GridTest, RecordKeysMoveByRecordAndPage) {
     EXPECT_TRUE(contains(topRow(), "Homer"));
 }
 
+TEST_F(GridTest, ResizeKeepsTheTopRecord) {
+    open(testTable);
+    press(VK_END, ctrl);
+    for (int i = 1; i < state.linesPerPage; ++i) press(VK_UP);
+    ASSERT_EQ(state.bottomRecord, 500);
+    const int32_t top = state.topRecord;
+    press(VK_DOWN);  // at the end: nothing, but the cursor went to the bottom row to see that
+    platform_test::resizeClient(state.mainWindow, 600, 400);
+    EXPECT_EQ(state.topRecord, top);
+    EXPECT_TRUE(contains(topRow(), firstName(top)));
+}
+
 TEST_F(GridTest, ColumnKeysMoveByColumnAndScreen) {
     open(testTable);
     press(VK_LEFT);  // at the first column: nothing

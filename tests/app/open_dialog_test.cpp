@@ -236,8 +236,10 @@ TEST_F(OpenDialogTest, SecondFileStartsWithoutFilter) {
     state.filterFieldName[12] = 'C';
     std::strcpy(state.filterText, "A");
     ASSERT_EQ(applyFilter(), 1);
+    EnableMenuItem(state.mainMenu, 82, MF_BYCOMMAND | MF_ENABLED);  // as the Filter On command does
     ASSERT_TRUE(browser_harness::openByDialog("other.dbf"));
     EXPECT_EQ(state.filterOn, 0);
+    EXPECT_EQ(GetMenuState(state.mainMenu, 82, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);  // Set Filter Off
     EXPECT_EQ(state.indexCount, 0);
     EXPECT_EQ(state.lastRecord, 2);
 }
