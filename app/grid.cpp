@@ -313,8 +313,6 @@ void gridSize(HWND window, WPARAM, LPARAM size) {
 void gridPaint(HWND window) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
     const int32_t leftX = 2 * textWidth(dc, "X", 1);
 
     // A repaint that the window system asked for: draw everything again, clipped to what

@@ -15,9 +15,15 @@ namespace {
 
 constexpr int32_t recordCount = 1'000'000;
 
+// Written at first use, removed when the benchmarks end.
+struct MillionTable {
+    std::string path = browser_harness::writeMillionTable(recordCount);
+    ~MillionTable() { std::remove(path.c_str()); }
+};
+
 const std::string& millionTable() {
-    static const std::string path = browser_harness::writeMillionTable(recordCount);
-    return path;
+    static const MillionTable table;
+    return table.path;
 }
 
 using Clock = std::chrono::steady_clock;

@@ -26,11 +26,11 @@ void runMessages();
 // Paints header and rows afresh from topRecord, as after a jump.
 void repaintAll();
 
-// A table written to the temporary directory; its path.
+// A table written to the temporary directory; its path. The caller removes it.
 std::string writeTable(const std::string& name, const std::vector<vx::test::DbfField>& fields,
                        const std::vector<vx::test::DbfRecord>& records);
 // A table of `count` records (ID N 7, NAME C 24, CITY C 16, AMOUNT N 12,2, DUE D 8, PAID L 1),
-// written once per process run; its path.
+// written to the temporary directory; its path. The caller removes it.
 std::string writeMillionTable(int count);
 
 }  // namespace browser_harness
