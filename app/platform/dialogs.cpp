@@ -144,6 +144,12 @@ BOOL EndDialog(HWND dialog, int result) {
   return 1;
 }
 
+LONG GetDialogBaseUnits() {
+  const QFontMetrics metrics(layer().font);
+  return static_cast<LONG>(MAKELONG(static_cast<WORD>(metrics.averageCharWidth()),
+                                    static_cast<WORD>(metrics.ascent() + metrics.descent())));
+}
+
 HWND GetDlgItem(HWND dialog, int id) { return findControl(dialog, id); }
 
 int GetDlgCtrlID(HWND control) {

@@ -496,7 +496,10 @@ constexpr int IDNO = 7;
 int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure);
 int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
                    LPARAM initParam);
-BOOL EndDialog(HWND dialog, int result);  // the dialog ends once its procedure returns
+BOOL EndDialog(HWND dialog, int result);
+// MAKELONG(horizontal, vertical) base units of the dialog font: a dialog unit is a quarter of
+// the horizontal one and an eighth of the vertical one.
+LONG GetDialogBaseUnits();  // the dialog ends once its procedure returns
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND control);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);

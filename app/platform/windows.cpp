@@ -275,6 +275,8 @@ HWND CreateWindow(const char* className, const char* windowName, DWORD style, in
   frame->hide();
   window->frame = frame;
   window->client = new ClientWidget(window, frame);
+  // A click does not move the focus into a child window; the program gives it with SetFocus.
+  if (child) window->client->setFocusPolicy(Qt::NoFocus);
   if (!child || parent != nullptr) {
     if (menu != nullptr && !child) SetMenu(window, menu);
   }

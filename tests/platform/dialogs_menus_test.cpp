@@ -247,6 +247,9 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnits) {
     TEXTMETRIC metrics;
     GetTextMetrics(dc, &metrics);
     ReleaseDC(owner, dc);
+    const LONG units = GetDialogBaseUnits();
+    EXPECT_EQ(LOWORD(units), metrics.tmAveCharWidth);
+    EXPECT_EQ(HIWORD(units), metrics.tmHeight);
     const RECT edit = platform_test::controlRect(info.window, idName);
     EXPECT_EQ(edit.left, 40 * metrics.tmAveCharWidth / 4);
     EXPECT_EQ(edit.top, 4 * metrics.tmHeight / 8);
