@@ -264,6 +264,14 @@ TEST_F(GridTest, TextPerFieldType) {
     EXPECT_EQ(columns()[7].xStart - columns()[6].xStart, nameWidth + gap + 2);
 }
 
+TEST_F(GridTest, NarrowDateAtTheEndOfTheRecordIsReadOnlyToTheRecordsEnd) {
+    // A date field is shown as 8 characters whatever its width; this one has 3 and ends the
+    // record, so only those 3 are read.
+    openWritten("narrowdate", {{"CODE", 'C', 4, 0}, {"WHEN", 'D', 3, 0}}, {{{"AB", "199"}}});
+    EXPECT_TRUE(contains(topRow(), "AB")) << topRow();
+    EXPECT_TRUE(contains(topRow(), "  /  /9 ")) << topRow();  // "199" and blanks as CCYYMMDD
+}
+
 TEST_F(GridTest, TablesBeyond65535RecordsBrowseToTheLastRecord) {
     constexpr int count = 100000;
     std::vector<DbfRecord> records;
