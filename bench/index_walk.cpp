@@ -25,6 +25,7 @@ namespace {
 constexpr int32_t record_count = 1000000;
 constexpr uint16_t key_size = 30;
 constexpr int seeks_per_round = 100000;
+constexpr int seek_rounds = 10;  // each round seeks other keys
 
 std::string random_key(std::mt19937& random) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -55,7 +56,7 @@ public:
             entries.push_back({std::move(key), record});
         }
         writer.finish();
-        for (int i = 0; i < seeks_per_round; ++i) {
+        for (int i = 0; i < seeks_per_round * seek_rounds; ++i) {
             sought.push_back(entries[random() % entries.size()].key);
         }
         vx::test::NtxLayout layout;
@@ -71,7 +72,12 @@ public:
     std::filesystem::path directory;
     std::string table;
     std::string index;
-    std::vector<std::string> sought;  // existing keys in random order
+    std::vector<std::string> sought;  // existing keys in random order, seek_rounds rounds of them
+
+    // The keys of one round of seeks; the rounds take turns.
+    const std::string* round(int64_t number) const {
+        return sought.data() + (number % seek_rounds) * seeks_per_round;
+    }
 };
 
 BenchFiles& files() {
@@ -110,10 +116,11 @@ BENCHMARK(BM_WalkWholeIndexReadingEachRecord)->Unit(benchmark::kMillisecond)->Mi
 
 void BM_RandomSeeks(benchmark::State& state) {
     OpenTable open;
-    const std::vector<std::string>& sought = files().sought;
+    int64_t rounds = 0;
     for (auto _ : state) {
-        for (const std::string& key : sought) {
-            if (open.table.seek(vx::StrLen(key.data(), key_size)) != 0) {
+        const std::string* keys = files().round(rounds++);
+        for (int i = 0; i < seeks_per_round; ++i) {
+            if (open.table.seek(vx::StrLen(keys[i].data(), key_size)) != 0) {
                 state.SkipWithError("a present key was not found");
             }
         }
@@ -129,14 +136,15 @@ void BM_BlocksReadPerSeek(benchmark::State& state) {
     OpenTable open;
     open.index.top_entry();
     const uint64_t depth = open.index.block_reads();
-    const std::vector<std::string>& sought = files().sought;
     uint64_t seeks = 0;
     uint64_t most = 0;
     const uint64_t before = open.index.block_reads();
+    int64_t rounds = 0;
     for (auto _ : state) {
-        for (const std::string& key : sought) {
+        const std::string* keys = files().round(rounds++);
+        for (int i = 0; i < seeks_per_round; ++i) {
             const uint64_t reads = open.index.block_reads();
-            open.index.seek_key(vx::StrLen(key.data(), key_size));
+            open.index.seek_key(vx::StrLen(keys[i].data(), key_size));
             most = std::max(most, open.index.block_reads() - reads);
             ++seeks;
         }
@@ -147,7 +155,7 @@ void BM_BlocksReadPerSeek(benchmark::State& state) {
     state.counters["reads_per_seek"] =
         static_cast<double>(open.index.block_reads() - before) / static_cast<double>(seeks);
 }
-BENCHMARK(BM_BlocksReadPerSeek)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BlocksReadPerSeek)->Unit(benchmark::kMillisecond)->Iterations(seek_rounds);
 
 }  // namespace
 

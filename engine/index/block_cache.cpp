@@ -3,28 +3,37 @@
 namespace vx {
 
 BlockBuffer* BlockCache::take(int32_t block_number) {
-    const auto found = by_block_.find(block_number);
-    if (found == by_block_.end()) return nullptr;
-    BlockBuffer* buffer = found->second;
-    by_block_.erase(found);
-    recency_.remove(buffer);
+    if (slots_.empty()) return nullptr;
+    BlockBuffer*& slot = slots_[slot_of(block_number)];
+    BlockBuffer* buffer = slot;
+    if (buffer == nullptr || buffer->block_number != block_number) return nullptr;
+    slot = nullptr;
+    --size_;
     return buffer;
 }
 
 BlockBuffer* BlockCache::put(BlockBuffer* buffer) {
     if (capacity_ <= 0) return buffer;
-    BlockBuffer* evicted = size() >= capacity_ ? take_oldest() : nullptr;
-    by_block_.emplace(buffer->block_number, buffer);
-    recency_.add(buffer);
+    if (slots_.empty()) slots_.assign(static_cast<size_t>(capacity_), nullptr);
+    BlockBuffer*& slot = slots_[slot_of(buffer->block_number)];
+    BlockBuffer* evicted = slot;
+    slot = buffer;
+    if (evicted == nullptr) ++size_;
     return evicted;
 }
 
-BlockBuffer* BlockCache::take_oldest() {
-    BlockBuffer* oldest = recency_.first();
-    if (oldest == nullptr) return nullptr;
-    by_block_.erase(oldest->block_number);
-    recency_.remove(oldest);
-    return oldest;
+BlockBuffer* BlockCache::take_any() {
+    while (size_ > 0) {
+        BlockBuffer*& slot = slots_[scan_];
+        scan_ = (scan_ + 1) % slots_.size();
+        if (slot != nullptr) {
+            BlockBuffer* buffer = slot;
+            slot = nullptr;
+            --size_;
+            return buffer;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace vx

@@ -1,17 +1,18 @@
 // Checked blocks kept after the walk has let go of them, so that a later search that comes
 // back to one of them finds it in memory instead of reading it again.
 //
-// The cache holds at most `capacity` buffers; putting one more in hands back the one used
-// least recently, for the caller to return to its pool. Every buffer in the cache holds the
-// checked image of the block whose number it carries, and no block is in the cache twice (a
-// buffer leaves the cache when the walk takes it back onto its path). The cache never decides
-// whether its blocks are still current: the walk empties it whenever the file may have changed.
+// The cache is direct-mapped: a block can only live in the slot that its number selects, so
+// finding, keeping and dropping a block are single steps, with no allocation after the first.
+// Keeping a block whose slot is taken hands back the block that was there, for the caller to
+// return to its pool. Every buffer in the cache holds the checked image of the block whose
+// number it carries, and no block is in the cache twice (a buffer leaves the cache when the walk
+// takes it back onto its path). The cache never decides whether its blocks are still current:
+// the walk empties it whenever the file may have changed.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
-#include "engine/base/engine_list.h"
 #include "engine/index/block_buffer.h"
 
 namespace vx {
@@ -26,15 +27,21 @@ public:
     BlockBuffer* take(int32_t block_number);
     // Keeps the buffer; returns the buffer that had to make room for it, or none.
     BlockBuffer* put(BlockBuffer* buffer);
-    // Takes out any one buffer (the least recently used); none when the cache is empty.
-    BlockBuffer* take_oldest();
+    // Takes out any one buffer; none when the cache is empty.
+    BlockBuffer* take_any();
 
-    int32_t size() const { return static_cast<int32_t>(by_block_.size()); }
+    int32_t size() const { return size_; }
 
 private:
+    // Block numbers are file offsets / 512, so they are even: halve them first.
+    size_t slot_of(int32_t block_number) const {
+        return static_cast<size_t>(static_cast<uint32_t>(block_number) / 2) % slots_.size();
+    }
+
     int32_t capacity_;
-    List<BlockBuffer> recency_;  // least recently used first
-    std::unordered_map<int32_t, BlockBuffer*> by_block_;
+    std::vector<BlockBuffer*> slots_;  // made at the first put
+    int32_t size_ = 0;
+    size_t scan_ = 0;  // where take_any looks next
 };
 
 }  // namespace vx

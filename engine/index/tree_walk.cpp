@@ -67,7 +67,7 @@ void TreeWalk::keep(BlockBuffer* buffer) {
 void TreeWalk::release_blocks() {
     while (BlockBuffer* buffer = path_.remove_last()) free_blocks_.add(buffer);
     while (BlockBuffer* buffer = free_blocks_.remove_last()) give_back(buffer);
-    while (BlockBuffer* buffer = cache_.take_oldest()) give_back(buffer);
+    while (BlockBuffer* buffer = cache_.take_any()) give_back(buffer);
 }
 
 int16_t TreeWalk::root_offset(int32_t& offset) {

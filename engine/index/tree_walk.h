@@ -39,9 +39,9 @@
 
 namespace vx {
 
-// Blocks an index keeps in memory besides its path: 4 MB, enough for every branch of a tree
-// of some million entries with 30-character keys.
-inline constexpr int32_t block_cache_capacity = 4096;
+// Blocks an index keeps in memory besides its path: at most 16 MB, which holds every branch
+// block of an index of a million entries with 30-character keys and much of its leaves.
+inline constexpr int32_t block_cache_capacity = 16384;
 
 class TreeWalk {
 public:
