@@ -184,8 +184,8 @@ int TableDump::write_records(Cursor& cursor) {
     int16_t r = position(cursor, key_not_found);
     if (r < 0 || engine_failed()) return exit_engine_error;
     if (key_not_found) {
-        std::string typed = *options_.seek_key;
-        std::fprintf(stderr, "vantorix-dump: the key value of '%s' was not found in the file\n", typed.c_str());
+        std::fprintf(stderr, "vantorix-dump: the key value of '%s' was not found in the file\n",
+                     options_.seek_key->c_str());
         return exit_engine_error;
     }
     const bool have_record = r == 0 && data_.at_eof() == 0;
