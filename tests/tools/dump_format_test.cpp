@@ -94,6 +94,12 @@ TEST(Formats, DefaultIsCsvWhenNotWritingToATerminal) {
     EXPECT_EQ(run.out, "FIRST,LAST\r\nHomer,Simpson\r\n");
 }
 
+TEST(Formats, DefaultIsTheTableOnATerminal) {
+    DumpRun run = run_dump_on_terminal({"--no-group", "-n", "1", "-f", "FIRST,AGE", "test.dbf"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "FIRST                 AGE\n--------------------  ---\nHomer                   6\n");
+}
+
 TEST(Formats, FixtureValuesInEachFormat) {
     // Record 50 of big.dbf: a comma and a u with diaeresis (129 in 850) in NAME, a blank date.
     const std::vector<std::string> args = {"-w", "ID = 50", "--codepage", "850", "big.dbf"};

@@ -1,7 +1,9 @@
 #include "tests/tools/dump_runner.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,29 +48,63 @@ std::string scratch_path(const std::string& name) {
     return "/tmp/vantorix-dump-test-" + std::to_string(::getpid()) + "-" + name;
 }
 
-DumpRun run_dump(const std::vector<std::string>& args) {
-    CaptureFile out, err;
+namespace {
+
+// Starts the program with the given descriptor as its standard output and the capture file as
+// its standard error; returns the child's id.
+pid_t start_dump(const std::vector<std::string>& args, int out_fd, int err_fd) {
     std::vector<char*> argv;
     std::string program = VANTORIX_DUMP_BINARY;
     argv.push_back(program.data());
     std::vector<std::string> copies = args;
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
-
-    DumpRun run;
     pid_t child = ::fork();
     if (child == 0) {
         int null_in = ::open("/dev/null", O_RDONLY);
         ::dup2(null_in, 0);
-        ::dup2(out.fd(), 1);
-        ::dup2(err.fd(), 2);
+        ::dup2(out_fd, 1);
+        ::dup2(err_fd, 2);
         if (::chdir(VANTORIX_FIXTURES_DIR) != 0) ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    return child;
+}
+
+int wait_for(pid_t child) {
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) return WEXITSTATUS(status);
+    return -1;
+}
+
+}  // namespace
+
+DumpRun run_dump(const std::vector<std::string>& args) {
+    CaptureFile out, err;
+    DumpRun run;
+    run.exit_code = wait_for(start_dump(args, out.fd(), err.fd()));
     run.out = out.contents();
+    run.err = err.contents();
+    return run;
+}
+
+DumpRun run_dump_on_terminal(const std::vector<std::string>& args) {
+    CaptureFile err;
+    DumpRun run;
+    int controller = -1, terminal = -1;
+    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return run;
+    termios mode{};
+    ::tcgetattr(terminal, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(terminal, TCSANOW, &mode);
+    pid_t child = start_dump(args, terminal, err.fd());
+    ::close(terminal);
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(controller, chunk, sizeof chunk)) > 0) run.out.append(chunk, static_cast<size_t>(n));
+    ::close(controller);  // the read ends (EIO) once the child has closed the terminal
+    run.exit_code = wait_for(child);
     run.err = err.contents();
     return run;
 }

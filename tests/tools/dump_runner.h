@@ -16,6 +16,10 @@ struct DumpRun {
 // so fixture files can be named bare.
 DumpRun run_dump(const std::vector<std::string>& args);
 
+// The same with standard output on a terminal (a pseudo-terminal in raw mode, so line ends
+// arrive as written). Meant for short outputs.
+DumpRun run_dump_on_terminal(const std::vector<std::string>& args);
+
 // The output split at line feeds (a final empty piece dropped); CR before LF is kept.
 std::vector<std::string> lines_of(const std::string& text);
 
