@@ -19,8 +19,8 @@ bool all_digits(const std::string& text) {
 
 }  // namespace
 
-std::optional<CodePage> CodePage::open(const std::string& spec) {
-    std::string name = all_digits(spec) ? "CP" + spec : spec;
+std::optional<CodePage> CodePage::open(const std::string& given) {
+    std::string name = all_digits(given) ? "CP" + given : given;
     iconv_t to = iconv_open("UTF-8", name.c_str());
     if (to == no_converter) return std::nullopt;
     iconv_t from = iconv_open(name.c_str(), "UTF-8");

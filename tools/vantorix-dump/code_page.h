@@ -20,8 +20,8 @@ namespace vx::dump {
 
 class CodePage {
 public:
-    // spec: a number (850 → CP850) or a name iconv knows. None when iconv knows neither.
-    static std::optional<CodePage> open(const std::string& spec);
+    // given: a number (850 → CP850) or a name iconv knows. None when iconv knows neither.
+    static std::optional<CodePage> open(const std::string& given);
 
     CodePage(CodePage&& other) noexcept;
     CodePage& operator=(CodePage&&) = delete;
