@@ -169,6 +169,7 @@ int16_t openDataFile(const char* path) {
     state.recordCount = static_cast<uint32_t>(data.record_count());
     state.recordLength = data.record_length();
     state.needLayout = 0;
+    state.firstColumn = 1;  // the previous file's columns mean nothing for this one
     state.noIndexYet = 1;
     state.currentIndex = -3;
     state.indexCount = 0;
