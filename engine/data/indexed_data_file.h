@@ -78,7 +78,7 @@ class IndexedDataFile : public DataFile {
 
   // Before a movement: nothing in a viewer changes a record, so only the mark is cleared.
   void settle_record();
-  // The read behind go and every probing read, with err_on_go_past_end as given.
+  // go with err_on_go_past_end switched to the value given for the call (the probing reads).
   int16_t go_reporting_past_end(int32_t n, int16_t report_past_end);
   int16_t skip_in_record_order(int32_t n);
   int16_t skip_in_index_order(DataIndex& index, int32_t n);
