@@ -7,15 +7,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/browse_cursor.h"
 #include "app/browser_state.h"
 #include "app/grid.h"
 #include "app/open_dialog.h"
 #include "app/platform/test_hooks.h"
+#include "app/shell.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/dbf_writer.h"
 
@@ -165,6 +168,33 @@ TEST_F(GridTest, ResizeKeepsTheTopRecord) {
     platform_test::resizeClient(state.mainWindow, 600, 400);
     EXPECT_EQ(state.topRecord, top);
     EXPECT_TRUE(contains(topRow(), firstName(top)));
+}
+
+TEST_F(GridTest, FilteredGridShowsAndWalksOnlyTheRecordsThatMeetIt) {
+    std::vector<DbfRecord> records;
+    for (int i = 1; i <= 60; ++i) records.push_back({{"name " + std::to_string(i)}});
+    openWritten("filtered", {{"NAME", 'C', 12, 0}}, records);
+    std::strcpy(state.filterFieldName, "NAME");
+    state.filterFieldName[12] = 'C';
+    std::strcpy(state.filterText, "name 1");  // partial: name 1 and name 10 to name 19
+    state.filterOperator = 0;
+    ASSERT_EQ(applyFilter(), 1);
+    refreshAfterOpen(state.mainWindow);
+    EXPECT_EQ(state.firstRecord, 1);
+    EXPECT_EQ(state.lastRecord, 19);
+    EXPECT_EQ(topRow(), "name 1      ");
+    EXPECT_EQ(lineAt(rowY(1)), "name 10     ");
+    EXPECT_EQ(lineAt(rowY(10)), "name 19     ");
+    EXPECT_EQ(lineAt(rowY(11)), "");
+    press(VK_DOWN);  // the last record that meets the filter is shown: nothing
+    EXPECT_EQ(state.topRecord, 1);
+    press(VK_END, ctrl);
+    EXPECT_EQ(topRow(), "name 19     ");
+    press(VK_UP);
+    EXPECT_EQ(topRow(), "name 18     ");
+    EXPECT_EQ(lineAt(rowY(1)), "name 19     ");
+    press(VK_HOME, ctrl);
+    EXPECT_EQ(lineAt(rowY(1)), "name 10     ");
 }
 
 TEST_F(GridTest, ColumnKeysMoveByColumnAndScreen) {
