@@ -119,6 +119,16 @@ TEST_F(GridTest, OpeningShowsFieldNamesAndFirstRecords) {
     EXPECT_TRUE(platform_test::scrollBarShown(state.mainWindow, SB_HORZ));
 }
 
+TEST_F(GridTest, FixtureOpensInTheOrderOfItsGroupFilesLastIndex) {
+    // test.cgp names TLAST.NTX and TAGE.NTX; the one opened last orders the records.
+    open(std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf");
+    EXPECT_EQ(headerLine().rfind("FIRST LAST STREET", 0), 0u) << headerLine();
+    EXPECT_EQ(state.topRecord, 1);  // AGE order: records 1, 24, 224 first
+    EXPECT_TRUE(contains(topRow(), "Homer")) << topRow();
+    EXPECT_TRUE(contains(lineAt(rowY(1)), firstName(24))) << lineAt(rowY(1));
+    EXPECT_TRUE(contains(lineAt(rowY(2)), firstName(224))) << lineAt(rowY(2));
+}
+
 TEST_F(GridTest, RecordKeysMoveByRecordAndPage) {
     open(testTable);
     const int32_t page = state.linesPerPage;
