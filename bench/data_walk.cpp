@@ -13,6 +13,7 @@
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
 #include "engine/data/indexed_data_file.h"
+#include "engine/data/record_filter.h"
 #include "tests/support/dbf_writer.h"
 
 namespace {
@@ -101,6 +102,35 @@ void WalkMillionRecords(benchmark::State& state) {
   state.counters["resident_growth_kib"] = static_cast<double>(max_resident_kib() - resident_before);
 }
 BENCHMARK(WalkMillionRecords)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Accepts the records whose PAID field holds "T" (every third one).
+int16_t paid_only(void* arg) {
+  const vx::Field* paid = static_cast<vx::IndexedDataFile*>(arg)->field(6);
+  return paid->ptr()[0] == 'T' ? vx::res_keep_record : vx::res_skip_record;
+}
+
+// The same walk through a filter that passes over two records of every three.
+void WalkMillionRecordsFiltered(benchmark::State& state) {
+  vx::DbContext context;
+  context.lock_before_read = 0;
+  vx::IndexedDataFile data_file(&context, table().path().c_str());
+  if (!data_file.is_open()) {
+    state.SkipWithError("cannot open the table");
+    return;
+  }
+  vx::RecordFilter filter;
+  filter.data_file = &data_file;
+  filter.context = &context;
+  filter.predicate = paid_only;
+  filter.predicate_arg = &data_file;
+  int64_t accepted = 0;
+  for (auto _ : state) {
+    for (int16_t moved = filter.top(); moved == 0; moved = filter.skip(1)) ++accepted;
+    if (context.error_code != 0) state.SkipWithError("the walk failed");
+  }
+  state.counters["accepted"] = benchmark::Counter(static_cast<double>(accepted), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(WalkMillionRecordsFiltered)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
