@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as an index over test.dbf and walks it: top, bottom, skips both ways,
 // seeks, and skips after the data file moved by record number (which seeks the current entry
 // again). A damaged index must give the engine's error, never a crash, a hang or a leak.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -27,17 +28,27 @@ public:
 };
 
 struct Session {
-    Session() : path("/tmp/fuzz_index_" + std::to_string(::getpid()) + ".ntx") {
+    // Upper case, as the index layer spells the name when it opens it: the file is then found
+    // as it is named, without a search of /tmp for a name that matches regardless of case.
+    Session()
+        : directory("/tmp/VANTORIX-FUZZ-INDEX-" + std::to_string(::getpid())),
+          path(directory + "/FUZZ.NTX") {
+        ::mkdir(directory.c_str(), 0700);
         vx::set_message_presenter(&presenter);
         context.auto_open_index = 0;
         context.lock_before_read = 0;
         const std::string table_name = std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf";
         if (table.open(table_name.c_str()) != 0) std::abort();
     }
+    ~Session() {
+        ::unlink(path.c_str());
+        ::rmdir(directory.c_str());
+    }
 
     QuietPresenter presenter;
     vx::DbContext context;
     vx::IndexedDataFile table{&context};
+    std::string directory;
     std::string path;
 };
 

@@ -1,4 +1,6 @@
 // Files that the index tests write: each test gets a directory of its own, removed afterwards.
+// Its name is upper case, as the engine spells names when it opens them, so that an open finds
+// the directory as named instead of searching the temporary directory for it.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,7 @@ public:
     TestFiles() {
         static int made = 0;
         directory_ = std::filesystem::temp_directory_path() /
-                     ("vantorix-index-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+                     ("VANTORIX-INDEX-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
         std::filesystem::create_directories(directory_);
     }
     ~TestFiles() {
