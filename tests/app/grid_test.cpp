@@ -235,6 +235,11 @@ TEST_F(GridTest, ColumnKeysMoveByColumnAndScreen) {
     press(VK_HOME);
     EXPECT_EQ(state.firstColumn, 1);
     EXPECT_EQ(headerLine().rfind("FIRST", 0), 0u);
+
+    platform_test::dragScrollThumb(state.mainWindow, SB_HORZ, 5);  // the thumb names the column
+    EXPECT_EQ(state.firstColumn, 5);
+    EXPECT_EQ(headerLine().rfind("STATE ZIP", 0), 0u) << headerLine();
+    EXPECT_EQ(platform_test::shownScrollPos(state.mainWindow, SB_HORZ), 5);
 }
 
 TEST_F(GridTest, SmallTableShowsNoScrollBarsAndKeysDoNothing) {
