@@ -85,8 +85,6 @@ public:
 
     int16_t count() const { return static_cast<int16_t>(read_u16_le(image_)); }
     bool is_leaf() const { return child(0) == 0; }
-    // The item that ends the block: the last key of a leaf, the rightmost child of a branch.
-    int16_t last_item() const { return is_leaf() ? static_cast<int16_t>(count() - 1) : count(); }
     int32_t child(int32_t item) const { return static_cast<int32_t>(read_u32_le(slot(item))); }
     int32_t record(int32_t item) const {
         return static_cast<int32_t>(read_u32_le(slot(item) + 4));

@@ -39,7 +39,6 @@ public:
 
     const Str10& name() const { return name_; }
     Expr& expression() { return expression_; }
-    IndexedDataFile& data_file() const { return *data_file_; }
 
 protected:
     explicit Tag(IndexedDataFile& data_file);

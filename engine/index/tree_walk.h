@@ -76,7 +76,6 @@ public:
     const uint8_t* entry_key() const;
 
     const NtxHeader& header() const { return header_; }
-    DiskFile& file() { return file_; }
     // Blocks read from the file so far: shows what a walk costs.
     uint64_t block_reads() const { return block_reads_; }
 

@@ -91,10 +91,8 @@ TEST(NtxBlock, ReadsItemsThroughTheirSlots) {
     const NtxBlock root(bytes(tree.image, tree.header.root));
     ASSERT_TRUE(check_ntx_block(bytes(tree.image, tree.header.root), tree.header, tree.length()));
     EXPECT_FALSE(root.is_leaf());
-    EXPECT_EQ(root.last_item(), root.count());
     const NtxBlock leaf(bytes(tree.image, root.child(0)));
     EXPECT_TRUE(leaf.is_leaf());
-    EXPECT_EQ(leaf.last_item(), leaf.count() - 1);
     EXPECT_EQ(std::memcmp(leaf.key(0), "A  ", 3), 0);
     EXPECT_EQ(leaf.record(0), 1);
 }
