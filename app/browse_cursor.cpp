@@ -9,6 +9,7 @@
 #include "app/filter_compare.h"
 #include "app/grid.h"
 #include "engine/base/error.h"
+#include "engine/data/date.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int16_t dateCompare(void* arg) {
     value.parse(vx::StrLen(c.value.data(), static_cast<uint16_t>(c.value.size())),
                 vx::StrPtr("MM/DD/YY"));
     vx::Date field;
-    field.parse(*c.field, vx::StrPtr("CCYYMMDD"));
+    field.parse(storedDate(*c.field), vx::StrPtr("CCYYMMDD"));
     return answer(compareExact(field.view(), value.view()));
 }
 
@@ -99,6 +100,12 @@ bool bof() { return dataFile().at_bof() != 0; }
 bool eof() { return dataFile().at_eof() != 0; }
 
 }  // namespace BrowseCursor
+
+vx::StrLen storedDate(const vx::Field& field) {
+    const uint16_t record = dataFile().record_length();
+    const uint16_t inRecord = field.offset < record ? static_cast<uint16_t>(record - field.offset) : 0;
+    return vx::StrLen(field.ptr(), inRecord < vx::date_length ? inRecord : vx::date_length);
+}
 
 void recordOrderEnds() {
     BrowseCursor::bottom();

@@ -158,11 +158,7 @@ void loadRowValues() {
         vx::Field* field = data.field(i);
         const size_t room = size_t{column.width} + column.decimals;
         if (column.type == 'D') {
-            // A date is 8 characters whatever its descriptor's width; one whose width is less
-            // and that ends the record is read only as far as the record goes.
-            const uint16_t record = data.record_length();
-            const uint16_t inRecord = field->offset < record ? static_cast<uint16_t>(record - field->offset) : 0;
-            const vx::Date date(vx::StrLen(field->ptr(), inRecord < 8 ? inRecord : 8));
+            const vx::Date date(storedDate(*field));
             vx::Str255 shown;
             date.format(vx::StrPtr("MM/DD/YY"), shown);
             const size_t length = room < 8 ? room : 8;

@@ -18,7 +18,7 @@ char pathSpec[fileNameSize] = "*.dbf";
 
 constexpr UINT listDirectories = DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE;
 constexpr UINT listFiles = DDL_READWRITE;
-constexpr WPARAM editSelectAll = MAKELONG(0, 0x7FFF);
+constexpr LPARAM editSelectAll = MAKELONG(0, 0x7FFF);
 
 void copyText(char* target, const char* source, size_t size) {
     const size_t length = std::min(std::strlen(source), size - 1);
