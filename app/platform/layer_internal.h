@@ -86,6 +86,23 @@ struct TextCell {
   int centerY() const { return top + height / 2; }
 };
 
+// The characters a window shows, kept by row (the top of their cells) so that covering a part
+// of the window looks only at the rows it crosses. A character is covered when the centre of
+// its cell is.
+class TextCells {
+ public:
+  void add(const TextCell& cell);
+  void removeIn(const QRegion& region);
+  // Moves the characters inside source by dx, dy; those that do not land inside target are
+  // gone, as are the ones that target covers.
+  void scroll(const QRect& source, const QRect& target, int dx, int dy);
+  std::vector<TextCell> all() const;
+
+ private:
+  std::map<int, std::vector<TextCell>> rows_;
+  int tallest_ = 0;
+};
+
 enum class WindowKind { ordinary, dialog, control };
 
 struct ScrollBarState {
@@ -144,7 +161,7 @@ struct WindowObject {
   std::map<std::string, HANDLE> properties;
 
   QImage image;
-  std::vector<TextCell> cells;
+  TextCells cells;
   QRegion invalid;
   bool eraseDue = false;
   bool paintPosted = false;

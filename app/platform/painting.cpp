@@ -131,7 +131,7 @@ void drawText(HDC dc, int x, int y, const QString& text, const std::string& byte
   const size_t count = std::min(bytes.size(), static_cast<size_t>(text.size()));
   for (size_t i = 0; i < count; ++i) {
     TextCell cell{x + lefts[i], x + lefts[i + 1], y, height, bytes[i]};
-    if (textArea.contains(QPoint(cell.centerX(), cell.centerY()))) window->cells.push_back(cell);
+    if (textArea.contains(QPoint(cell.centerX(), cell.centerY()))) window->cells.add(cell);
   }
   finishDrawing(dc, touched);
 }
@@ -140,10 +140,50 @@ void drawText(HDC dc, int x, int y, const QString& text, const std::string& byte
 
 QColor toQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
 
-void removeCellsIn(HWND window, const QRegion& region) {
-  if (region.isEmpty()) return;
-  std::erase_if(window->cells,
-                [&region](const TextCell& cell) { return region.contains(QPoint(cell.centerX(), cell.centerY())); });
+void removeCellsIn(HWND window, const QRegion& region) { window->cells.removeIn(region); }
+
+void TextCells::add(const TextCell& cell) {
+  rows_[cell.top].push_back(cell);
+  tallest_ = std::max(tallest_, cell.height);
+}
+
+void TextCells::removeIn(const QRegion& region) {
+  if (region.isEmpty() || rows_.empty()) return;
+  const QRect bounds = region.boundingRect();
+  const bool plain = region.rectCount() == 1;
+  auto row = rows_.lower_bound(bounds.top() - tallest_);
+  while (row != rows_.end() && row->first <= bounds.bottom()) {
+    std::erase_if(row->second, [&](const TextCell& cell) {
+      const QPoint center(cell.centerX(), cell.centerY());
+      return bounds.contains(center) && (plain || region.contains(center));
+    });
+    row = row->second.empty() ? rows_.erase(row) : std::next(row);
+  }
+}
+
+void TextCells::scroll(const QRect& source, const QRect& target, int dx, int dy) {
+  std::map<int, std::vector<TextCell>> moved;
+  for (const auto& [top, cells] : rows_) {
+    for (const TextCell& cell : cells) {
+      const QPoint center(cell.centerX(), cell.centerY());
+      if (source.contains(center)) {
+        TextCell shifted = cell;
+        shifted.left += dx;
+        shifted.right += dx;
+        shifted.top += dy;
+        if (target.contains(shifted.centerX(), shifted.centerY())) moved[shifted.top].push_back(shifted);
+      }
+      // What the target does not cover still shows (the uncovered strip until it is erased).
+      if (!target.contains(center)) moved[cell.top].push_back(cell);
+    }
+  }
+  rows_ = std::move(moved);
+}
+
+std::vector<TextCell> TextCells::all() const {
+  std::vector<TextCell> cells;
+  for (const auto& entry : rows_) cells.insert(cells.end(), entry.second.begin(), entry.second.end());
+  return cells;
 }
 
 // ---- invalid region and paints
@@ -238,20 +278,7 @@ BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scroll, const RECT* c
     painter.setClipRect(target);
     painter.drawImage(source.topLeft() + QPoint(dx, dy), moved);
   }
-  // Characters: those inside the source move along when they land in the target; those the
-  // target covers are gone; the rest still show (the uncovered strip until it is erased).
-  std::vector<TextCell> cells;
-  for (const TextCell& cell : window->cells) {
-    if (source.contains(cell.centerX(), cell.centerY())) {
-      TextCell shifted = cell;
-      shifted.left += dx;
-      shifted.right += dx;
-      shifted.top += dy;
-      if (target.contains(shifted.centerX(), shifted.centerY())) cells.push_back(shifted);
-    }
-    if (!target.contains(cell.centerX(), cell.centerY())) cells.push_back(cell);
-  }
-  window->cells = std::move(cells);
+  window->cells.scroll(source, target, dx, dy);
   // The invalid part inside the source moves with it.
   const QRegion invalidInside = window->invalid & QRegion(source);
   window->invalid -= QRegion(source);

@@ -390,7 +390,7 @@ RECT controlRect(HWND dialog, int id) {
 std::vector<TextRun> shownTextRuns(HWND window) {
   std::vector<TextRun> runs;
   if (!isLive(window)) return runs;
-  std::vector<TextCell> cells = window->cells;
+  std::vector<TextCell> cells = window->cells.all();
   std::sort(cells.begin(), cells.end(), [](const TextCell& a, const TextCell& b) {
     return a.top != b.top ? a.top < b.top : a.left < b.left;
   });
