@@ -216,27 +216,28 @@ TEST_F(LayerTest, PostedMessageAndRepaintArriveWhileAMessageBoxIsUp) {
   EXPECT_EQ(platform_test::shownModals()[0].style, MB_OK | MB_ICONSTOP);
 }
 
-// A list of numbered lines drawn from a top line, scrolled one line at a time the way the
-// grid does it: move the pixels, then paint only the uncovered line.
-class ScrolledList {
+// A sheet of numbered cells drawn from a top row and a left column, scrolled one row or one
+// column at a time the way the grid does it: move the pixels, then paint only what was uncovered.
+class ScrolledSheet {
  public:
-  explicit ScrolledList(HWND target) : window(target), lineHeight(lineHeightOf(target)) {}
+  explicit ScrolledSheet(HWND target) : window(target), lineHeight(lineHeightOf(target)) {}
 
   bool paint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    const int first = paint.rcPaint.top / lineHeight;
-    const int last = (paint.rcPaint.bottom - 1) / lineHeight;
-    for (int row = first; row <= last; ++row) {
-      const std::string text = "line " + std::to_string(top + row) + " of the list";
-      TextOut(dc, 3, row * lineHeight, text.data(), static_cast<int>(text.size()));
+    for (int row = paint.rcPaint.top / lineHeight; row <= (paint.rcPaint.bottom - 1) / lineHeight; ++row) {
+      for (int column = paint.rcPaint.left / cellWidth; column <= (paint.rcPaint.right - 1) / cellWidth; ++column) {
+        const std::string text = "r" + std::to_string(top + row) + "c" + std::to_string(left + column);
+        TextOut(dc, column * cellWidth + 2, row * lineHeight, text.data(), static_cast<int>(text.size()));
+      }
     }
     EndPaint(window, &paint);
     return true;
   }
-  void scroll(int lines) {
-    top += lines;
-    ScrollWindow(window, 0, -lines * lineHeight, nullptr, nullptr);
+  void scroll(int rows, int columns) {
+    top += rows;
+    left += columns;
+    ScrollWindow(window, -columns * cellWidth, -rows * lineHeight, nullptr, nullptr);
     UpdateWindow(window);
   }
   void repaintAll() {
@@ -244,24 +245,30 @@ class ScrolledList {
     UpdateWindow(window);
   }
 
+  static constexpr int cellWidth = 60;
   HWND window;
   int lineHeight;
   int top = 0;
+  int left = 0;
 };
 
-TEST_F(LayerTest, ScrollingLineByLineEqualsAFullRepaint) {
+TEST_F(LayerTest, ScrollingByRowsAndColumnsEqualsAFullRepaint) {
   HWND window = createShown(300, 200);
-  ScrolledList list(window);
-  handler() = [&list](HWND, UINT message, WPARAM, LPARAM, LRESULT*) { return message == WM_PAINT && list.paint(); };
-  list.repaintAll();
-  for (const int step : {1, 1, 1, -1, 1, -1, -1, 1, 1, 1}) list.scroll(step);
+  ScrolledSheet sheet(window);
+  handler() = [&sheet](HWND, UINT message, WPARAM, LPARAM, LRESULT*) { return message == WM_PAINT && sheet.paint(); };
+  sheet.repaintAll();
+  const struct {
+    int rows;
+    int columns;
+  } steps[] = {{1, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, 1}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}, {1, 0}, {0, 1}};
+  for (const auto& step : steps) sheet.scroll(step.rows, step.columns);
   const platform_test::Bitmap scrolled = platform_test::grabClient(window);
   const std::vector<std::string> scrolledText = platform_test::shownTextLines(window);
-  list.repaintAll();
+  sheet.repaintAll();
   EXPECT_TRUE(scrolled == platform_test::grabClient(window));
   EXPECT_EQ(scrolledText, platform_test::shownTextLines(window));
   ASSERT_FALSE(scrolledText.empty());
-  EXPECT_EQ(scrolledText.front(), "line 4 of the list");
+  EXPECT_EQ(scrolledText.front().substr(0, 9), "r2c3 r2c4");
 }
 
 TEST_F(LayerTest, ScrollWindowMovesTextAndInvalidatesOnlyTheUncoveredStrip) {
