@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -187,6 +188,7 @@ int32_t TreeWalk::move_within(BlockBuffer& buffer, int32_t m) {
 
 int16_t TreeWalk::top_entry() {
     if (begin_operation() != 0) return -1;
+    distance_ = 0;
     if (reset() != 0) return -1;
     path_.last()->current = 0;
     int16_t result;
@@ -197,6 +199,7 @@ int16_t TreeWalk::top_entry() {
 
 int16_t TreeWalk::bottom_entry() {
     if (begin_operation() != 0) return -1;
+    distance_ = 0;
     if (reset() != 0) return -1;
     BlockBuffer* last = path_.last();
     last->current = NtxBlock(last->image).count();
@@ -213,6 +216,7 @@ int16_t TreeWalk::bottom_entry() {
 
 int16_t TreeWalk::seek_key(const Str& key) {
     if (begin_operation() != 0) return -1;
+    distance_ = 0;
     if (reset() != 0) return -1;
     // Levels below the deepest branch whose current key matched, and below the branch that
     // holds the nearest greater key.
@@ -310,6 +314,13 @@ int32_t TreeWalk::skip_entries(int32_t n) {
             if (last->current > 0) --last->current;
         }
         remaining -= direction;
+        // No valid tree holds more entries than its blocks have items: a walk that gets farther
+        // from where it was positioned is going round subtrees that the branches repeat.
+        distance_ += direction;
+        if (std::abs(distance_) > most_entries()) {
+            report_damage();
+            return failed_skip(n);
+        }
     }
     return n;
 }

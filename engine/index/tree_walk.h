@@ -119,8 +119,13 @@ private:
     // Releases the path and loads the root: 0 or -1.
     int16_t reset();
     int16_t report_damage();
+    // The most entries the file can hold: every block but the header full.
+    int64_t most_entries() const {
+        return static_cast<int64_t>(file_length_ / ntx_block_size - 1) * header_.max_items;
+    }
 
     uint64_t block_reads_ = 0;
+    int64_t distance_ = 0;  // entries moved since the walk was last positioned
 };
 
 }  // namespace vx

@@ -453,6 +453,40 @@ TEST_F(TreeWalkTest, EqualKeysWhoseRecordNumbersDoNotRiseAreDamage) {
     EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 1), 0);  // found before the damage
 }
 
+TEST_F(TreeWalkTest, BranchesThatRepeatASubtreeAreDamageOnceTheWalkOutrunsTheFile) {
+    // A root with two keys whose three children are one and the same leaf of four keys: the
+    // walk would go round that leaf, but two blocks can hold no more than eight entries.
+    NtxLayout layout;
+    layout.key_size = 4;
+    layout.max_items = 4;
+    std::string image = test::ntx_image(layout, numbered_entries(14));  // root over 3 leaves
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
+    const NtxHeader header = decode_ntx_header(bytes);
+    const int32_t leaf = NtxBlock(bytes + header.root).child(0);
+    // The header, the first leaf, and the root moved to block 2 with every child on that leaf.
+    std::string repeated = image.substr(0, 1024) + image.substr(leaf, 1024) +
+                           image.substr(header.root, 1024);
+    test::put_u32(repeated, 4, 2048);
+    for (int item = 0; item <= 2; ++item) {
+        const auto* root = reinterpret_cast<const uint8_t*>(repeated.data() + 2048);
+        test::put_u32(repeated, 2048 + read_u16_le(root + 2 + 2 * item), 1024);
+    }
+    FileWalk walk(context, files.write("repeated.ntx", repeated));
+    ASSERT_EQ(walk.top_entry(), 0);
+    int steps = 0;
+    while (walk.skip_entries(1) == 1) ++steps;
+    EXPECT_EQ(steps, 8);
+    EXPECT_EQ(context.error_code, err_reading_file);
+    swap_error_code(&context, 0);
+    // Back and forth within the bound is no damage.
+    ASSERT_EQ(walk.top_entry(), 0);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(walk.skip_entries(5), 5);
+        ASSERT_EQ(walk.skip_entries(-5), -5);
+    }
+    EXPECT_EQ(context.error_code, 0);
+}
+
 TEST_F(TreeWalkTest, ADescentDeeperThanAnyValidTreeIsDamage) {
     // A chain of branches, each with no key and one child, 40 blocks deep above one leaf.
     const int depth = 40;
