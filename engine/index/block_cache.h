@@ -36,8 +36,14 @@ private:
         return static_cast<size_t>(static_cast<uint32_t>(block_number) / 2) % slots_.size();
     }
 
+    // The block number is kept beside the buffer, so that a miss does not touch the buffer.
+    struct Slot {
+        int32_t block_number = -1;
+        BlockBuffer* buffer = nullptr;
+    };
+
     int32_t capacity_;
-    std::vector<BlockBuffer*> slots_;  // made at the first put
+    std::vector<Slot> slots_;  // made at the first put
     int32_t size_ = 0;
     size_t scan_ = 0;  // where take_any looks next
 };
