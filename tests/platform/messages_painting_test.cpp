@@ -321,6 +321,26 @@ TEST_F(LayerTest, EightBitTextGoesThroughTheCodePage) {
   EXPECT_STREQ(title, "Caf\xE9");
 }
 
+TEST_F(LayerTest, AnotherCodePageShowsTheSameBytesAsOtherCharacters) {
+  HWND window = createShown();
+  auto pictureOf = [window](const char* text) {
+    HDC dc = GetDC(window);
+    RECT all;
+    GetClientRect(window, &all);
+    ExtTextOut(dc, 0, 0, ETO_OPAQUE, &all, text, static_cast<UINT>(std::strlen(text)), nullptr);
+    ReleaseDC(window, dc);
+    return platform_test::grabClient(window);
+  };
+  const platform_test::Bitmap western = pictureOf("M\x81ller");
+  EXPECT_EQ(setCodePage("no-such-code-page"), 0);
+  ASSERT_EQ(setCodePage("IBM850"), 1);
+  const platform_test::Bitmap dos = pictureOf("M\x81ller");
+  ASSERT_EQ(setCodePage("windows-1252"), 1);
+  EXPECT_FALSE(western == dos);
+  EXPECT_TRUE(western == pictureOf("M\x81ller"));
+  EXPECT_EQ(platform_test::shownTextLines(window), std::vector<std::string>{"M\x81ller"});
+}
+
 TEST_F(LayerTest, ScrollBarsComeAndGoWithTheirRangeAndResizeTheClient) {
   HWND window = createShown(400, 300);
   RECT before;
