@@ -1,6 +1,7 @@
 // The controls of dialogs: static texts, edit fields, list boxes, drop-down list combo boxes
 // and buttons, each a window with the control messages of its kind, telling its dialog about
 // what the user did through WM_COMMAND notifications.
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,7 +11,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPainter>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cstring>
@@ -71,6 +74,45 @@ int sortedPosition(QComboBox* box, const QString& text) {
   }
   return position;
 }
+
+// A list box with tab stops draws the text after each tab at the next stop (in pixels).
+class TabStopDelegate : public QStyledItemDelegate {
+ public:
+  TabStopDelegate(std::vector<int> stops, QObject* parent) : QStyledItemDelegate(parent), stops_(std::move(stops)) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    const QStringList parts = plain.text.split(QLatin1Char('\t'));
+    plain.text.clear();
+    QStyle* style = plain.widget != nullptr ? plain.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+    painter->save();
+    painter->setPen(plain.palette.color((option.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText
+                                                                                      : QPalette::Text));
+    const QRect area = option.rect.adjusted(2, 0, 0, 0);
+    int x = area.left();
+    for (qsizetype part = 0; part < parts.size(); ++part) {
+      if (part > 0) {
+        const int offset = x - area.left();
+        int next = offset + 8 * option.fontMetrics.averageCharWidth();
+        for (int stop : stops_) {
+          if (stop > offset) {
+            next = stop;
+            break;
+          }
+        }
+        x = area.left() + next;
+      }
+      painter->drawText(QRect(x, area.top(), 32767, area.height()), Qt::AlignLeft | Qt::AlignVCenter, parts.at(part));
+      x += option.fontMetrics.horizontalAdvance(parts.at(part));
+    }
+    painter->restore();
+  }
+
+ private:
+  std::vector<int> stops_;
+};
 
 bool notifies(HWND control) { return (control->control->style & LBS_NOTIFY) != 0; }
 
@@ -161,7 +203,19 @@ LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wPar
       }
       return LB_ERR;
     }
-    case LB_SETTABSTOPS: return 1;
+    case LB_SETTABSTOPS: {
+      // Stops in dialog units; none given means every 32 units.
+      const auto* given = reinterpret_cast<const int*>(lParam);
+      const int count = given == nullptr ? 0 : index;
+      const double unit = LOWORD(GetDialogBaseUnits()) / 4.0;
+      std::vector<int> stops;
+      for (int i = 0; i < count; ++i) stops.push_back(static_cast<int>(given[i] * unit));
+      if (stops.empty()) stops.push_back(static_cast<int>(32 * unit));
+      QAbstractItemDelegate* previous = list->itemDelegate();
+      list->setItemDelegate(new TabStopDelegate(std::move(stops), list));
+      if (previous != nullptr && previous->parent() == list) previous->deleteLater();
+      return 1;
+    }
     case WM_SETREDRAW: list->setUpdatesEnabled(wParam != 0); return 0;
     default: return 0;
   }

@@ -36,6 +36,24 @@ int defaultButtonId(HWND dialog) {
 
 }  // namespace
 
+LRESULT dialogManager(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case DM_GETDEFID: return MAKELONG(static_cast<WORD>(defaultButtonId(dialog)), 0x534B);
+    case DM_SETDEFID:
+      for (HWND child : dialog->children) {
+        auto* button = child->control != nullptr ? qobject_cast<QPushButton*>(child->frame.data()) : nullptr;
+        if (button != nullptr) button->setDefault(child->control->id == static_cast<int>(wParam));
+      }
+      return 1;
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_ERASEBKGND:
+    case WM_PAINT: return DefWindowProc(dialog, message, wParam, lParam);
+    default: return 0;
+  }
+}
+
 DialogFrame::DialogFrame(HWND owner, QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags), window(owner) {
   setProperty("vantorixWindow", QVariant::fromValue(static_cast<void*>(owner)));
 }

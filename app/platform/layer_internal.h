@@ -298,6 +298,9 @@ QString decodeText(const char* text, int length = -1);
 std::string encodeText(const QString& text);
 QColor toQColor(COLORREF color);
 
+// What the dialog manager does with a message the dialog procedure left alone.
+LRESULT dialogManager(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Controls of dialogs
 HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent, double unitX,
                    double unitY);

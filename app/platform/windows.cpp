@@ -472,13 +472,7 @@ LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window->kind == WindowKind::dialog && window->dialog != nullptr) {
     DialogState& dialog = *window->dialog;
     result = dialog.procedure != nullptr ? dialog.procedure(window, message, wParam, lParam) : 0;
-    if (result == 0 && message != WM_INITDIALOG && isLive(window)) {
-      // The dialog manager's own handling.
-      if (message == WM_SETTEXT || message == WM_GETTEXT || message == WM_GETTEXTLENGTH || message == WM_ERASEBKGND ||
-          message == WM_PAINT) {
-        result = DefWindowProc(window, message, wParam, lParam);
-      }
-    }
+    if (result == 0 && message != WM_INITDIALOG && isLive(window)) result = dialogManager(window, message, wParam, lParam);
     if (isLive(window) && window->dialog != nullptr && window->dialog->ended && window->dialog->loop != nullptr) {
       QMetaObject::invokeMethod(window->dialog->loop, "quit", Qt::QueuedConnection);
     }

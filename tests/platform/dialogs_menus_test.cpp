@@ -190,6 +190,12 @@ TEST_F(DialogTest, ListBoxesSortSelectAndNotify) {
     EXPECT_EQ(SendDlgItemMessage(dialog, idPicks, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(selected)), 1);
     EXPECT_EQ(SendDlgItemMessage(dialog, idPicks, LB_DELETESTRING, 1, 0), 2);
     SendDlgItemMessage(dialog, idPicks, LB_RESETCONTENT, 0, 0);
+    const int stop = 120;
+    EXPECT_EQ(SendDlgItemMessage(dialog, idPicks, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)), 1);
+    SendDlgItemMessage(dialog, idPicks, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("HP on LPT1:\tHP=HPPCL,LPT1:"));
+    SendDlgItemMessage(dialog, idPicks, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "HP on LPT1:\tHP=HPPCL,LPT1:");  // the whole line, the part after the tab too
+    SendDlgItemMessage(dialog, idPicks, LB_RESETCONTENT, 0, 0);
     EXPECT_EQ(SendDlgItemMessage(dialog, idPicks, LB_GETCOUNT, 0, 0), 0);
 
     platform_test::doubleClickListItem(dialog, idFiles, 0);  // ends the dialog
@@ -223,6 +229,18 @@ TEST_F(DialogTest, ComboBoxAndRadioGroups) {
   });
   EXPECT_EQ(commandsOf(idOperator).back().second, CBN_SELCHANGE);
   EXPECT_EQ(commandsOf(idCaseSensitive).back().second, BN_CLICKED);
+}
+
+TEST_F(DialogTest, TheDefaultButtonCanMove) {
+  run([](const platform_test::ModalInfo& info) {
+    EXPECT_EQ(LOWORD(SendMessage(info.window, DM_GETDEFID, 0, 0)), idOk);
+    SendMessage(info.window, DM_SETDEFID, idCancel, 0);
+    EXPECT_EQ(LOWORD(SendMessage(info.window, DM_GETDEFID, 0, 0)), idCancel);
+    platform_test::pressDialogKey(info.window, VK_RETURN);  // now Cancel
+    return 0;
+  });
+  EXPECT_EQ(commandsOf(idCancel).size(), 1u);
+  EXPECT_TRUE(commandsOf(idOk).empty());
 }
 
 TEST_F(DialogTest, EnterClicksTheDefaultButtonAndEscapeCancels) {
