@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,9 @@ ExprTable::ExprTable(const std::vector<DbfField>& fields, const std::vector<DbfR
 ExprTable::~ExprTable() {
     data.close();
     std::filesystem::remove(path);
+    // The directory is this process's own; it goes with its last table.
+    std::error_code not_empty;
+    std::filesystem::remove(std::filesystem::path(path).parent_path(), not_empty);
 }
 
 std::vector<DbfField> ExprTable::people_fields() {
