@@ -282,6 +282,51 @@ TEST_F(ShellTest, FileMenusAreEnabledAndGrayedTogether) {
   EXPECT_EQ(statusText(), statusIdleText());
 }
 
+// The Open command with the dialog answered as the user does: type the path, press OK (or
+// Cancel when path is empty).
+void answerOpenDialog(const std::string& path) {
+  platform_test::answerNextModal([path](const platform_test::ModalInfo& info) {
+    EXPECT_EQ(info.templateName, "FILEOPEN");
+    if (path.empty()) {
+      platform_test::clickButton(info.window, 410);
+    } else {
+      platform_test::typeText(info.window, 402, path);
+      platform_test::clickButton(info.window, 409);
+    }
+    return 0;
+  });
+}
+
+TEST_F(ShellTest, OpeningAFileEnablesItsMenusAndCancellingKeepsIt) {
+  const std::string path = std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf";
+  answerOpenDialog(path);
+  SendMessage(state.mainWindow, WM_COMMAND, cmdOpenFile, 0);
+  ASSERT_EQ(state.fileOpen, 1);
+  EXPECT_EQ(title(), "Vantorix Ver. 1.0 - " + path);
+  for (UINT id : {cmdStructure, cmdFileInfo, cmdOpenIndex, cmdHide, cmdFilterOn, cmdGotoTop, cmdPrintFile}) {
+    EXPECT_EQ(GetMenuState(state.mainMenu, id, MF_BYCOMMAND) & MF_GRAYED, 0u) << id;
+  }
+  EXPECT_NE(GetMenuState(state.mainMenu, cmdFilterOff, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  platform_test::pumpEvents();
+  EXPECT_TRUE(platform_test::scrollBarShown(state.mainWindow, SB_VERT));
+
+  answerOpenDialog("");
+  SendMessage(state.mainWindow, WM_COMMAND, cmdOpenFile, 0);
+  EXPECT_EQ(state.fileOpen, 1);
+  EXPECT_EQ(title(), "Vantorix Ver. 1.0 - " + path);
+  EXPECT_EQ(GetMenuState(state.mainMenu, cmdStructure, MF_BYCOMMAND) & MF_GRAYED, 0u);
+
+  SendMessage(state.mainWindow, WM_COMMAND, cmdFileInfo, 0);
+  ASSERT_FALSE(platform_test::shownModals().empty());
+  const platform_test::ModalInfo info = platform_test::shownModals().back();
+  EXPECT_EQ(info.caption, "Db File Information");
+  EXPECT_EQ(info.text, "# Records in File:\t20000\n# Fields  in File:\t0007\n    Record Length:\t0088 bytes");
+  closeDataFile();
+  showNoFile();
+  EXPECT_EQ(title(), noFileTitle);
+  EXPECT_FALSE(platform_test::scrollBarShown(state.mainWindow, SB_VERT));
+}
+
 TEST_F(ShellTest, StatusLineShowsTheRowOfWhatIsHighlighted) {
   auto rowText = [](int row) { return std::string(menuHelpTable[row].text); };
   platform_test::openMenuBarItem(state.mainWindow, 4);  // "&Print"
