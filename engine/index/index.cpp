@@ -61,7 +61,11 @@ int16_t Index::open(const Str& name) {
     if (context_->error_code != 0) return -1;
     const int16_t closed = close();
     if (closed != 0) return closed;
-    if (file_.set_name(name) != 0 || file_.apply_extension("NTX", false) != 0) return -1;
+    // A name that cannot be taken (an empty one) is reported as a file that cannot be opened:
+    // a silent failure would look like success to a caller that tests the error code.
+    if (file_.set_name(name) != 0 || file_.apply_extension("NTX", false) != 0) {
+        return report_error(context_, err_opening_file, "File Name:", name);
+    }
     if (name_.len() == 0) file_.split_name(name_, false, false);
     const int16_t opened = file_.open();
     if (opened != 0) return opened;

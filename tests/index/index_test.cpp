@@ -139,6 +139,14 @@ TEST_F(IndexTest, AMissingFileIsReportedOrQuiet) {
     EXPECT_FALSE(index.is_open());
 }
 
+TEST_F(IndexTest, AnEmptyNameIsReportedAsAFileThatCannotBeOpened) {
+    Index index(data_file);
+    EXPECT_EQ(index.open(""), err_opening_file);
+    EXPECT_EQ(context.error_code, err_opening_file);
+    EXPECT_FALSE(index.is_open());
+    swap_error_code(&context, 0);
+}
+
 TEST_F(IndexTest, TheExtensionNtxIsAddedToABareName) {
     Index index(data_file);
     files.write("bare.ntx", last_image());
