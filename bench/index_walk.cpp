@@ -154,6 +154,8 @@ void BM_BlocksReadPerSeek(benchmark::State& state) {
     state.counters["most_reads"] = static_cast<double>(most);
     state.counters["reads_per_seek"] =
         static_cast<double>(open.index.block_reads() - before) / static_cast<double>(seeks);
+    state.counters["cached_mb"] =
+        static_cast<double>(open.index.cached_blocks()) * sizeof(vx::BlockBuffer) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_BlocksReadPerSeek)->Unit(benchmark::kMillisecond)->Iterations(seek_rounds);
 

@@ -30,6 +30,8 @@ public:
     // Takes out any one buffer; none when the cache is empty.
     BlockBuffer* take_any();
 
+    int32_t size() const { return size_; }
+
 private:
     // Block numbers are file offsets / 512, so they are even: halve them first.
     size_t slot_of(int32_t block_number) const {

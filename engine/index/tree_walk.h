@@ -76,8 +76,10 @@ public:
     const uint8_t* entry_key() const;
 
     const NtxHeader& header() const { return header_; }
-    // Blocks read from the file so far: shows what a walk costs.
+    // Blocks read from the file so far, and blocks held in memory besides the path: show what
+    // a walk costs.
     uint64_t block_reads() const { return block_reads_; }
+    int32_t cached_blocks() const { return cache_.size(); }
 
     // Makes the tree current before a walk touches it: 0, or nonzero to stop the walk.
     virtual int16_t lock_index() = 0;
