@@ -71,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
 
+    // Every other input also unlocks the index before each record is read, so that every
+    // movement re-reads the header and the root offset.
+    s.context.lock_before_read = size > 0 && (data[size - 1] & 1) ? 1 : 0;
     vx::Index index(s.table);
     if (index.open(s.path.c_str()) == 0) {
         s.table.top();
