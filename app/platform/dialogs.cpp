@@ -93,8 +93,6 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
   dialog->parent = owner;
   dialog->dialog = std::make_unique<DialogState>();
   dialog->dialog->procedure = procedure;
-  dialog->dialog->templateName = templateName;
-  dialog->dialog->owner = owner;
   layer().windows.insert(dialog);
 
   Qt::WindowFlags flags = Qt::Dialog;

@@ -1,7 +1,6 @@
 // Directory lists for dialogs: list the files matching a pattern and the subdirectories of
 // the current directory in a list box, change directories, and pick an entry.
 #include <fnmatch.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>

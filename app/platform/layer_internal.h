@@ -124,7 +124,6 @@ struct MenuObject {
   std::vector<MenuItem> items;
   HWND window = nullptr;        // the window whose bar this is (bars only)
   QMenu* popupWidget = nullptr;  // popups: the Qt menu showing them
-  bool system = false;
 };
 
 struct DialogState {
@@ -132,15 +131,12 @@ struct DialogState {
   bool ended = false;
   int result = 0;
   QEventLoop* loop = nullptr;
-  std::string templateName;
-  HWND owner = nullptr;
 };
 
 struct ControlState {
   ControlKind kind = ControlKind::staticText;
   DWORD style = 0;
   int id = -1;
-  bool redraw = true;
 };
 
 struct WindowObject {

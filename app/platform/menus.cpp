@@ -258,7 +258,6 @@ HMENU GetSystemMenu(HWND window, BOOL) {
   if (!isLive(window)) return nullptr;
   if (window->systemMenu == nullptr) {
     window->systemMenu = CreatePopupMenu();
-    window->systemMenu->system = true;
   }
   return window->systemMenu;
 }

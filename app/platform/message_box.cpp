@@ -1,7 +1,6 @@
 // Message boxes and the program's fatal end.
 #include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
 
 #include <cstdio>
 #include <cstdlib>

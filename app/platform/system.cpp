@@ -1,7 +1,6 @@
 // The program's start, its instance and resources, accelerators, the code page of 8-bit text
 // and movable memory blocks.
 #include <QApplication>
-#include <QFontDatabase>
 #include <QStringDecoder>
 #include <QStringEncoder>
 

@@ -112,10 +112,9 @@ void FrameWidget::resizeEvent(QResizeEvent*) {
   if (isLive(window)) layoutFrame(window);
 }
 
-void FrameWidget::moveEvent(QMoveEvent* event) {
+void FrameWidget::moveEvent(QMoveEvent*) {
   if (!isLive(window) || !window->shownOnce || window->client == nullptr) return;
   const QPoint origin = window->client->mapToGlobal(QPoint(0, 0));
-  (void)event;
   SendMessage(window, WM_MOVE, 0, MAKELONG(static_cast<WORD>(origin.x()), static_cast<WORD>(origin.y())));
 }
 
@@ -277,9 +276,7 @@ HWND CreateWindow(const char* className, const char* windowName, DWORD style, in
   window->client = new ClientWidget(window, frame);
   // A click does not move the focus into a child window; the program gives it with SetFocus.
   if (child) window->client->setFocusPolicy(Qt::NoFocus);
-  if (!child || parent != nullptr) {
-    if (menu != nullptr && !child) SetMenu(window, menu);
-  }
+  if (menu != nullptr && !child) SetMenu(window, menu);
   layoutFrame(window);
 
   CREATESTRUCT create;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -442,6 +443,62 @@ TEST_F(MenuTest, AcceleratorsComeFirstAndSkipGrayedItems) {
   const auto keysDown = receivedOf(WM_KEYDOWN);
   ASSERT_EQ(keysDown.size(), 1u);
   EXPECT_EQ(keysDown[0].wParam, VK_DOWN);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayerTest, PropertiesStayWithTheirWindowUntilRemoved) {
+  HWND window = createShown();
+  int block = 0;
+  EXPECT_EQ(GetProp(window, "PSSTRUCT"), nullptr);
+  EXPECT_TRUE(SetProp(window, "PSSTRUCT", &block));
+  EXPECT_TRUE(SetProp(window, "PSMode", reinterpret_cast<HANDLE>(1)));
+  EXPECT_EQ(GetProp(window, "PSSTRUCT"), &block);
+  EXPECT_EQ(RemoveProp(window, "PSSTRUCT"), &block);
+  EXPECT_EQ(GetProp(window, "PSSTRUCT"), nullptr);
+  EXPECT_EQ(GetProp(window, "PSMode"), reinterpret_cast<HANDLE>(1));
+  DestroyWindow(window);
+  EXPECT_EQ(GetProp(window, "PSMode"), nullptr);
+}
+
+TEST(MemoryBlocks, AreZeroFilledLockedAndResized) {
+  HGLOBAL block = GlobalAlloc(GHND, 143);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(GlobalSize(block), 143u);
+  auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
+  ASSERT_NE(bytes, nullptr);
+  for (DWORD i = 0; i < 143; ++i) ASSERT_EQ(bytes[i], 0);
+  bytes[0] = 'X';
+  EXPECT_EQ(GlobalUnlock(block), 0);  // no lock left
+  EXPECT_EQ(GlobalUnlock(block), 0);  // not locked: nothing to undo
+  block = GlobalReAlloc(block, 300, GMEM_MOVEABLE);
+  ASSERT_NE(block, nullptr);
+  bytes = static_cast<unsigned char*>(GlobalLock(block));
+  EXPECT_EQ(bytes[0], 'X');
+  EXPECT_EQ(bytes[299], 0);
+  GlobalUnlock(block);
+  EXPECT_EQ(GlobalFree(block), nullptr);
+}
+
+TEST_F(LayerTest, ProfileStringsListThePrintersInTheOldLayout) {
+  char buffer[545];
+  const int length = GetProfileString("devices", nullptr, "", buffer, sizeof buffer);
+  // Each name ends with a NUL and the list with a second one.
+  int names = 0;
+  for (int i = 0; i < length; i += static_cast<int>(std::strlen(buffer + i)) + 1) ++names;
+  EXPECT_EQ(buffer[length], '\0');
+  if (names > 0) {
+    char value[110];
+    GetProfileString("devices", buffer, "", value, sizeof value);
+    EXPECT_NE(std::strchr(value, ','), nullptr);  // driver, then the port
+  }
+  EXPECT_EQ(GetProfileString("windows", "NullPort", "", buffer, 26), 4);
+  EXPECT_STREQ(buffer, "None");
+  EXPECT_EQ(GetProfileString("nosuch", "key", "fallback", buffer, sizeof buffer), 8);
+  EXPECT_STREQ(buffer, "fallback");
+  EXPECT_EQ(GetProfileString("devices", "No Such Printer", "", buffer, sizeof buffer), 0);
 }
 
 }  // namespace
