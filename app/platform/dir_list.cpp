@@ -24,10 +24,12 @@ bool matchesPattern(const std::string& pattern, const std::string& name) {
 
 bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
-void copyInto(char* out, const std::string& text) {
-  const size_t length = std::min(text.size(), pathSpecSize - 1);
-  std::memcpy(out, text.data(), length);
-  out[length] = '\0';
+// Copies text with its terminator when it fits; a name is never cut.
+bool copyInto(char* out, size_t size, const std::string& text) {
+  if (text.size() + 1 > size) return false;
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+  return true;
 }
 
 }  // namespace
@@ -52,11 +54,11 @@ int DlgDirList(HWND dialog, char* pathSpec, int listId, int staticId, UINT attri
   if (!directory.empty()) {
     if (!std::filesystem::is_directory(directory, error) || chdir(directory.c_str()) != 0) return 0;
   }
-  if (pattern.empty()) pattern = "*.*";
-  copyInto(pathSpec, pattern);
+  if (pattern.empty()) pattern = "*.*";  // a part of spec: it fits where spec was
 
   const std::filesystem::path current = std::filesystem::current_path(error);
   if (error) return 0;
+  copyInto(pathSpec, pathSpecSize, pattern);
   if (listId != 0 && GetDlgItem(dialog, listId) != nullptr) {
     std::vector<std::string> files;
     std::vector<std::string> directories;
@@ -89,7 +91,11 @@ int DlgDirList(HWND dialog, char* pathSpec, int listId, int staticId, UINT attri
 }
 
 BOOL DlgDirSelect(HWND dialog, char* out, int listId) {
-  if (out == nullptr) return 0;
+  return DlgDirSelectEx(dialog, out, static_cast<int>(pathSpecSize), listId);
+}
+
+BOOL DlgDirSelectEx(HWND dialog, char* out, int size, int listId) {
+  if (out == nullptr || size <= 0) return 0;
   out[0] = '\0';
   HWND list = GetDlgItem(dialog, listId);
   if (list == nullptr) return 0;
@@ -100,10 +106,10 @@ BOOL DlgDirSelect(HWND dialog, char* out, int listId) {
   std::string text(static_cast<size_t>(length) + 1, '\0');
   SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(length));
+  const auto room = static_cast<size_t>(size);
   if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
-    copyInto(out, text.substr(1, text.size() - 2) + "/");
-    return 1;
+    return copyInto(out, room, text.substr(1, text.size() - 2) + "/") ? 1 : 0;
   }
-  copyInto(out, text);
+  copyInto(out, room, text);
   return 0;
 }

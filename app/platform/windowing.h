@@ -622,7 +622,10 @@ constexpr UINT DDL_EXCLUSIVE = 0x8000;  // only the kinds asked for, no ordinary
 int DlgDirList(HWND dialog, char* pathSpec, int listId, int staticId, UINT attributes);
 // Copies the selected entry of list listId into out (128 characters): a directory as "name/",
 // a file as its name. Answers 1 for a directory, 0 for a file or no selection (out empty).
+// An entry that does not fit is never cut: out is then empty.
 BOOL DlgDirSelect(HWND dialog, char* out, int listId);
+// The same into out of size characters.
+BOOL DlgDirSelectEx(HWND dialog, char* out, int size, int listId);
 
 // ---------------------------------------------------------------------------------------------
 // Message boxes

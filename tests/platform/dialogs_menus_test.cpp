@@ -319,10 +319,20 @@ TEST_F(DialogTest, DirectoryListsChangeDirectoryAndPick) {
     EXPECT_EQ(std::filesystem::current_path(), root / "data" / "old");
 
     std::snprintf(spec, sizeof spec, "%s/data/*.*", root.string().c_str());
-    DlgDirList(dialog, spec, idFiles, idPath, 0);
-    platform_test::selectListItem(dialog, idFiles, 0);
+    DlgDirList(dialog, spec, idFiles, idPath, DDL_DIRECTORY);  // files and directories
+    EXPECT_EQ(platform_test::listItems(dialog, idFiles).size(), 5u);
+    platform_test::selectListItem(
+        dialog, idFiles, static_cast<int>(SendDlgItemMessage(dialog, idFiles, LB_FINDSTRING, -1, reinterpret_cast<LPARAM>("notes"))));
     EXPECT_EQ(DlgDirSelect(dialog, picked, idFiles), 0);
     EXPECT_STREQ(picked, "notes.txt");
+    char small[8];
+    EXPECT_EQ(DlgDirSelectEx(dialog, small, sizeof small, idFiles), 0);
+    EXPECT_STREQ(small, "");  // never a cut name
+    char large[300];
+    const int old = static_cast<int>(SendDlgItemMessage(dialog, idFiles, LB_FINDSTRING, -1, reinterpret_cast<LPARAM>("[old]")));
+    platform_test::selectListItem(dialog, idFiles, old);
+    EXPECT_EQ(DlgDirSelectEx(dialog, large, sizeof large, idFiles), 1);
+    EXPECT_STREQ(large, "old/");
     return 0;
   });
   std::filesystem::current_path(saved);
