@@ -58,6 +58,20 @@ void BM_FormatLong(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatLong);
 
+// A name key of 40 mixed-case characters, put back before each pass.
+void BM_Upper(benchmark::State& state) {
+  static const char name[] = "McAllister-Smythe  Jean-Baptiste  o'Neil";
+  char buffer[sizeof name];
+  vx::StrLen text(buffer, sizeof name - 1);
+  for (auto _ : state) {
+    std::memcpy(buffer, name, sizeof name);
+    benchmark::DoNotOptimize(buffer);
+    text.upper();
+    benchmark::DoNotOptimize(buffer);
+  }
+}
+BENCHMARK(BM_Upper);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -17,6 +17,24 @@ constexpr int16_t double_decimals_max = 15;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// 10^k for k = 0..22: every one is a double exactly, which the quick reading relies on.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int exact_power_max = 22;
+// Decimal digits that always fit in 64 bits.
+constexpr int max_gathered_digits = 19;
+
+// "00" to "99": two digits for one division.
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr uint64_t powers_of_five[] = {1ull,         5ull,          25ull,          125ull,          625ull,
+                                       3125ull,      15625ull,      78125ull,       390625ull,       1953125ull,
+                                       9765625ull,   48828125ull,   244140625ull,   1220703125ull,   6103515625ull,
+                                       30517578125ull};
+
 // Skips leading blanks and tabs.
 const char* skip_blanks(const char* p, const char* end) {
   while (p < end && (*p == ' ' || *p == '\t')) ++p;
@@ -33,30 +51,91 @@ struct DecimalDigits {
   int point = 0;
 };
 
-bool fixed_digits(double magnitude, int decimals, DecimalDigits& out) {
-  const auto [end, error] =
-      std::to_chars(out.text, out.text + sizeof out.text, magnitude, std::chars_format::fixed, decimals);
-  if (error != std::errc()) return false;
-  const std::size_t length = static_cast<std::size_t>(end - out.text);
-  char* dot = std::find(out.text, end, '.');
-  const std::size_t integer_length = static_cast<std::size_t>(dot - out.text);
-  if (dot != end) std::memmove(dot, dot + 1, static_cast<std::size_t>(end - dot - 1));  // drop the point
-  const std::string_view all(out.text, dot != end ? length - 1 : length);
-  if (!(integer_length == 1 && out.text[0] == '0')) {
-    out.digits = all;
-    out.point = static_cast<int>(integer_length);
+// Reads a fixed-point text without its point, digits [first, end) of which [first, point) are
+// the integer part, at least one digit: the integer digits and the fraction as they stand,
+// or for a value below 1 (a single integer 0) the fraction's significant digits alone.
+bool read_fixed_text(const char* first, const char* point, const char* end, DecimalDigits& out) {
+  if (!(point - first == 1 && *first == '0')) {
+    out.digits = std::string_view(first, static_cast<std::size_t>(end - first));
+    out.point = static_cast<int>(point - first);
     return true;
   }
-  // Below 1: the significant fraction digits, the point before them.
-  const std::size_t first_significant = all.find_first_not_of('0', 1);
-  if (first_significant == std::string_view::npos) {
+  const char* significant = point;
+  while (significant < end && *significant == '0') ++significant;
+  if (significant == end) {
     out.digits = {};
     out.point = 0;
   } else {
-    out.digits = all.substr(first_significant);
-    out.point = -static_cast<int>(first_significant - 1);
+    out.digits = std::string_view(significant, static_cast<std::size_t>(end - significant));
+    out.point = -static_cast<int>(significant - point);
   }
   return true;
+}
+
+// The exact expansion: the binary value written out in full and rounded to nearest, an exact
+// tie to the even digit. Slow, but right for every double.
+bool exact_digits(double magnitude, int decimals, DecimalDigits& out) {
+  const auto [end, error] =
+      std::to_chars(out.text, out.text + sizeof out.text, magnitude, std::chars_format::fixed, decimals);
+  if (error != std::errc()) return false;
+  char* dot = std::find(out.text, end, '.');
+  if (dot == end) return read_fixed_text(out.text, end, end, out);
+  std::memmove(dot, dot + 1, static_cast<std::size_t>(end - dot - 1));  // drop the point
+  return read_fixed_text(out.text, dot, end - 1, out);
+}
+
+// The same digits by integer arithmetic, for the values whose rounded magnitude × 10^decimals
+// fits in 64 bits. A finite double is m × 2^e exactly (m below 2^53), so |x| × 10^decimals is
+// m × 5^decimals × 2^(e + decimals): a product below 2^88 and a shift, whose dropped bits say
+// whether to round up, with an exact tie going to the even integer as the expansion does.
+// False when the value is out of this path's reach.
+bool integer_digits(double magnitude, int decimals, DecimalDigits& out) {
+  uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased_exponent = static_cast<int>(bits >> 52) & 0x7ff;
+  if (biased_exponent == 0x7ff) return false;
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int exponent = -1074;
+  if (biased_exponent != 0) {
+    mantissa |= uint64_t{1} << 52;
+    exponent = biased_exponent - 1075;
+  }
+  const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * powers_of_five[decimals];
+  const int shift = exponent + decimals;
+  uint64_t scaled;
+  if (shift >= 0) {
+    // Only whole numbers reach here; beyond 2^63 the expansion takes over.
+    if (shift > 10 || (product >> (63 - shift)) != 0) return false;
+    scaled = static_cast<uint64_t>(product) << shift;
+  } else if (-shift >= 90) {
+    scaled = 0;  // below 2^88 × 2^-90 = 1/4: rounds to 0
+  } else {
+    const int dropped = -shift;
+    const unsigned __int128 quotient = product >> dropped;
+    if ((quotient >> 63) != 0) return false;
+    const unsigned __int128 remainder = product - (quotient << dropped);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (dropped - 1);
+    scaled = static_cast<uint64_t>(quotient);
+    if (remainder > half || (remainder == half && (scaled & 1) != 0)) ++scaled;
+  }
+
+  // scaled is the number with its `decimals` fraction digits. Written out with at least one
+  // digit before them, as the expansion writes it, then read the same way.
+  char* const text_end = out.text + 20;
+  char* first = text_end;
+  for (; scaled >= 100; scaled /= 100) {
+    first -= 2;
+    std::memcpy(first, digit_pairs + 2 * (scaled % 100), 2);
+  }
+  if (scaled >= 10) {
+    first -= 2;
+    std::memcpy(first, digit_pairs + 2 * scaled, 2);
+  } else {
+    *--first = static_cast<char>('0' + scaled);
+  }
+  char* const point = text_end - decimals;
+  while (first >= point) *--first = '0';
+  return read_fixed_text(first, point, text_end, out);
 }
 
 }  // namespace
@@ -97,7 +176,11 @@ int32_t text_to_long(const char* chars, uint16_t count) {
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-double text_to_double(const char* chars, uint16_t count) {
+namespace {
+
+// text_to_double, with the quick conversion of short numbers tried first unless only the
+// full one is wanted.
+double read_double(const char* chars, uint16_t count, bool exact_only) {
   const char* p = chars;
   const char* end = chars + std::min(count, double_text_max);
   end = std::find(p, end, '\0');
@@ -106,20 +189,31 @@ double text_to_double(const char* chars, uint16_t count) {
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
 
   // Take the longest prefix that is a number, so no other syntax
-  // ("inf", "nan", hexadecimal) is ever read.
+  // ("inf", "nan", hexadecimal) is ever read. Its digits are gathered on the way, while they
+  // fit, for the quick conversion below.
   const char* number = p;
   int integer_digits = 0;
   bool leading_zeros = true;
   int mantissa_digits = 0;
+  uint64_t mantissa = 0;
+  int significant_digits = 0;  // digits from the first one that is not 0
+  int fraction_digits = 0;
+  const auto gather = [&](char digit) {
+    if (digit != '0' || significant_digits > 0) ++significant_digits;
+    if (significant_digits <= max_gathered_digits) mantissa = mantissa * 10 + static_cast<uint64_t>(digit - '0');
+  };
   while (p < end && is_digit(*p)) {
     if (*p != '0') leading_zeros = false;
     if (!leading_zeros) ++integer_digits;
+    gather(*p);
     ++mantissa_digits;
     ++p;
   }
   if (p < end && *p == '.') {
     ++p;
     while (p < end && is_digit(*p)) {
+      gather(*p);
+      ++fraction_digits;
       ++mantissa_digits;
       ++p;
     }
@@ -137,14 +231,33 @@ double text_to_double(const char* chars, uint16_t count) {
     }
   }
 
+  // A whole number of at most 53 bits times or divided by an exact power of ten is one
+  // correctly rounded operation on exact operands: the same double as the full conversion.
   double value = 0.0;
+  const int scale = exponent - fraction_digits;
+  if (!exact_only && significant_digits <= max_gathered_digits && mantissa <= (uint64_t{1} << 53) &&
+      scale >= -exact_power_max && scale <= exact_power_max) {
+    value = static_cast<double>(mantissa);
+    value = scale < 0 ? value / exact_powers_of_ten[-scale] : value * exact_powers_of_ten[scale];
+    return negative ? -value : value;
+  }
   const auto [stop, error] = std::from_chars(number, p, value, std::chars_format::general);
   if (error == std::errc::result_out_of_range) value = integer_digits + exponent > 0 ? HUGE_VAL : 0.0;
   else if (error != std::errc()) value = 0.0;
   return negative ? -value : value;
 }
 
-void double_to_text(double x, char* buffer, int16_t width, int16_t decimals) {
+}  // namespace
+
+double text_to_double(const char* chars, uint16_t count) { return read_double(chars, count, false); }
+
+double text_to_double_exact(const char* chars, uint16_t count) { return read_double(chars, count, true); }
+
+namespace {
+
+// The layout of double_to_text over the digits of one of the two conversions; the integer one
+// is tried first unless only the exact expansion is wanted.
+void lay_out_double(double x, char* buffer, int16_t width, int16_t decimals, bool exact_only) {
   if (width <= 0) return;
   std::memset(buffer, '0', static_cast<std::size_t>(width));
   int d = 0;
@@ -157,7 +270,9 @@ void double_to_text(double x, char* buffer, int16_t width, int16_t decimals) {
 
   const bool negative = x < 0;
   DecimalDigits number;
-  if (!std::isfinite(x) || !fixed_digits(std::fabs(x), d, number)) {
+  const double magnitude = std::fabs(x);
+  if (!std::isfinite(x) ||
+      !((!exact_only && integer_digits(magnitude, d, number)) || exact_digits(magnitude, d, number))) {
     std::memset(buffer, '*', static_cast<std::size_t>(width));
     return;
   }
@@ -190,6 +305,16 @@ void double_to_text(double x, char* buffer, int16_t width, int16_t decimals) {
   }
   const int copy = std::min(d, digit_count - from);
   for (int k = 0; k < copy && start + k < width; ++k) buffer[start + k] = number.digits[static_cast<std::size_t>(from + k)];
+}
+
+}  // namespace
+
+void double_to_text(double x, char* buffer, int16_t width, int16_t decimals) {
+  lay_out_double(x, buffer, width, decimals, false);
+}
+
+void double_to_text_exact(double x, char* buffer, int16_t width, int16_t decimals) {
+  lay_out_double(x, buffer, width, decimals, true);
 }
 
 }  // namespace vx

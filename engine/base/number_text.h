@@ -24,8 +24,16 @@ int32_t text_to_long(const char* chars, uint16_t count);
 // optional exponent. No number gives 0.
 double text_to_double(const char* chars, uint16_t count);
 
+// text_to_double through the full decimal conversion alone, without the shortcut that
+// text_to_double takes for numbers of few digits: the reference the shortcut is tested against.
+double text_to_double_exact(const char* chars, uint16_t count);
+
 // Writes exactly width characters, no terminator: x rounded to `decimals`
 // places (at most 15 and at most width - 1), right-aligned, blank-filled.
 void double_to_text(double x, char* buffer, int16_t width, int16_t decimals);
+
+// double_to_text from the full decimal expansion of x alone, without the integer shortcut that
+// double_to_text takes for most values: the reference the shortcut is tested against.
+void double_to_text_exact(double x, char* buffer, int16_t width, int16_t decimals);
 
 }  // namespace vx

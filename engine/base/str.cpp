@@ -144,8 +144,28 @@ void Str::upper() {
   changed();
   char* p = ptr();
   const uint16_t n = len();
-  for (uint16_t pos = 0; pos < n; ++pos)
-    if (p[pos] >= 'a' && p[pos] <= 'z') p[pos] = static_cast<char>(p[pos] - 'a' + 'A');
+  // Eight bytes at a time, without a branch per byte. In each byte of a word, the low seven
+  // bits plus 0x80 - 'a' reach the top bit from 'a' on, plus 0x80 - 'z' - 1 from past 'z' on
+  // (no sum carries into the next byte); a byte that has the top bit itself is no letter. The
+  // top bits of a-z, moved down to 0x20, turn the letters into capitals.
+  constexpr uint64_t ones = 0x0101010101010101u;
+  constexpr uint64_t top_bits = 0x80 * ones;
+  uint16_t pos = 0;
+  for (; pos + 8 <= n; pos += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + pos, sizeof word);
+    const uint64_t low_bits = word & ~top_bits;
+    const uint64_t from_a = low_bits + (0x80 - 'a') * ones;
+    const uint64_t past_z = low_bits + (0x80 - 'z' - 1) * ones;
+    const uint64_t letters = from_a & ~past_z & ~word & top_bits;
+    word ^= letters >> 2;
+    std::memcpy(p + pos, &word, sizeof word);
+  }
+  for (; pos < n; ++pos) {
+    const auto c = static_cast<unsigned char>(p[pos]);
+    const auto is_lower = static_cast<unsigned char>(static_cast<unsigned char>(c - 'a') < 26);
+    p[pos] = static_cast<char>(c ^ static_cast<unsigned char>(is_lower << 5));
+  }
 }
 
 StrLen Str::substr(uint16_t start, uint16_t count) const {

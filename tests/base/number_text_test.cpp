@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace vx {
 namespace {
@@ -83,6 +87,72 @@ TEST(DoubleToText, LaysOutTheNumberInExactlyTheWidth) {
         << c.x << " in width " << c.width << " with " << c.decimals << " decimals";
 }
 
+// The rounding is that of the value the double really holds, to nearest, an exact tie to the
+// even digit: 0.125 and 0.375 are exact ties, 2.675 and 9.995 lie just below their halves.
+TEST(DoubleToText, RoundsTheBinaryValueWithTiesToEven) {
+  const DoubleCase cases[] = {
+      {0.125, 5, 2, " 0.12"},     {0.375, 5, 2, " 0.38"},     {2.675, 5, 2, " 2.67"},
+      {-2.675, 6, 2, " -2.67"},   {9.995, 5, 2, " 9.99"},     {9.996, 5, 2, "10.00"},
+      {-9.996, 6, 2, "-10.00"},   {-9.996, 5, 2, "*****"},    {1.5, 3, 0, "  2"},
+      {2.5, 3, 0, "  2"},         {0.0625, 5, 3, "0.062"},    {-0.001, 6, 2, " -0.00"},
+      {1e15, 20, 2, " 1000000000000000.00"},                  {1e15 + 0.5, 18, 0, "  1000000000000000"},
+  };
+  for (const DoubleCase& c : cases)
+    EXPECT_EQ(formatted_double(c.x, c.width, c.decimals), c.text)
+        << c.x << " in width " << c.width << " with " << c.decimals << " decimals";
+}
+
+std::string exactly_formatted_double(double x, int16_t width, int16_t decimals) {
+  std::string buffer(static_cast<std::size_t>(width), '#');
+  double_to_text_exact(x, buffer.data(), width, decimals);
+  return buffer;
+}
+
+// double_to_text takes an integer shortcut for most values; it must give the bytes of the
+// full expansion for every value, width and count of decimals.
+TEST(DoubleToText, ShortcutGivesTheBytesOfTheFullExpansion) {
+  std::vector<double> values = {
+      0, 0.001, 0.005, 0.015, 0.05, 0.125, 0.375, 0.4, 0.5, 0.6, 1, 1.005, 1.5, 2.5, 2.675, 3.14159, 9.5, 9.995,
+      9.996, 99.995, 99.999, 123.456, 999999.995, 12345.678, 1e15, 1e15 + 0.5, 1e16, 1e17, 1e19, 1.8e19, 1e20,
+      4503599627370496.0, 9007199254740991.0, 9007199254740992.0, 9223372036854775807.0, 18446744073709551615.0,
+      0.1 + 0.2, 1.0 / 3, 2.0 / 3, 5e-16, 4.9999999999999996e-16, 1e-300, DBL_MIN, DBL_TRUE_MIN, DBL_MAX,
+      DBL_EPSILON, 0.49999999999999994, 0.5000000000000001};
+  // Ties and their neighbours at every count of decimals.
+  for (int d = 0; d <= 15; ++d) {
+    for (double whole : {0.0, 1.0, 7.0, 42.0, 99999.0}) {
+      const double tie = whole + 0.5 / std::pow(10.0, d);
+      values.insert(values.end(), {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)});
+    }
+  }
+  std::mt19937_64 random(20261222);
+  for (int n = 0; n < 1000; ++n) {
+    uint64_t bits = random();
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (std::isfinite(x)) values.push_back(x);
+    // Prices, amounts and the like: few digits, some decimals.
+    values.push_back(static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<int>(random() % 9)));
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 100));
+  }
+  const int16_t widths[] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 24};
+  const int16_t decimal_counts[] = {-1, 0, 1, 2, 3, 4, 5, 7, 10, 14, 15, 16};
+  int differences = 0;
+  for (const double magnitude : values) {
+    for (const double x : {magnitude, -magnitude}) {
+      for (const int16_t width : widths) {
+        for (const int16_t decimals : decimal_counts) {
+          const std::string fast = formatted_double(x, width, decimals);
+          const std::string exact = exactly_formatted_double(x, width, decimals);
+          if (fast != exact && ++differences <= 10) {
+            ADD_FAILURE() << x << " in width " << width << " with " << decimals << " decimals: \"" << fast
+                          << "\", the expansion gives \"" << exact << '"';
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(DoubleToText, WritesNothingForNoWidth) {
   char buffer[2] = {'#', '#'};
   double_to_text(1.0, buffer, 0, 2);
@@ -126,6 +196,43 @@ TEST(TextToDouble, ReadsLikeDBase) {
   for (const DoubleReadCase& c : cases)
     EXPECT_DOUBLE_EQ(text_to_double(c.text.data(), static_cast<uint16_t>(c.text.size())), c.value)
         << '"' << c.text << '"';
+}
+
+uint64_t bits_of(double x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+// text_to_double converts short numbers in one operation; it must give the double of the full
+// conversion, bit for bit, for every text.
+TEST(TextToDouble, ShortcutGivesTheDoubleOfTheFullConversion) {
+  std::vector<std::string> texts = {
+      "0",     "-0",  "0.1",   "0.3", "2.675", "9007199254740992",  "9007199254740993",  "18446744073709551615",
+      "1e22",  "1e23", "1e-22", "1e-23", "123456789012345678", "1234567890123456789", "12345678901234567890",
+      "1.50000000000000000000", "0.000000000000000000001", "4.9e-324", "2.2250738585072014e-308",
+      "1.7976931348623157e308", "8.98846567431158e307", "  -12345.678", "\t+0.5e+3", "1e", "1.5e+",
+      "000000000000000000000000000001.5", "0.1e-5", "5e-324", "1e400", "-1e-400"};
+  std::mt19937_64 random(1222);
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    if (random() % 4 == 0) text += ' ';
+    if (random() % 3 == 0) text += random() % 2 == 0 ? '-' : '+';
+    const int integer_digits = static_cast<int>(random() % 20);
+    for (int k = 0; k < integer_digits; ++k) text += static_cast<char>('0' + random() % 10);
+    if (random() % 2 == 0) {
+      text += '.';
+      const int fraction_digits = static_cast<int>(random() % 20);
+      for (int k = 0; k < fraction_digits; ++k) text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const auto count = static_cast<uint16_t>(text.size());
+    ASSERT_EQ(bits_of(text_to_double(text.data(), count)), bits_of(text_to_double_exact(text.data(), count)))
+        << '"' << text << '"';
+  }
 }
 
 TEST(TextToDouble, ReadsNoMoreThanTheCount) { EXPECT_DOUBLE_EQ(text_to_double("1.2345", 4), 1.23); }

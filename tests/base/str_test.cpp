@@ -204,6 +204,21 @@ TEST(Str, FillsTrimsAndUpperCases) {
   EXPECT_EQ(text_of(s), "********");
 }
 
+// upper() works on whole words where it can: every byte value, at every place in a word and in
+// the bytes after the last whole word, changes only when it is a-z, and nothing past the
+// length is touched.
+TEST(Str, UpperChangesOnlyTheLettersAToZ) {
+  for (const uint16_t length : {uint16_t{1}, uint16_t{7}, uint16_t{8}, uint16_t{9}, uint16_t{23}, uint16_t{256}}) {
+    std::string text(length + 1u, '#');
+    for (uint16_t pos = 0; pos < length; ++pos) text[pos] = static_cast<char>((pos * 7 + length) % 256);
+    std::string expected = text;
+    for (uint16_t pos = 0; pos < length; ++pos)
+      if (expected[pos] >= 'a' && expected[pos] <= 'z') expected[pos] = static_cast<char>(expected[pos] - 32);
+    StrLen(text.data(), length).upper();
+    EXPECT_EQ(text, expected) << "length " << length;
+  }
+}
+
 TEST(Str, SubstrIsAClippedView) {
   const StrPtr text("abcdefghijkl");  // 12 characters
   struct Case {

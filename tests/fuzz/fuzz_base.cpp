@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the number readers and layouts and to the string
-// operations: none may read or write outside its text or its width.
+// operations: none may read or write outside its text or its width, and the
+// quick number conversions give what the full ones give.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
+#include "engine/base/number_text.h"
 #include "engine/base/str.h"
 
 namespace {
@@ -38,13 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto text_size = static_cast<uint16_t>(size - 12 > 65535 ? 65535 : size - 12);
 
   vx::text_to_long(text, text_size);
-  vx::text_to_double(text, text_size);
+  const double read = vx::text_to_double(text, text_size);
+  const double read_exactly = vx::text_to_double_exact(text, text_size);
+  if (std::memcmp(&read, &read_exactly, sizeof read) != 0) std::abort();
 
   double x;
   std::memcpy(&x, data, sizeof x);
   const int width = data[8] % 64;
   const auto decimals = static_cast<int16_t>(static_cast<int8_t>(data[9]));
   check_layout(width, [&](char* buffer) { vx::double_to_text(x, buffer, static_cast<int16_t>(width), decimals); });
+  char laid_out[64], laid_out_exactly[64];
+  vx::double_to_text(x, laid_out, static_cast<int16_t>(width), decimals);
+  vx::double_to_text_exact(x, laid_out_exactly, static_cast<int16_t>(width), decimals);
+  if (std::memcmp(laid_out, laid_out_exactly, static_cast<std::size_t>(width)) != 0) std::abort();
   int32_t value;
   std::memcpy(&value, data, sizeof value);
   const int signed_width = static_cast<int8_t>(data[10]) % 16;
