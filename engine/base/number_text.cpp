@@ -72,6 +72,24 @@ bool read_fixed_text(const char* first, const char* point, const char* end, Deci
   return true;
 }
 
+// Writes the decimal digits of value so that they end at end; gives the first. A value that
+// fits in 32 bits goes faster as one.
+template <typename Unsigned>
+char* write_digits(Unsigned value, char* end) {
+  char* first = end;
+  for (; value >= 100; value /= 100) {
+    first -= 2;
+    std::memcpy(first, digit_pairs + 2 * (value % 100), 2);
+  }
+  if (value >= 10) {
+    first -= 2;
+    std::memcpy(first, digit_pairs + 2 * value, 2);
+  } else {
+    *--first = static_cast<char>('0' + value);
+  }
+  return first;
+}
+
 // The exact expansion: the binary value written out in full and rounded to nearest, an exact
 // tie to the even digit. Slow, but right for every double.
 bool exact_digits(double magnitude, int decimals, DecimalDigits& out) {
@@ -122,17 +140,8 @@ bool integer_digits(double magnitude, int decimals, DecimalDigits& out) {
   // scaled is the number with its `decimals` fraction digits. Written out with at least one
   // digit before them, as the expansion writes it, then read the same way.
   char* const text_end = out.text + 20;
-  char* first = text_end;
-  for (; scaled >= 100; scaled /= 100) {
-    first -= 2;
-    std::memcpy(first, digit_pairs + 2 * (scaled % 100), 2);
-  }
-  if (scaled >= 10) {
-    first -= 2;
-    std::memcpy(first, digit_pairs + 2 * scaled, 2);
-  } else {
-    *--first = static_cast<char>('0' + scaled);
-  }
+  char* first = scaled <= UINT32_MAX ? write_digits(static_cast<uint32_t>(scaled), text_end)
+                                     : write_digits(scaled, text_end);
   char* const point = text_end - decimals;
   while (first >= point) *--first = '0';
   return read_fixed_text(first, point, text_end, out);
@@ -182,8 +191,8 @@ namespace {
 // full one is wanted.
 double read_double(const char* chars, uint16_t count, bool exact_only) {
   const char* p = chars;
-  const char* end = chars + std::min(count, double_text_max);
-  end = std::find(p, end, '\0');
+  // A NUL ends the text; it fits none of the parts of a number, so every step stops there.
+  const char* const end = chars + std::min(count, double_text_max);
   p = skip_blanks(p, end);
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';

@@ -192,6 +192,7 @@ TEST(TextToDouble, ReadsLikeDBase) {
       {".", 0},          {"-", 0},           {"inf", 0},           {"nan", 0},          {"0x10", 0},
       {"1e999", HUGE_VAL}, {"1e-999", 0},    {"12 5", 12},
       {std::string(48, ' ') + "7", 7},       {std::string(49, ' ') + "7", 0},  // only 49 read
+      {std::string("1.5\0" "7", 5), 1.5},  {std::string(" \0" "7", 3), 0},   {std::string("2e\0" "3", 4), 2},
   };
   for (const DoubleReadCase& c : cases)
     EXPECT_DOUBLE_EQ(text_to_double(c.text.data(), static_cast<uint16_t>(c.text.size())), c.value)
