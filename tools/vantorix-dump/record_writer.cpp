@@ -41,11 +41,6 @@ struct ByteSet {
     bool holds[256] = {};
 };
 
-constexpr std::string_view csv_special_bytes = ",\"\r\n";
-constexpr std::string_view tsv_special_bytes = "\t\n\r\\";
-constexpr ByteSet csv_special(csv_special_bytes);
-constexpr ByteSet tsv_special(tsv_special_bytes);
-
 // Turns stored bytes into UTF-8 and tells, in the same pass, whether the result holds a byte
 // that the format must quote or escape. Plain bytes (their own UTF-8 form, not special) are
 // copied in runs; that is nearly every byte of real data. Where every ASCII byte is its own
@@ -111,22 +106,75 @@ private:
     int special_count_ = 0;
 };
 
-// ---- csv -------------------------------------------------------------------------------------
+// ---- csv and tsv ----------------------------------------------------------------------------
 
-class CsvWriter final : public RecordWriter {
+// RFC 4180: a value holding a comma, a quote or a line break is quoted, quotes doubled.
+void quote_csv(std::string& text, size_t start) {
+    if (text.find('"', start) == std::string::npos) {
+        text.insert(start, 1, '"');
+        text.push_back('"');
+        return;
+    }
+    std::string value = text.substr(start);
+    text.resize(start);
+    text.push_back('"');
+    for (char c : value) {
+        if (c == '"') text.push_back('"');
+        text.push_back(c);
+    }
+    text.push_back('"');
+}
+
+// tsv has no quoting: tab, line breaks and backslash are written as escapes.
+void escape_tsv(std::string& text, size_t start) {
+    std::string value = text.substr(start);
+    text.resize(start);
+    for (char c : value) {
+        switch (c) {
+            case '\t': text.append("\\t"); break;
+            case '\n': text.append("\\n"); break;
+            case '\r': text.append("\\r"); break;
+            case '\\': text.append("\\\\"); break;
+            default: text.push_back(c);
+        }
+    }
+}
+
+// What sets one delimited format apart from the other: what separates values and ends lines,
+// which bytes a value may not hold as they are, and how a value holding one is rewritten.
+struct Delimiting {
+    constexpr Delimiting(char separator, std::string_view line_end, std::string_view special_bytes,
+                         void (*rewrite)(std::string&, size_t))
+        : separator(separator), line_end(line_end), special_bytes(special_bytes), special(special_bytes),
+          rewrite(rewrite) {}
+
+    char separator;
+    std::string_view line_end;
+    std::string_view special_bytes;
+    ByteSet special;
+    void (*rewrite)(std::string& text, size_t start);  // the value from start holds a special byte
+};
+
+constexpr Delimiting csv_delimiting(',', "\r\n", ",\"\r\n", quote_csv);
+constexpr Delimiting tsv_delimiting('\t', "\n", "\t\n\r\\", escape_tsv);
+
+class DelimitedWriter final : public RecordWriter {
 public:
-    CsvWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
-        : RecordWriter(columns, code_page, out), converter_(code_page, csv_special, csv_special_bytes) {}
+    DelimitedWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out,
+                    const Delimiting& delimiting)
+        : RecordWriter(columns, code_page, out),
+          delimiting_(delimiting),
+          converter_(code_page, delimiting.special, delimiting.special_bytes) {}
 
     void write_header() override {
         std::string& text = out_.text();
         bool first = true;
         auto name = [&](std::string_view utf8) {
-            if (!first) text.push_back(',');
+            if (!first) text.push_back(delimiting_.separator);
             first = false;
             size_t start = text.size();
             text.append(utf8);
-            if (csv_special.any_in(utf8)) quote(text, start);
+            if (delimiting_.special.any_in(utf8)) delimiting_.rewrite(text, start);
         };
         if (columns_.record_number) name(record_number_name);
         if (columns_.deleted) name(deleted_name);
@@ -136,7 +184,7 @@ public:
             code_page_.append_utf8(field.name, scratch_);
             name(scratch_);
         }
-        text.append("\r\n");
+        text.append(delimiting_.line_end);
         out_.record_done();
     }
 
@@ -144,7 +192,7 @@ public:
         std::string& text = out_.text();
         bool first = true;
         auto separate = [&] {
-            if (!first) text.push_back(',');
+            if (!first) text.push_back(delimiting_.separator);
             first = false;
         };
         if (columns_.record_number) {
@@ -163,111 +211,17 @@ public:
             separate();
             append_stored(trim_blanks(value), text);
         }
-        text.append("\r\n");
+        text.append(delimiting_.line_end);
         out_.record_done();
     }
 
 private:
     void append_stored(std::string_view stored, std::string& text) {
         size_t start = text.size();
-        if (converter_.append(stored, text)) quote(text, start);
+        if (converter_.append(stored, text)) delimiting_.rewrite(text, start);
     }
 
-    // RFC 4180: a value holding a comma, a quote or a line break is quoted, quotes doubled.
-    static void quote(std::string& text, size_t start) {
-        if (text.find('"', start) == std::string::npos) {
-            text.insert(start, 1, '"');
-            text.push_back('"');
-            return;
-        }
-        std::string value = text.substr(start);
-        text.resize(start);
-        text.push_back('"');
-        for (char c : value) {
-            if (c == '"') text.push_back('"');
-            text.push_back(c);
-        }
-        text.push_back('"');
-    }
-
-    ScanningConverter converter_;
-};
-
-// ---- tsv -------------------------------------------------------------------------------------
-
-class TsvWriter final : public RecordWriter {
-public:
-    TsvWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
-        : RecordWriter(columns, code_page, out), converter_(code_page, tsv_special, tsv_special_bytes) {}
-
-    void write_header() override {
-        std::string& text = out_.text();
-        bool first = true;
-        auto name = [&](std::string_view utf8) {
-            if (!first) text.push_back('\t');
-            first = false;
-            append_escaped(utf8, text);
-        };
-        if (columns_.record_number) name(record_number_name);
-        if (columns_.deleted) name(deleted_name);
-        if (columns_.key) name(key_name);
-        for (const FieldColumn& field : columns_.fields) {
-            scratch_.clear();
-            code_page_.append_utf8(field.name, scratch_);
-            name(scratch_);
-        }
-        text.push_back('\n');
-        out_.record_done();
-    }
-
-    void write_record(const RecordView& record) override {
-        std::string& text = out_.text();
-        bool first = true;
-        auto separate = [&] {
-            if (!first) text.push_back('\t');
-            first = false;
-        };
-        if (columns_.record_number) {
-            separate();
-            append_number(record.record_number, text);
-        }
-        if (columns_.deleted) {
-            separate();
-            if (record.deleted) text.push_back('*');
-        }
-        if (columns_.key) {
-            separate();
-            append_stored(record.key, text);
-        }
-        for (std::string_view value : record.fields) {
-            separate();
-            append_stored(trim_blanks(value), text);
-        }
-        text.push_back('\n');
-        out_.record_done();
-    }
-
-private:
-    void append_stored(std::string_view stored, std::string& text) {
-        size_t start = text.size();
-        if (!converter_.append(stored, text)) return;
-        std::string value = text.substr(start);
-        text.resize(start);
-        append_escaped(value, text);
-    }
-
-    static void append_escaped(std::string_view value, std::string& text) {
-        for (char c : value) {
-            switch (c) {
-                case '\t': text.append("\\t"); break;
-                case '\n': text.append("\\n"); break;
-                case '\r': text.append("\\r"); break;
-                case '\\': text.append("\\\\"); break;
-                default: text.push_back(c);
-            }
-        }
-    }
-
+    const Delimiting& delimiting_;
     ScanningConverter converter_;
 };
 
@@ -562,8 +516,8 @@ std::string_view trim_blanks(std::string_view text) {
 std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const ColumnSet& columns,
                                                  const CodePage& code_page, OutputBuffer& out) {
     switch (format) {
-        case OutputFormat::csv: return std::make_unique<CsvWriter>(columns, code_page, out);
-        case OutputFormat::tsv: return std::make_unique<TsvWriter>(columns, code_page, out);
+        case OutputFormat::csv: return std::make_unique<DelimitedWriter>(columns, code_page, out, csv_delimiting);
+        case OutputFormat::tsv: return std::make_unique<DelimitedWriter>(columns, code_page, out, tsv_delimiting);
         case OutputFormat::json: return std::make_unique<JsonWriter>(columns, code_page, out);
         case OutputFormat::table: return std::make_unique<TableWriter>(columns, code_page, out);
     }
