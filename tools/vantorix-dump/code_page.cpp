@@ -17,6 +17,34 @@ bool all_digits(const std::string& text) {
     return true;
 }
 
+// Feeds in through converter from its initial state, appending what comes out to out. A
+// sequence the converter cannot take ends the run (false), unless a replacement is given: that
+// then stands for the sequence's first byte, and the rest is converted on.
+bool run_iconv(iconv_t converter, std::string_view in, std::string& out, const char* replacement) {
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    char* in_ptr = const_cast<char*>(in.data());  // iconv's signature; it does not write
+    size_t in_left = in.size();
+    char chunk[256];
+    while (in_left > 0) {
+        char* out_ptr = chunk;
+        size_t out_left = sizeof chunk;
+        size_t r = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
+        out.append(chunk, static_cast<size_t>(out_ptr - chunk));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            if (replacement == nullptr) return false;
+            out.append(replacement);
+            ++in_ptr;
+            --in_left;
+            iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    char* out_ptr = chunk;
+    size_t out_left = sizeof chunk;
+    bool shifted_back = iconv(converter, nullptr, nullptr, &out_ptr, &out_left) != static_cast<size_t>(-1);
+    out.append(chunk, static_cast<size_t>(out_ptr - chunk));
+    return shifted_back || replacement != nullptr;
+}
+
 }  // namespace
 
 std::optional<CodePage> CodePage::open(const std::string& given) {
@@ -100,45 +128,12 @@ void CodePage::append_utf8(std::string_view stored, std::string& out) const {
 
 // A byte sequence iconv cannot read becomes one U+FFFD per byte, and the rest is converted on.
 void CodePage::append_with_iconv(std::string_view stored, std::string& out) const {
-    iconv(to_utf8_, nullptr, nullptr, nullptr, nullptr);
-    char* in_ptr = const_cast<char*>(stored.data());  // iconv's signature; it does not write
-    size_t in_left = stored.size();
-    char chunk[256];
-    while (in_left > 0) {
-        char* out_ptr = chunk;
-        size_t out_left = sizeof chunk;
-        size_t r = iconv(to_utf8_, &in_ptr, &in_left, &out_ptr, &out_left);
-        out.append(chunk, static_cast<size_t>(out_ptr - chunk));
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            out.append(replacement_character);
-            ++in_ptr;
-            --in_left;
-            iconv(to_utf8_, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    char* out_ptr = chunk;
-    size_t out_left = sizeof chunk;
-    iconv(to_utf8_, nullptr, nullptr, &out_ptr, &out_left);
-    out.append(chunk, static_cast<size_t>(out_ptr - chunk));
+    run_iconv(to_utf8_, stored, out, replacement_character);
 }
 
 std::optional<std::string> CodePage::from_utf8(std::string_view utf8) const {
-    iconv(from_utf8_, nullptr, nullptr, nullptr, nullptr);
     std::string result;
-    char* in_ptr = const_cast<char*>(utf8.data());  // iconv's signature; it does not write
-    size_t in_left = utf8.size();
-    char chunk[256];
-    while (in_left > 0) {
-        char* out_ptr = chunk;
-        size_t out_left = sizeof chunk;
-        size_t r = iconv(from_utf8_, &in_ptr, &in_left, &out_ptr, &out_left);
-        result.append(chunk, static_cast<size_t>(out_ptr - chunk));
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) return std::nullopt;
-    }
-    char* out_ptr = chunk;
-    size_t out_left = sizeof chunk;
-    if (iconv(from_utf8_, nullptr, nullptr, &out_ptr, &out_left) == static_cast<size_t>(-1)) return std::nullopt;
-    result.append(chunk, static_cast<size_t>(out_ptr - chunk));
+    if (!run_iconv(from_utf8_, utf8, result, nullptr)) return std::nullopt;
     return result;
 }
 
