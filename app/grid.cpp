@@ -27,6 +27,12 @@ constexpr int16_t overlapBottom = 8;
 
 ColumnTable& columnTable = columns();
 
+// The next paint draws the header and every row.
+void paintEverythingNext() {
+    state.columnPaintMode = modeAll;
+    state.rowPaintMode = modeAll;
+}
+
 int32_t textWidth(HDC dc, const char* text, int length) {
     return GetTextExtent(dc, text, length).cx;
 }
@@ -289,8 +295,7 @@ void gridSize(HWND window, WPARAM, LPARAM size) {
     } else {
         SetScrollRange(window, SB_HORZ, 0, 0, 1);
     }
-    state.columnPaintMode = modeAll;
-    state.rowPaintMode = modeAll;
+    paintEverythingNext();
     state.structOverlap = 0;
     // The full paint starts where the cursor stands; a scroll that did nothing may have left it
     // on the bottom row.
@@ -314,8 +319,7 @@ void gridPaint(HWND window) {
     // A repaint that the window system asked for: draw everything again, clipped to what
     // it invalidated.
     if (state.columnPaintMode == modeNone && state.rowPaintMode == modeNone) {
-        state.columnPaintMode = modeAll;
-        state.rowPaintMode = modeAll;
+        paintEverythingNext();
         returnTo(state.topRecord);
     }
     if (state.needLayout) {
@@ -344,6 +348,12 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
     const int16_t count = state.fieldCount;
     int16_t hDelta = 0;
     int32_t hPixels = 0;
+    // A jump places the columns anew and redraws the whole grid.
+    auto jump = [&](PlaceMode mode) {
+        hPixels = redrawAll;
+        paintEverythingNext();
+        placeColumns(mode);
+    };
     switch (code) {
         case SB_LINEUP: {
             int16_t c = static_cast<int16_t>(state.firstColumn - 1);
@@ -372,10 +382,7 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
             if (target == -5) break;
             hDelta = static_cast<int16_t>(target - state.firstColumn);
             state.firstColumn = target;
-            hPixels = redrawAll;
-            state.columnPaintMode = modeAll;
-            state.rowPaintMode = modeAll;
-            placeColumns(PlaceMode::refill);
+            jump(PlaceMode::refill);
             break;
         }
         case SB_PAGEDOWN: {
@@ -399,10 +406,7 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
             state.firstColumn = p;
             state.hScrollPos = static_cast<int16_t>(p - 1);
             hDelta = 1;
-            hPixels = redrawAll;
-            state.columnPaintMode = modeAll;
-            state.rowPaintMode = modeAll;
-            placeColumns(PlaceMode::refill);
+            jump(PlaceMode::refill);
             break;
         }
         case SB_TOP:
@@ -410,10 +414,7 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
             state.firstColumn = 2;
             state.hScrollPos = 0;
             hDelta = 1;
-            hPixels = redrawAll;
-            state.columnPaintMode = modeAll;
-            state.rowPaintMode = modeAll;
-            placeColumns(PlaceMode::retreat);
+            jump(PlaceMode::retreat);
             break;
         case SB_BOTTOM:
             if (state.lastColumn >= count) break;
@@ -421,10 +422,7 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
             state.lastColumn = count;
             state.hScrollPos = static_cast<int16_t>(count - 1);
             hDelta = 1;
-            hPixels = redrawAll;
-            state.columnPaintMode = modeAll;
-            state.rowPaintMode = modeAll;
-            placeColumns(PlaceMode::advance);
+            jump(PlaceMode::advance);
             break;
         default:
             break;
@@ -444,6 +442,13 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
 void gridVScroll(HWND window, WPARAM code, LPARAM position) {
     int32_t vDelta = 0;
     const bool structOpen = state.structWindow != nullptr;
+    // A jump shows a new page from the cursor's record, with the box at scrollPos.
+    auto jump = [&](int32_t scrollPos) {
+        state.topRecord = BrowseCursor::recNo();
+        paintEverythingNext();
+        vDelta = -state.linesPerPage;
+        state.vScrollPos = scrollPos - vDelta;
+    };
     switch (code) {
         case SB_LINEUP:
             returnTo(state.topRecord);
@@ -469,8 +474,7 @@ void gridVScroll(HWND window, WPARAM code, LPARAM position) {
                 state.vScrollPos = state.linesPerPage + 1;
             }
             state.topRecord = BrowseCursor::recNo();
-            state.columnPaintMode = modeAll;
-            state.rowPaintMode = modeAll;
+            paintEverythingNext();
             state.structOverlap = 0;
             break;
         case SB_PAGEDOWN:
@@ -478,8 +482,7 @@ void gridVScroll(HWND window, WPARAM code, LPARAM position) {
             if (BrowseCursor::recNo() == state.lastRecord) break;
             vDelta = state.linesPerPage - 1;
             state.topRecord = BrowseCursor::recNo();
-            state.columnPaintMode = modeAll;
-            state.rowPaintMode = modeAll;
+            paintEverythingNext();
             state.structOverlap = 0;
             break;
         case SB_THUMBPOSITION: {
@@ -492,28 +495,16 @@ void gridVScroll(HWND window, WPARAM code, LPARAM position) {
             } else {
                 BrowseCursor::goTo(p);
             }
-            state.topRecord = BrowseCursor::recNo();
-            state.columnPaintMode = modeAll;
-            state.rowPaintMode = modeAll;
-            vDelta = -state.linesPerPage;
-            state.vScrollPos = p + state.linesPerPage - 1;
+            jump(p - 1);
             break;
         }
         case SB_TOP:
             BrowseCursor::top();
-            state.topRecord = BrowseCursor::recNo();
-            state.columnPaintMode = modeAll;
-            state.rowPaintMode = modeAll;
-            vDelta = -state.linesPerPage;
-            state.vScrollPos = state.linesPerPage + 1;
+            jump(1);
             break;
         case SB_BOTTOM:
             BrowseCursor::bottom();
-            state.topRecord = BrowseCursor::recNo();
-            state.columnPaintMode = modeAll;
-            state.rowPaintMode = modeAll;
-            vDelta = -state.linesPerPage;
-            state.vScrollPos = state.linesPerPage + static_cast<int32_t>(state.recordCount) - 1;
+            jump(static_cast<int32_t>(state.recordCount) - 1);
             break;
         default:
             break;
