@@ -68,6 +68,24 @@ void put_date_part(EvalStack& stack, uint16_t first, uint16_t count) {
     stack.put_double(text_to_double(text + first, count), type_number);
 }
 
+// The first text, then the second: the result is as long as both. With trim_first the first
+// text's trailing blanks (and NULs) are moved after the second.
+void join_texts(EvalStack& stack, bool trim_first) {
+    const EvalEntry& a = stack.argument(0);
+    const EvalEntry& b = stack.argument(1);
+    const uint16_t a_length = a.length;
+    const uint16_t b_length = b.length;
+    char* bytes = stack.bytes(a);
+    uint16_t kept = a_length;
+    if (trim_first)
+        while (kept > 0 && (bytes[kept - 1] == ' ' || bytes[kept - 1] == '\0')) --kept;
+    // The second text may follow the first at once, or after a gap when it was computed from an
+    // aligned value.
+    if (stack.bytes(b) != bytes + kept) move_bytes(bytes + kept, stack.bytes(b), b_length);
+    fill_bytes(bytes + kept + b_length, ' ', a_length - kept);
+    stack.reserve(static_cast<uint16_t>(a_length + b_length), type_char);
+}
+
 }  // namespace
 
 void op_true(EvalStack& stack) { stack.put_logical(1); }
@@ -117,30 +135,9 @@ void op_divide(EvalStack& stack) {
     stack.put_double(stack.double_of(stack.argument(0)) / stack.double_of(stack.argument(1)), type_number);
 }
 
-void op_concat(EvalStack& stack) {
-    const EvalEntry& a = stack.argument(0);
-    const EvalEntry& b = stack.argument(1);
-    const uint16_t a_length = a.length;
-    const uint16_t b_length = b.length;
-    // The second text follows the first at once, or after a gap when it was computed from an
-    // aligned value.
-    char* bytes = stack.bytes(a);
-    if (stack.bytes(b) != bytes + a_length) move_bytes(bytes + a_length, stack.bytes(b), b_length);
-    stack.reserve(static_cast<uint16_t>(a_length + b_length), type_char);
-}
+void op_concat(EvalStack& stack) { join_texts(stack, false); }
 
-void op_concat_trim(EvalStack& stack) {
-    const EvalEntry& a = stack.argument(0);
-    const EvalEntry& b = stack.argument(1);
-    const uint16_t a_length = a.length;
-    const uint16_t b_length = b.length;
-    char* bytes = stack.bytes(a);
-    uint16_t kept = a_length;
-    while (kept > 0 && (bytes[kept - 1] == ' ' || bytes[kept - 1] == '\0')) --kept;
-    move_bytes(bytes + kept, stack.bytes(b), b_length);
-    fill_bytes(bytes + kept + b_length, ' ', a_length - kept);
-    stack.reserve(static_cast<uint16_t>(a_length + b_length), type_char);
-}
+void op_concat_trim(EvalStack& stack) { join_texts(stack, true); }
 
 void op_contains(EvalStack& stack) {
     const EvalEntry& a = stack.argument(0);
