@@ -6,37 +6,19 @@
 
 #include "engine/base/error.h"
 #include "engine/data/indexed_data_file.h"
-#include "tests/data/data_test_files.h"
 #include "tests/data/fake_index.h"
-#include "tests/support/dbf_writer.h"
-#include "tests/support/message_recorder.h"
+#include "tests/data/names_table.h"
 
 namespace vx {
 namespace {
 
-const std::vector<test::DbfField> name_field = {{"NAME", 'C', 4, 0}};
-
-// A table whose record n holds the name given for it.
-std::string table_of_names(const std::vector<std::string>& names) {
-  std::vector<test::DbfRecord> records;
-  for (const std::string& name : names) records.push_back({{name}});
-  return test::dbf_image(name_field, records);
-}
-
-class Movement : public testing::Test {
+class Movement : public test::NamesTableTest {
  protected:
   IndexedDataFile& open(const std::vector<std::string>& names) {
-    path_ = dir_.write("t.dbf", table_of_names(names));
-    EXPECT_EQ(data_file_.open(path_.c_str()), 0) << messages_.last_text();
+    open_names("t.dbf", names);
     return data_file_;
   }
   std::string name() const { return std::string(data_file_.field(1)->view()); }
-
-  test::MessageRecorder messages_;
-  test::TempDir dir_;
-  std::string path_;
-  DbContext context_;
-  IndexedDataFile data_file_{&context_};
 };
 
 const std::vector<std::string> five = {"E", "C", "A", "D", "B"};

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "engine/base/error.h"
-#include "tests/data/data_test_files.h"
 #include "tests/data/fake_index.h"
-#include "tests/support/dbf_writer.h"
-#include "tests/support/message_recorder.h"
+#include "tests/data/names_table.h"
 
 namespace vx {
 namespace {
@@ -31,13 +29,10 @@ int16_t accept_listed(void* arg) {
   return accepted->records.count(accepted->data_file->record_number()) != 0 ? res_keep_record : res_skip_record;
 }
 
-class Filtered : public testing::Test {
+class Filtered : public test::NamesTableTest {
  protected:
   void open(const std::vector<std::string>& names, std::set<int32_t> accepted) {
-    std::vector<test::DbfRecord> records;
-    for (const std::string& name : names) records.push_back({{name}});
-    const std::string path = dir_.write("f.dbf", test::dbf_image({{"NAME", 'C', 4, 0}}, records));
-    ASSERT_EQ(data_file_.open(path.c_str()), 0) << messages_.last_text();
+    open_names("f.dbf", names);
     accepted_ = {&data_file_, std::move(accepted)};
     filter_.data_file = &data_file_;
     filter_.context = &context_;
@@ -46,10 +41,6 @@ class Filtered : public testing::Test {
   }
   int32_t at() const { return data_file_.record_number(); }
 
-  test::MessageRecorder messages_;
-  test::TempDir dir_;
-  DbContext context_;
-  IndexedDataFile data_file_{&context_};
   Accepted accepted_;
   RecordFilter filter_;
 };
