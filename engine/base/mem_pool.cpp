@@ -89,6 +89,11 @@ void* take_unit(MemPool* pool) {
   return pool->free_units.remove_last();
 }
 
+void* take_slot_unit(MemPool*& slot, int16_t per_block, uint16_t unit_size) {
+  if (slot == nullptr) slot = acquire_pool(per_block, unit_size, per_block, false);
+  return slot != nullptr ? take_unit(slot) : nullptr;
+}
+
 void give_unit(MemPool* pool, void* unit) { pool->free_units.add(new (unit) ListLink); }
 
 void release_pool(MemPool* pool) {

@@ -37,6 +37,11 @@ MemPool* acquire_pool(int16_t initial_count, uint16_t unit_size, int16_t growth_
 // cannot be had; the caller reports -920.
 void* take_unit(MemPool* pool);
 
+// A unit of the pool that `slot` holds, for owners that keep their pool in a slot: a slot that
+// holds none yet gets a shared pool of per_block units a block first. nullptr when memory runs
+// out; the caller reports -920.
+void* take_slot_unit(MemPool*& slot, int16_t per_block, uint16_t unit_size);
+
 // Gives a unit of this pool back.
 void give_unit(MemPool* pool, void* unit);
 

@@ -13,17 +13,9 @@ namespace {
 
 constexpr int16_t fields_per_pool_block = 40;
 
-// The pool of a field class, filled on first use; none when memory runs out.
-MemPool* field_pool(DbContext* context, PoolSlot slot, uint16_t unit_size) {
-  MemPool*& pool = context->pool_slots[slot];
-  if (pool == nullptr) pool = acquire_pool(fields_per_pool_block, unit_size, fields_per_pool_block, false);
-  return pool;
-}
-
 template <class FieldClass>
 Field* construct_in_pool(PoolSlot slot, DataFile& data_file, char* descriptor, uint16_t& record_length) {
-  MemPool* pool = field_pool(data_file.context, slot, sizeof(FieldClass));
-  void* unit = pool != nullptr ? take_unit(pool) : nullptr;
+  void* unit = take_slot_unit(data_file.context->pool_slots[slot], fields_per_pool_block, sizeof(FieldClass));
   if (unit == nullptr) return nullptr;
   return new (unit) FieldClass(data_file, descriptor, record_length);
 }

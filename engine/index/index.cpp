@@ -33,9 +33,7 @@ Index::~Index() { close(); }
 
 Index* Index::create_group_owned(IndexedDataFile& data_file) {
     DbContext* context = data_file.context;
-    MemPool*& pool = context->pool_slots[pool_slot_index];
-    if (pool == nullptr) pool = acquire_pool(5, sizeof(Index), 5, false);
-    void* unit = pool ? take_unit(pool) : nullptr;
+    void* unit = take_slot_unit(context->pool_slots[pool_slot_index], 5, sizeof(Index));
     if (unit == nullptr) {
         report_error(context, err_out_of_memory);
         return nullptr;

@@ -27,9 +27,7 @@ void IndexGroup::close_file() {
 
 IndexGroup* IndexGroup::create(IndexedDataFile& data_file) {
     DbContext* context = data_file.context;
-    MemPool*& pool = context->pool_slots[pool_slot_index_group];
-    if (pool == nullptr) pool = acquire_pool(5, sizeof(IndexGroup), 5, false);
-    void* unit = pool ? take_unit(pool) : nullptr;
+    void* unit = take_slot_unit(context->pool_slots[pool_slot_index_group], 5, sizeof(IndexGroup));
     if (unit == nullptr) {
         report_error(context, err_out_of_memory);
         return nullptr;

@@ -70,6 +70,24 @@ TEST(MemPool, SharesPoolsByUnitSizeUnlessExclusive) {
   release_pool(first);
 }
 
+TEST(MemPool, ASlotGetsItsPoolOnTheFirstUnitTakenFromIt) {
+  MemPool* slot = nullptr;
+  void* first = take_slot_unit(slot, 3, 56);
+  ASSERT_NE(slot, nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(slot->unit_size, 56);
+  EXPECT_EQ(slot->initial_count, 3);
+  EXPECT_EQ(slot->growth_count, 3);
+  MemPool* const pool = slot;
+  void* second = take_slot_unit(slot, 3, 56);  // the slot's pool serves again
+  EXPECT_EQ(slot, pool);
+  EXPECT_EQ(pool->references, 1);
+  EXPECT_NE(second, first);
+  give_unit(pool, second);
+  give_unit(pool, first);
+  release_pool(pool);
+}
+
 TEST(MemPool, KeepsItsMemoryUntilTheLastReferenceIsReleased) {
   const int32_t before = global_blocks_in_use();
   MemPool* pool = acquire_pool(3, 48, 3, false);
