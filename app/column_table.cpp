@@ -39,5 +39,4 @@ void ColumnTable::free() {
     vx::global_free_block(records_);
     records_ = nullptr;
     fieldCount_ = 0;
-    loadedType_ = 0;
 }

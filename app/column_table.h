@@ -51,17 +51,9 @@ public:
     // The room column i takes in the grid, the gap to the next column included.
     int32_t span(int16_t i) const { return records_[i + 1].xStart - records_[i].xStart; }
 
-    // Stores record i's type letter for the caller to test.
-    char loadType(int16_t i) {
-        loadedType_ = records_[i].type;
-        return loadedType_;
-    }
-    char loadedType() const { return loadedType_; }
-
 private:
     Column* records_ = nullptr;
     int16_t fieldCount_ = 0;
-    char loadedType_ = 0;
 };
 
 // The column records of the open file.

@@ -36,8 +36,6 @@ public:
     // Sets the text and empties the compiled code; the result of the assignment (0 or -1).
     int16_t set_source(const Str& text);
     void clear_code();
-    // Binds the expression to another data file; the code is compiled again on next use.
-    void bind(DataFile& data_file);
 
     // Compiles the source: 0, or -1 after a failure that has been reported (an unknown field
     // name stays quiet when the context's `err_on_field_name` is off).
