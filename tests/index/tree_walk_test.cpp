@@ -98,6 +98,15 @@ std::vector<NtxEntry> numbered_entries(int count) {
     return entries;
 }
 
+// Blocks of four items for numbered_entries' four-byte keys: a few dozen entries make a tree of
+// several levels.
+NtxLayout four_item_blocks() {
+    NtxLayout layout;
+    layout.key_size = 4;
+    layout.max_items = 4;
+    return layout;
+}
+
 std::vector<int32_t> records_of(const std::vector<NtxEntry>& entries) {
     std::vector<int32_t> records;
     for (const NtxEntry& entry : entries) records.push_back(entry.record);
@@ -212,9 +221,7 @@ TEST_F(TreeWalkTest, ASearchKeyEqualToABranchKeyFindsTheSamePrefixInItsLeftSubtr
 }
 
 TEST_F(TreeWalkTest, MovesAcrossBranchKeysInBothDirections) {
-    NtxLayout layout;
-    layout.key_size = 4;
-    layout.max_items = 4;
+    const NtxLayout layout = four_item_blocks();
     const std::vector<NtxEntry> entries = numbered_entries(9);  // leaf 4, branch key, leaf 4
     FileWalk walk(context, write(layout, entries));
     ASSERT_EQ(walk.seek("K003"), 0);  // the last key of the first leaf
@@ -238,9 +245,7 @@ TEST_F(TreeWalkTest, MovesAcrossBranchKeysInBothDirections) {
 }
 
 TEST_F(TreeWalkTest, SkipsStopAtEitherEnd) {
-    NtxLayout layout;
-    layout.key_size = 4;
-    layout.max_items = 4;
+    const NtxLayout layout = four_item_blocks();
     FileWalk walk(context, write(layout, numbered_entries(30)));
     ASSERT_EQ(walk.seek("K028"), 0);
     EXPECT_EQ(walk.skip_entries(5), 1);  // one more entry, then the end
@@ -298,9 +303,7 @@ TEST_F(TreeWalkTest, SeeksNumericKeysOnlyInKeyForm) {
 }
 
 TEST_F(TreeWalkTest, ASeekReadsAtMostOneBlockPerLevelAndReusesTheSharedPath) {
-    NtxLayout layout;
-    layout.key_size = 4;
-    layout.max_items = 4;
+    const NtxLayout layout = four_item_blocks();
     FileWalk walk(context, write(layout, numbered_entries(124)));  // three full levels
     ASSERT_EQ(walk.top_entry(), 0);
     EXPECT_EQ(walk.block_reads(), 3u);
@@ -330,9 +333,7 @@ TEST_F(TreeWalkTest, ASeekReadsAtMostOneBlockPerLevelAndReusesTheSharedPath) {
 }
 
 TEST_F(TreeWalkTest, BlocksLeftBehindAreFoundAgainWithoutReading) {
-    NtxLayout layout;
-    layout.key_size = 4;
-    layout.max_items = 4;
+    const NtxLayout layout = four_item_blocks();
     FileWalk walk(context, write(layout, numbered_entries(124)));
     ASSERT_EQ(walk.seek("K000"), 0);
     ASSERT_EQ(walk.seek("K120"), 0);
@@ -405,9 +406,7 @@ TEST_F(TreeWalkTest, DamagedTreesAreReportedAndNeverWalked) {
         {"root offset past the file",
          [&](Image& image, const NtxHeader&) { test::put_u32(image, 4, 0x7ffffc00); }},
     };
-    NtxLayout layout;
-    layout.key_size = 4;
-    layout.max_items = 4;
+    const NtxLayout layout = four_item_blocks();
     const Image good = test::ntx_image(layout, numbered_entries(14));
     const NtxHeader header = decode_ntx_header(reinterpret_cast<const uint8_t*>(good.data()));
     for (const Case& c : cases) {
@@ -456,9 +455,7 @@ TEST_F(TreeWalkTest, EqualKeysWhoseRecordNumbersDoNotRiseAreDamage) {
 TEST_F(TreeWalkTest, BranchesThatRepeatASubtreeAreDamageOnceTheWalkOutrunsTheFile) {
     // A root with two keys whose three children are one and the same leaf of four keys: the
     // walk would go round that leaf, but two blocks can hold no more than eight entries.
-    NtxLayout layout;
-    layout.key_size = 4;
-    layout.max_items = 4;
+    const NtxLayout layout = four_item_blocks();
     std::string image = test::ntx_image(layout, numbered_entries(14));  // root over 3 leaves
     const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
     const NtxHeader header = decode_ntx_header(bytes);
@@ -491,9 +488,7 @@ TEST_F(TreeWalkTest, ADescentDeeperThanAnyValidTreeIsDamage) {
     // A chain of branches, each with no key and one child, 40 blocks deep above one leaf.
     const int depth = 40;
     std::string image(1024, '\0');
-    NtxLayout layout;
-    layout.key_size = 4;
-    layout.max_items = 4;
+    const NtxLayout layout = four_item_blocks();
     const std::string leaf_file = test::ntx_image(layout, numbered_entries(2));
     image = leaf_file.substr(0, 1024);
     for (int level = 0; level < depth; ++level) {
