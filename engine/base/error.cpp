@@ -80,20 +80,35 @@ MessagePresenter& standard_error_presenter() {
 
 MessagePresenter* installed_presenter = nullptr;  // none: standard error
 
-// Both messages start with "Error #" and the code in four characters.
-void start_message(Str255& message, int16_t code) {
-  Str255 number;
-  number.set_len(4);
-  number.assign_long(code, false);
-  message.assign("Error #");
-  message.append(number);
-}
-
 // Appends as much of the text as the message has room for: a longer message
 // is cut off at 255 characters rather than losing the whole text.
 void append_cut(Str255& message, std::string_view text) {
   const std::size_t room = message.len_max() - message.len();
   message.append(StrLen(text.data(), static_cast<uint16_t>(std::min(text.size(), room))));
+}
+
+// Both messages: "Error #" and the code in four characters, then the code's text and the extra
+// texts up to the first absent one. The code and its text are each followed by head_separator,
+// every extra text by text_separator.
+std::string compose_message(int16_t code, std::initializer_list<MessageText> texts,
+                            std::string_view head_separator, std::string_view text_separator) {
+  Str255 number;
+  number.set_len(4);
+  number.assign_long(code, false);
+  Str255 message;
+  message.assign("Error #");
+  message.append(number);
+  append_cut(message, head_separator);
+  if (const char* text = error_text(code)) {
+    append_cut(message, text);
+    append_cut(message, head_separator);
+  }
+  for (const MessageText& text : texts) {
+    if (text.absent()) break;
+    append_cut(message, text.text());
+    append_cut(message, text_separator);
+  }
+  return std::string(message.view());
 }
 
 }  // namespace
@@ -113,35 +128,11 @@ MessagePresenter& message_presenter() {
 }
 
 std::string error_message(int16_t code, std::initializer_list<MessageText> texts) {
-  Str255 message;
-  start_message(message, code);
-  append_cut(message, "\n");
-  if (const char* text = error_text(code)) {
-    append_cut(message, text);
-    append_cut(message, "\n");
-  }
-  for (const MessageText& text : texts) {
-    if (text.absent()) break;
-    append_cut(message, text.text());
-    append_cut(message, "\n");
-  }
-  return std::string(message.view());
+  return compose_message(code, texts, "\n", "\n");
 }
 
 std::string fatal_message(int16_t code, std::initializer_list<MessageText> texts) {
-  Str255 message;
-  start_message(message, code);
-  append_cut(message, ", ");
-  if (const char* text = error_text(code)) {
-    append_cut(message, text);
-    append_cut(message, ", ");
-  }
-  for (const MessageText& text : texts) {
-    if (text.absent()) break;
-    append_cut(message, text.text());
-    append_cut(message, " ");
-  }
-  return std::string(message.view());
+  return compose_message(code, texts, ", ", " ");
 }
 
 int16_t report_error_list(DbContext* context, int16_t code, std::initializer_list<MessageText> texts) {
