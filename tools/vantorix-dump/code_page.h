@@ -11,6 +11,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -62,5 +63,12 @@ private:
     std::array<Utf8Form, 256> byte_forms_{};
     std::array<bool, 256> unchanged_{};  // the byte is its own UTF-8 form
 };
+
+// The characters of UTF-8 text: its bytes less the continuation bytes. Columns of converted
+// text are padded by this count, not by bytes, so that they stay aligned.
+inline size_t utf8_characters(std::string_view utf8) {
+    return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(),
+                                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
 
 }  // namespace vx::dump

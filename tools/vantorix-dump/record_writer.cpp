@@ -417,7 +417,7 @@ public:
             size_t shown = field.type == 'D'   ? 8
                            : field.type == 'M' ? 4
                                                : static_cast<size_t>(std::max(field.width, 0));
-            widths_.push_back(std::max(shown, characters(name)));
+            widths_.push_back(std::max(shown, utf8_characters(name)));
         }
     }
 
@@ -468,11 +468,6 @@ public:
     }
 
 private:
-    static size_t characters(std::string_view utf8) {
-        return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(),
-                                                 [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-    }
-
     // Stored text in UTF-8, with control characters (which would break the columns) as blanks.
     void append_shown(std::string_view stored, size_t width, bool right, std::string& text) {
         scratch_.clear();
@@ -485,7 +480,7 @@ private:
     void append_cell(std::string_view utf8, size_t width, bool right, std::string& text) {
         if (!at_line_start_) text.append(column_gap);
         at_line_start_ = false;
-        size_t shown = characters(utf8);
+        size_t shown = utf8_characters(utf8);
         size_t pad = shown < width ? width - shown : 0;
         if (right) text.append(pad, ' ');
         text.append(utf8);

@@ -77,9 +77,7 @@ void write_structure(IndexedDataFile& data, const CodePage& code_page, OutputBuf
         const Field& field = *data.field(n);
         name.clear();
         code_page.append_utf8(field.name.view(), name);
-        // The name is padded by characters, not bytes, so columns stay aligned in UTF-8.
-        size_t shown = 0;
-        for (char c : name) shown += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        const size_t shown = utf8_characters(name);
         if (shown < 10) name.append(10 - shown, ' ');
         std::snprintf(line, sizeof line, "%3.3d  ", n);
         text.append(line).append(name);
