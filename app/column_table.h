@@ -41,7 +41,6 @@ public:
     // Frees every valueText, then the records.
     void free();
 
-    bool allocated() const { return records_ != nullptr; }
     int16_t fieldCount() const { return fieldCount_; }
 
     // Record i, 0 to fieldCount + 1; the caller keeps i in that range.
