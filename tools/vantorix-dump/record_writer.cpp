@@ -274,7 +274,8 @@ public:
 
 private:
     void append_value(char type, std::string_view stored, std::string& text) {
-        if (is_numeric_type(type)) {
+        // A memo field holds the number of its first block.
+        if (is_numeric_type(type) || type == 'M') {
             std::string_view number = trim_blanks(stored);
             if (number.empty())
                 text.append("null");
@@ -307,14 +308,6 @@ private:
                     text.append("false");
                 else
                     append_stored_string(letter, text);
-                return;
-            }
-            case 'M': {
-                std::string_view block = trim_blanks(stored);
-                if (block.empty())
-                    text.append("null");
-                else if (!append_json_number(block, text))
-                    append_stored_string(block, text);
                 return;
             }
             default: {
