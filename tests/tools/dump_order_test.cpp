@@ -86,13 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, IndexOrderTest,
                              return name.substr(0, name.find('.'));
                          });
 
-std::vector<std::string> record_numbers(const DumpRun& run) {
-    std::vector<std::string> numbers;
-    std::vector<std::string> lines = lines_of(run.out);
-    for (size_t i = 1; i < lines.size(); ++i) numbers.push_back(split(lines[i], '\t')[0]);
-    return numbers;
-}
-
 std::vector<std::string> numbers_of(const std::vector<StoredKey>& keys) {
     std::vector<std::string> numbers;
     for (const StoredKey& key : keys) numbers.push_back(std::to_string(key.record));

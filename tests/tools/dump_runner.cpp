@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/tools/fixture_files.h"
+
 namespace vx::dump_test {
 
 namespace {
@@ -119,6 +121,13 @@ std::vector<std::string> lines_of(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+std::vector<std::string> record_numbers(const DumpRun& run) {
+    std::vector<std::string> numbers;
+    std::vector<std::string> lines = lines_of(run.out);
+    for (size_t i = 1; i < lines.size(); ++i) numbers.push_back(split(lines[i], '\t')[0]);
+    return numbers;
 }
 
 }  // namespace vx::dump_test

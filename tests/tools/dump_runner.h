@@ -23,6 +23,10 @@ DumpRun run_dump_on_terminal(const std::vector<std::string>& args);
 // The output split at line feeds (a final empty piece dropped); CR before LF is kept.
 std::vector<std::string> lines_of(const std::string& text);
 
+// The first column of every line after the header of a tsv dump: the record numbers, when the
+// dump was asked for them.
+std::vector<std::string> record_numbers(const DumpRun& run);
+
 std::string fixture(const std::string& name);
 
 // A path in /tmp for a file a test makes, unique to this test process (ctest runs tests in

@@ -30,13 +30,6 @@ protected:
         return i;
     }
 
-    static std::vector<std::string> record_numbers(const DumpRun& run) {
-        std::vector<std::string> numbers;
-        std::vector<std::string> lines = lines_of(run.out);
-        for (size_t i = 1; i < lines.size(); ++i) numbers.push_back(split(lines[i], '\t')[0]);
-        return numbers;
-    }
-
     DumpRun seek(const SeekCase& c, std::vector<std::string> extra) {
         std::vector<std::string> args = {"--no-group", "-i", c.index, "-k", c.typed, "--codepage", c.code_page,
                                          "--format", "tsv", "--recno", "-n", "4"};

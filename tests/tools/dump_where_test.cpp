@@ -14,13 +14,6 @@
 namespace vx::dump_test {
 namespace {
 
-std::vector<std::string> record_numbers(const DumpRun& run) {
-    std::vector<std::string> numbers;
-    std::vector<std::string> lines = lines_of(run.out);
-    for (size_t i = 1; i < lines.size(); ++i) numbers.push_back(split(lines[i], '\t')[0]);
-    return numbers;
-}
-
 int sign(int x) { return x < 0 ? -1 : x > 0 ? 1 : 0; }
 
 std::string upper(std::string text) {
