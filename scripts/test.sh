@@ -9,7 +9,6 @@ root=$PWD
 jobs=$(nproc)
 fuzz_seconds=${VANTORIX_FUZZ_SECONDS:-60}
 export QT_QPA_PLATFORM=offscreen
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== normal build"
