@@ -15,6 +15,10 @@ namespace vx {
 
 namespace {
 
+// The largest read served from the map. Larger ones are the data file's
+// read-ahead over consecutive records, where read calls keep memory flat.
+constexpr uint16_t largest_mapped_read = 4096;
+
 // Reads until count bytes have arrived or the file ends; -1 on a failed call.
 ssize_t read_fully(int handle, char* buffer, std::size_t count, off_t offset) {
   std::size_t total = 0;
@@ -94,6 +98,7 @@ int16_t DiskFile::split_name(Str& target, bool keep_directory, bool keep_extensi
 int16_t DiskFile::open() {
   if (context->error_code != 0) return -1;
   if (handle >= 0) ::close(handle);  // opened twice: do not leak the first handle
+  forget_mapping();
   handle = open_for_reading(resolve_file_path(view()));
   if (handle >= 0) return 0;
   if (context->err_on_open == 0) return res_no_open;
@@ -103,6 +108,7 @@ int16_t DiskFile::open() {
 int16_t DiskFile::close() {
   if (context->error_code != 0) return -1;
   if (handle == -1) return 0;
+  forget_mapping();
   const int result = ::close(handle);
   handle = -1;
   return result == 0 ? int16_t{0} : report_error(context, err_closing_file, *this);
@@ -124,6 +130,7 @@ int16_t DiskFile::read_at(int32_t offset, Str& target) {
   if (offset < 0) return 0;
   const uint16_t count = target.len();
   if (count == 0) return 0;
+  if (read_mapped(offset, target.ptr(), count)) return 0;
   if (read_fully(handle, target.ptr(), count, offset) != count) return report_error(context, err_reading_file, *this);
   return 0;
 }
@@ -138,6 +145,7 @@ int16_t DiskFile::read_up_to(int32_t offset, Str& target, uint16_t& count) {
   }
   count = target.len();
   if (count == 0) return 0;
+  if (read_mapped(offset, target.ptr(), count)) return 0;
   const ssize_t got = read_fully(handle, target.ptr(), count, offset);
   if (got < 0) return report_error(context, err_reading_file, *this);
   if (got < count) {
@@ -159,6 +167,23 @@ int16_t DiskFile::write_at(int32_t offset, const Str& source) {
   if (offset < 0 || !write_fully(handle, source.ptr(), count, offset))
     return report_error(context, err_writing_file, *this);
   return 0;
+}
+
+bool DiskFile::read_mapped(int32_t offset, char* target, uint16_t count) {
+  if (count > largest_mapped_read) return false;
+  if (!mapping_tried_) {
+    mapping_tried_ = true;
+    mapping_.map(handle);
+  }
+  if (!mapping_.covers(offset, count)) return false;
+  const FileMapping::Copy copy = mapping_.copy_out(offset, target, count);
+  if (copy == FileMapping::Copy::cut_short) mapping_.drop();  // read calls from now on
+  return copy == FileMapping::Copy::done;
+}
+
+void DiskFile::forget_mapping() {
+  mapping_.drop();
+  mapping_tried_ = false;
 }
 
 int16_t DiskFile::lock(int32_t, int32_t) { return context->error_code != 0 ? int16_t{-1} : int16_t{0}; }

@@ -7,13 +7,22 @@
 // file messages themselves. While the context holds an error every operation
 // does nothing and returns -1.
 //
-// Invariant: handle is -1 exactly while the file is closed. Destroying a
-// DiskFile does not close it; its owner closes it first.
+// Small reads (a record, an index block, a header) are copied from a
+// read-only shared map of the file, made at the first such read; a system
+// call each costs far more. A read that reaches past the mapped length (the
+// file may have grown), a larger read, and every read after another program
+// cut the file short under the map, use read calls, so every result and
+// report stays that of a read call.
+//
+// Invariant: handle is -1 exactly while the file is closed; the map, if any,
+// belongs to the file open on handle. Destroying a DiskFile does not close
+// it; its owner closes it first.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/base/db_context.h"
+#include "engine/base/file_mapping.h"
 #include "engine/base/str.h"
 
 namespace vx {
@@ -61,6 +70,15 @@ class DiskFile : public StrAlloc {
   int16_t unlock(int32_t offset, int32_t length);
 
   int handle = -1;
+
+ private:
+  // Copies [offset, offset + count) from the map, making it first if no
+  // read has tried yet; false when the read must be made with a read call.
+  bool read_mapped(int32_t offset, char* target, uint16_t count);
+  void forget_mapping();
+
+  FileMapping mapping_;
+  bool mapping_tried_ = false;
 };
 
 }  // namespace vx

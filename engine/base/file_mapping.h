@@ -1,0 +1,57 @@
+// A read-only shared memory map of an open regular file, for small reads
+// without a system call each.
+//
+// The map covers the file's length at the moment it was made and never
+// changes size. Being shared, it shows another program's writes to the file
+// as soon as they are made, exactly as a read call would.
+//
+// A file cut short after mapping reads differently from a read call: the
+// pages past its new end raise SIGBUS, and the rest of the page that holds
+// the new end reads as zero bytes. copy_out therefore copies under the
+// bus-error guard, and proves that the file still reaches the end of the
+// range by finding a non-zero byte at or after the range's last byte (only
+// bytes inside the file can be non-zero); where it finds none nearby, the
+// range is left to a read call.
+//
+// Invariants: base is null exactly while length is 0; a mapping is never
+// writable and is unmapped by drop or destruction, which leave the file's
+// handle open.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vx {
+
+class FileMapping {
+ public:
+  FileMapping() = default;
+  ~FileMapping() { drop(); }
+  FileMapping(const FileMapping&) = delete;
+  FileMapping& operator=(const FileMapping&) = delete;
+
+  // Maps the whole of the file open on handle (read-only); false, with no
+  // map, when it is empty, too long for 32-bit offsets, or cannot be mapped.
+  bool map(int handle);
+  void drop();
+
+  bool mapped() const { return base_ != nullptr; }
+  // True when the map holds all of [offset, offset + count).
+  bool covers(int32_t offset, std::size_t count) const {
+    return offset >= 0 && static_cast<std::size_t>(offset) <= length_ &&
+           count <= length_ - static_cast<std::size_t>(offset);
+  }
+  enum class Copy {
+    done,             // target holds the bytes, and the file still reaches them
+    needs_read_call,  // copied, but the file may end inside the range
+    cut_short,        // a page is gone: the file was cut short under the map
+  };
+  // Copies a covered, non-empty range to target.
+  Copy copy_out(int32_t offset, char* target, std::size_t count) const;
+
+ private:
+  const char* base_ = nullptr;
+  std::size_t length_ = 0;
+};
+
+}  // namespace vx
