@@ -84,12 +84,8 @@ void drawText(HDC dc, int x, int y, const QString& text, const std::string& byte
   }
   const int height = metrics.ascent() + metrics.descent();
   const QRect textRect(x, y, width, height);
-  if (dc->printer != nullptr) {
-    QPainter* painter = printerPage(dc);
-    if (painter == nullptr) return;
-    painter->save();
-    if (clipToRect && opaqueRect != nullptr) painter->setClipRect(toQRect(*opaqueRect));
-    if (opaqueRect != nullptr) painter->fillRect(toQRect(*opaqueRect), toQColor(dc->backColor));
+  // The glyphs themselves, the same on a printer page and in a window.
+  const auto drawGlyphs = [&](QPainter* painter) {
     painter->setPen(toQColor(dc->textColor));
     painter->setFont(layer().font);
     if (advances == nullptr) {
@@ -97,6 +93,14 @@ void drawText(HDC dc, int x, int y, const QString& text, const std::string& byte
     } else {
       for (qsizetype i = 0; i < text.size(); ++i) painter->drawText(x + lefts[static_cast<size_t>(i)], y + metrics.ascent(), text.mid(i, 1));
     }
+  };
+  if (dc->printer != nullptr) {
+    QPainter* painter = printerPage(dc);
+    if (painter == nullptr) return;
+    painter->save();
+    if (clipToRect && opaqueRect != nullptr) painter->setClipRect(toQRect(*opaqueRect));
+    if (opaqueRect != nullptr) painter->fillRect(toQRect(*opaqueRect), toQColor(dc->backColor));
+    drawGlyphs(painter);
     painter->restore();
     return;
   }
@@ -119,13 +123,7 @@ void drawText(HDC dc, int x, int y, const QString& text, const std::string& byte
   if (dc->backMode == OPAQUE) painter->fillRect(textRect, toQColor(dc->backColor));
   removeCellsIn(window, textArea);
   touched += textArea;
-  painter->setPen(toQColor(dc->textColor));
-  painter->setFont(layer().font);
-  if (advances == nullptr) {
-    painter->drawText(x, y + metrics.ascent(), text);
-  } else {
-    for (qsizetype i = 0; i < text.size(); ++i) painter->drawText(x + lefts[static_cast<size_t>(i)], y + metrics.ascent(), text.mid(i, 1));
-  }
+  drawGlyphs(painter);
   painter->end();
   // One cell per byte: the code page maps each byte to one character.
   const size_t count = std::min(bytes.size(), static_cast<size_t>(text.size()));
