@@ -114,6 +114,13 @@ int16_t TreeWalk::descend() {
     while (BlockBuffer* left = free_blocks_.remove_last()) keep(left);
     buffer = cache_.take(block_number);
     if (buffer != nullptr) {
+        // A cached block has usually left the processor's caches: asking for all of its lines
+        // at once costs one wait instead of one per key that the search looks at.
+        // The image need not start on a line, so its last byte may lie on one more.
+        for (size_t line = 0; line < sizeof buffer->image; line += 64) {
+            __builtin_prefetch(buffer->image + line);
+        }
+        __builtin_prefetch(buffer->image + sizeof buffer->image - 1);
         path_.add(buffer);
         buffer->current = 0;
         return 0;
