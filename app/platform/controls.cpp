@@ -53,26 +53,24 @@ QString labelText(const char* text) {
   return shown;
 }
 
-int sortedPosition(QListWidget* list, const QString& text) {
-  int position = list->count();
-  for (int i = 0; i < list->count(); ++i) {
-    if (QString::compare(list->item(i)->text(), text, Qt::CaseInsensitive) > 0) {
-      position = i;
-      break;
-    }
+// Where a sorted list or combo box takes a new item: before the first that sorts after it.
+template <class TextAt>
+int sortedPosition(int count, const QString& text, TextAt textAt) {
+  for (int i = 0; i < count; ++i) {
+    if (QString::compare(textAt(i), text, Qt::CaseInsensitive) > 0) return i;
   }
-  return position;
+  return count;
 }
 
-int sortedPosition(QComboBox* box, const QString& text) {
-  int position = box->count();
-  for (int i = 0; i < box->count(); ++i) {
-    if (QString::compare(box->itemText(i), text, Qt::CaseInsensitive) > 0) {
-      position = i;
-      break;
-    }
+// The first item after `after` (from the top for -1), wrapping round, whose text begins with
+// the prefix regardless of case; -1 when none does.
+template <class TextAt>
+int findPrefix(int count, int after, const QString& prefix, TextAt textAt) {
+  for (int step = 1; step <= count; ++step) {
+    const int i = ((after < 0 ? -1 : after) + step) % count;
+    if (textAt(i).startsWith(prefix, Qt::CaseInsensitive)) return i;
   }
-  return position;
+  return -1;
 }
 
 // A list box with tab stops draws the text after each tab at the next stop (in pixels).
@@ -122,10 +120,11 @@ LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wPar
   const QSignalBlocker block(list);
   const int count = list->count();
   const int index = static_cast<int>(static_cast<intptr_t>(wParam));
+  const auto textAt = [list](int i) { return list->item(i)->text(); };
   switch (message) {
     case LB_ADDSTRING: {
       const QString text = decodeText(textOf(lParam));
-      const int position = (control->control->style & LBS_SORT) != 0 ? sortedPosition(list, text) : count;
+      const int position = (control->control->style & LBS_SORT) != 0 ? sortedPosition(count, text, textAt) : count;
       list->insertItem(position, text);
       return position;
     }
@@ -193,15 +192,10 @@ LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wPar
     }
     case LB_FINDSTRING:
     case LB_SELECTSTRING: {
-      const QString prefix = decodeText(textOf(lParam));
-      for (int step = 1; step <= count; ++step) {
-        const int i = ((index < 0 ? -1 : index) + step) % count;
-        if (list->item(i)->text().startsWith(prefix, Qt::CaseInsensitive)) {
-          if (message == LB_SELECTSTRING && singleSelection(control)) list->setCurrentRow(i);
-          return i;
-        }
-      }
-      return LB_ERR;
+      const int i = findPrefix(count, index, decodeText(textOf(lParam)), textAt);
+      if (i < 0) return LB_ERR;
+      if (message == LB_SELECTSTRING && singleSelection(control)) list->setCurrentRow(i);
+      return i;
     }
     case LB_SETTABSTOPS: {
       // Stops in dialog units; none given means every 32 units.
@@ -225,10 +219,11 @@ LRESULT comboProcedure(HWND control, QComboBox* box, UINT message, WPARAM wParam
   const QSignalBlocker block(box);
   const int count = box->count();
   const int index = static_cast<int>(static_cast<intptr_t>(wParam));
+  const auto textAt = [box](int i) { return box->itemText(i); };
   switch (message) {
     case CB_ADDSTRING: {
       const QString text = decodeText(textOf(lParam));
-      const int position = (control->control->style & CBS_SORT) != 0 ? sortedPosition(box, text) : count;
+      const int position = (control->control->style & CBS_SORT) != 0 ? sortedPosition(count, text, textAt) : count;
       box->insertItem(position, text);
       if (box->count() == 1) box->setCurrentIndex(-1);
       return position;
@@ -261,15 +256,10 @@ LRESULT comboProcedure(HWND control, QComboBox* box, UINT message, WPARAM wParam
       return static_cast<LRESULT>(encodeText(box->itemText(index)).size());
     case CB_FINDSTRING:
     case CB_SELECTSTRING: {
-      const QString prefix = decodeText(textOf(lParam));
-      for (int step = 1; step <= count; ++step) {
-        const int i = ((index < 0 ? -1 : index) + step) % count;
-        if (box->itemText(i).startsWith(prefix, Qt::CaseInsensitive)) {
-          if (message == CB_SELECTSTRING) box->setCurrentIndex(i);
-          return i;
-        }
-      }
-      return CB_ERR;
+      const int i = findPrefix(count, index, decodeText(textOf(lParam)), textAt);
+      if (i < 0) return CB_ERR;
+      if (message == CB_SELECTSTRING) box->setCurrentIndex(i);
+      return i;
     }
     case CB_SHOWDROPDOWN:
       if (wParam != 0) box->showPopup();
@@ -278,13 +268,7 @@ LRESULT comboProcedure(HWND control, QComboBox* box, UINT message, WPARAM wParam
     case CB_LIMITTEXT: return 1;
     case WM_GETTEXT: {
       const std::string text = box->currentIndex() < 0 ? std::string() : encodeText(box->currentText());
-      auto* buffer = reinterpret_cast<char*>(lParam);
-      const auto size = static_cast<size_t>(wParam);
-      if (buffer == nullptr || size == 0) return 0;
-      const size_t length = std::min(text.size(), size - 1);
-      std::memcpy(buffer, text.data(), length);
-      buffer[length] = '\0';
-      return static_cast<LRESULT>(length);
+      return copyCut(text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam));
     }
     case WM_GETTEXTLENGTH: return box->currentIndex() < 0 ? 0 : static_cast<LRESULT>(encodeText(box->currentText()).size());
     default: return 0;
@@ -342,6 +326,14 @@ LRESULT buttonProcedure(HWND control, UINT message, WPARAM wParam) {
 
 }  // namespace
 
+int copyCut(const std::string& text, char* buffer, size_t size) {
+  if (buffer == nullptr || size == 0) return 0;
+  const size_t length = std::min(text.size(), size - 1);
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
+  return static_cast<int>(length);
+}
+
 void notifyParent(HWND control, WORD code) {
   if (!isLive(control) || control->parent == nullptr) return;
   SendMessage(control->parent, WM_COMMAND, static_cast<WPARAM>(control->control->id), MAKELONG(0, code));
@@ -364,13 +356,7 @@ LRESULT controlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lPara
     std::string text = control->text;
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = encodeText(edit->text());
     if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(text.size());
-    auto* buffer = reinterpret_cast<char*>(lParam);
-    const auto size = static_cast<size_t>(wParam);
-    if (buffer == nullptr || size == 0) return 0;
-    const size_t length = std::min(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return static_cast<LRESULT>(length);
+    return copyCut(text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam));
   }
   if (auto* list = qobject_cast<QListWidget*>(widget)) return listProcedure(control, list, message, wParam, lParam);
   if (auto* box = qobject_cast<QComboBox*>(widget)) return comboProcedure(control, box, message, wParam, lParam);

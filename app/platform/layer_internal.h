@@ -314,3 +314,7 @@ const DialogTemplate* findDialogTemplate(HINSTANCE instance, const char* name);
 bool runModalScript(HWND window, bool messageBox, const std::string& templateName,
                     const std::string& caption, const std::string& text, UINT style, HWND owner,
                     int* answer);
+
+// Copies 8-bit text into a caller's buffer of `size` bytes, cut to fit and NUL-terminated;
+// returns the length copied (0 without a buffer).
+int copyCut(const std::string& text, char* buffer, size_t size);

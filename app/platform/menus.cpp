@@ -284,11 +284,8 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
 
 int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags) {
   const MenuItem* found = findItem(menu, item, flags);
-  if (found == nullptr || buffer == nullptr || size <= 0) return 0;
-  const size_t length = std::min(found->text.size(), static_cast<size_t>(size - 1));
-  std::memcpy(buffer, found->text.data(), length);
-  buffer[length] = '\0';
-  return static_cast<int>(length);
+  if (found == nullptr || size <= 0) return 0;
+  return copyCut(found->text, buffer, static_cast<size_t>(size));
 }
 
 int EnableMenuItem(HMENU menu, UINT item, UINT flags) {

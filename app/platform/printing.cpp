@@ -18,11 +18,7 @@ constexpr const char* queuePort = "QUEUE:";
 constexpr const char* nullPort = "None";
 
 int copyProfile(const std::string& text, char* buffer, int size) {
-  if (buffer == nullptr || size <= 0) return 0;
-  const size_t length = std::min(text.size(), static_cast<size_t>(size - 1));
-  std::memcpy(buffer, text.data(), length);
-  buffer[length] = '\0';
-  return static_cast<int>(length);
+  return size <= 0 ? 0 : copyCut(text, buffer, static_cast<size_t>(size));
 }
 
 // A list of names, each NUL-terminated, ended by a second NUL; cut to fit.

@@ -558,15 +558,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (window->frame != nullptr && window->frame->isWindow()) window->frame->setWindowTitle(decodeText(window->text.c_str()));
       return 1;
     }
-    case WM_GETTEXT: {
-      auto* buffer = reinterpret_cast<char*>(lParam);
-      const auto size = static_cast<size_t>(wParam);
-      if (buffer == nullptr || size == 0) return 0;
-      const size_t length = std::min(window->text.size(), size - 1);
-      std::memcpy(buffer, window->text.data(), length);
-      buffer[length] = '\0';
-      return static_cast<LRESULT>(length);
-    }
+    case WM_GETTEXT: return copyCut(window->text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->text.size());
     default: return 0;
   }
