@@ -2,15 +2,6 @@
 
 namespace vx {
 
-uint16_t read_u16_le(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-uint32_t read_u32_le(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 NtxHeader decode_ntx_header(const uint8_t* bytes) {
     NtxHeader header;
     header.signature = read_u16_le(bytes);

@@ -1,6 +1,7 @@
 #include "engine/index/tree_walk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,21 @@ TreeWalk::~TreeWalk() {
 
 int TreeWalk::compare_keys(const uint8_t* stored, const char* search, uint16_t length) const {
     const uint16_t common = std::min(length, header_.key_size);
+    // Most keys that a search looks at differ from it within their first eight bytes: read as
+    // big-endian words, those bytes compare in one step.
+    if (common >= 8) {
+        uint64_t stored_word;
+        uint64_t search_word;
+        std::memcpy(&stored_word, stored, 8);
+        std::memcpy(&search_word, search, 8);
+        if (stored_word != search_word) {
+            if constexpr (std::endian::native == std::endian::little) {
+                stored_word = __builtin_bswap64(stored_word);
+                search_word = __builtin_bswap64(search_word);
+            }
+            return stored_word < search_word ? -1 : 1;
+        }
+    }
     const int order = std::memcmp(stored, search, common);
     if (order != 0) return order;
     return length > header_.key_size ? -1 : 0;

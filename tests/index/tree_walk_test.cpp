@@ -183,6 +183,42 @@ TEST_F(TreeWalkTest, SeeksPresentPrefixAbsentAndPastTheLastKey) {
     }
 }
 
+TEST_F(TreeWalkTest, LongKeysCompareAsUnsignedBytesWhereverTheyDiffer) {
+    // Twelve-byte keys that differ in their first byte, in the eighth, in the ninth and in the
+    // last, with bytes above 0x7F (which sort after every ASCII letter), in blocks of four.
+    NtxLayout layout;
+    layout.key_size = 12;
+    layout.max_items = 4;
+    const std::vector<NtxEntry> entries = {
+        {"ABCDEFGHIJKL", 1}, {"ABCDEFGHIJKM", 2}, {"ABCDEFGHZJKL", 3}, {"ABCDEFGZIJKL", 4},
+        {"ABCDEFG\xe9IJKL", 5}, {"Z12345678901", 6}, {"\xc4" "BCDEFGHIJKL", 7}, {"\xff" "BCDEFGHIJKL", 8},
+    };
+    FileWalk walk(context, write(layout, entries));
+    ASSERT_EQ(walk.walk_forward(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    struct Case {
+        std::string text;
+        int16_t result;
+        int32_t record;  // 0: past the last entry
+    };
+    const std::vector<Case> cases = {
+        {"ABCDEFGHIJKM", 0, 2},          {"ABCDEFGHIJKK", res_after, 1},
+        {"ABCDEFGHIJ", 0, 1},            {"ABCDEFGHZ", 0, 3},
+        {"ABCDEFGI", res_after, 4},      {"ABCDEFG\x80", res_after, 5},
+        {"ABCDEFGHIJKLA", res_after, 2},  // longer than the key: after the key it starts with
+        {"\xc4" "BCDEFGHIJKL", 0, 7},       {"\xc5", res_after, 8},
+        {"\xff" "BCDEFGHIJKM", res_after, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(walk.seek(c.text), c.result) << c.text;
+        if (c.record == 0) {
+            EXPECT_EQ(walk.past_last(), 1) << c.text;
+        } else {
+            EXPECT_EQ(walk.past_last(), 0) << c.text;
+            EXPECT_EQ(walk.entry_record(), c.record) << c.text;
+        }
+    }
+}
+
 TEST_F(TreeWalkTest, ASearchKeyEqualToABranchKeyFindsTheSamePrefixInItsLeftSubtree) {
     // Maximum items 4: leaves of four keys under branch keys. Key 4 (record 5) is the root's
     // first branch key "BB1"; the leaf before it ends with "BB0" and "BB0"; deeper trees put
