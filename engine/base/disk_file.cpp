@@ -181,6 +181,10 @@ bool DiskFile::read_mapped(int32_t offset, char* target, uint16_t count) {
   return copy == FileMapping::Copy::done;
 }
 
+void DiskFile::prefetch(int32_t offset, uint16_t count) const {
+  if (count != 0 && count <= largest_mapped_read && mapping_.covers(offset, count)) mapping_.prefetch(offset, count);
+}
+
 void DiskFile::forget_mapping() {
   mapping_.drop();
   mapping_tried_ = false;

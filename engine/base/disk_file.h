@@ -60,6 +60,9 @@ class DiskFile : public StrAlloc {
   // (lowered to what it can hold); a short read lowers count and the length
   // to what arrived. Only a failed read is an error (-70).
   int16_t read_up_to(int32_t offset, Str& target, uint16_t& count);
+  // A hint that [offset, offset + count) will soon be read: where small reads come from the
+  // map, its lines start loading now. Does nothing otherwise, and never fails.
+  void prefetch(int32_t offset, uint16_t count) const;
   // Reports -70 with "File Name:" and the name; for a block found unusable.
   int16_t report_read_failure();
   // Writes all of source at offset; a failure or short write gives -120.

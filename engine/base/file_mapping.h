@@ -48,6 +48,13 @@ class FileMapping {
   };
   // Copies a covered, non-empty range to target.
   Copy copy_out(int32_t offset, char* target, std::size_t count) const;
+  // Asks the processor to start loading a covered range, so that a copy of it soon after
+  // waits less. Only a hint: it reads nothing, so a page that is gone raises no signal.
+  void prefetch(int32_t offset, std::size_t count) const {
+    const char* const first = base_ + offset;
+    for (const char* line = first; line < first + count; line += 64) __builtin_prefetch(line);
+    __builtin_prefetch(first + count - 1);
+  }
 
  private:
   const char* base_ = nullptr;

@@ -232,6 +232,11 @@ int16_t DataFile::read_record(int32_t n) {
   return 0;
 }
 
+void DataFile::prefetch_record(int32_t n) const {
+  const int64_t offset = (static_cast<int64_t>(n) - 1) * record.length + header_length_;
+  if (n >= 1 && offset <= INT32_MAX) file.prefetch(static_cast<int32_t>(offset), record.length);
+}
+
 int16_t DataFile::record_not_there() {
   if (context->err_on_go_past_end == 0) return res_no_entry;
   return report_error(context, err_reading_file, file);

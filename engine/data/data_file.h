@@ -83,6 +83,9 @@ class DataFile : public OpenDataFile {
   // Reads record n into the record buffer: 0, res_no_entry when it is not (wholly) in the file
   // and err_on_go_past_end is off, else -70 "Reading File" is reported.
   int16_t read_record(int32_t n);
+  // A hint that record n will soon be read (see DiskFile::prefetch); numbers outside the file
+  // are ignored.
+  void prefetch_record(int32_t n) const;
   // The number of the record in the buffer: -1 before the first read, count + 1 at end of file.
   int32_t record_number() const { return record_number_; }
   uint16_t header_length() const { return header_length_; }

@@ -19,6 +19,9 @@
 namespace vx {
 
 // The ListLink chains the index into its data file's `indexes`.
+// How far ahead of a walk an index tells the records it will come to.
+inline constexpr int32_t records_ahead_most = 16;
+
 class DataIndex : public ListLink {
  public:
   virtual ~DataIndex() = default;
@@ -42,6 +45,13 @@ class DataIndex : public ListLink {
   // be moved, fewer at either end. A failure is reported, so the caller tells it by the context's
   // error code.
   virtual int32_t skip_entries(int32_t n) = 0;
+
+  // The records that the next moves in `direction` (1 or -1) will come to, as far as the index
+  // knows them without reading anything: a hint, so that the data file can ask for them early.
+  // Asked after every step of a walk, it tells each record about `records_ahead_most` steps
+  // before the walk comes to it, and only once. Writes at most `records_ahead_most` record
+  // numbers; returns how many.
+  virtual int32_t records_ahead(int32_t direction, int32_t* records) = 0;
 
   // Positions on the first entry whose first key.len() bytes are at or above key: 0 when they
   // are equal, `res_after` when it stopped on a greater entry or past the last one; -1 on error.

@@ -216,6 +216,13 @@ int16_t IndexedDataFile::skip_in_index_order(DataIndex& index, int32_t n) {
   const int32_t moved = index.skip_entries(n);
   if (context->error_code != 0) return -1;
   if (n > 0 && moved != n) return go_eof();
+  if (n == 1 || n == -1) {
+    // A walk in key order reads records all over the file: asking for the next ones early lets
+    // their reads overlap instead of waiting one after the other.
+    int32_t ahead[records_ahead_most];
+    const int32_t told = index.records_ahead(n, ahead);
+    for (int32_t i = 0; i < told; ++i) prefetch_record(ahead[i]);
+  }
   const int16_t reached = go(index.entry_record());
   if (reached != 0) return reached;
   if (moved == n || n > 0) return 0;

@@ -25,6 +25,9 @@ public:
     int32_t skip_entries(int32_t n) override { return TreeWalk::skip_entries(n); }
     int16_t past_last() override { return TreeWalk::past_last(); }
     int32_t entry_record() override { return TreeWalk::entry_record(); }
+    int32_t records_ahead(int32_t direction, int32_t* records) override {
+        return TreeWalk::records_ahead(direction, records, records_ahead_most);
+    }
 
     // "C", "c" or "d"; 0 before the first successful open.
     char key_type() override { return static_cast<char>(key_type_); }

@@ -348,6 +348,23 @@ int32_t TreeWalk::skip_entries(int32_t n) {
     return n;
 }
 
+int32_t TreeWalk::records_ahead(int32_t direction, int32_t* records, int32_t most) const {
+    const BlockBuffer* last = path_.last();
+    if (last == nullptr) return 0;
+    const NtxBlock block(last->image);
+    const int32_t count = block.count();
+    const int32_t current = last->current;
+    if (!block.is_leaf() || current >= count) return 0;
+    const bool just_entered = direction > 0 ? current == 0 : current == count - 1;
+    int32_t told = 0;
+    for (int32_t step = just_entered ? 1 : most; step <= most; ++step) {
+        const int32_t item = current + direction * step;
+        if (item < 0 || item >= count) break;
+        records[told++] = block.record(item);
+    }
+    return told;
+}
+
 int16_t TreeWalk::past_last() const {
     const BlockBuffer* last = path_.last();
     if (last == nullptr) return 1;

@@ -30,6 +30,8 @@ class FakeIndex : public DataIndex {
   int16_t past_last() override;
   int32_t entry_record() override;
   int32_t skip_entries(int32_t n) override;
+  // Its entries are in memory: there is nothing to read ahead.
+  int32_t records_ahead(int32_t, int32_t*) override { return 0; }
   int16_t seek_key(const Str& key) override;
   int16_t seek_entry(const Str& key, int32_t record_number) override;
   char key_type() override { return key_type_; }

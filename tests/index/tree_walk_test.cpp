@@ -280,6 +280,59 @@ TEST_F(TreeWalkTest, MovesAcrossBranchKeysInBothDirections) {
     EXPECT_EQ(walk.key(), "K000");
 }
 
+TEST_F(TreeWalkTest, RecordsAheadTellEachComingEntryOfALeafOnceAndInTime) {
+    struct Shape {
+        int entries;
+        uint16_t max_items;
+        int32_t most;
+    };
+    // One leaf, then trees of several levels, with reaches shorter and longer than a leaf.
+    const std::vector<Shape> shapes = {{8, 0, 3}, {8, 0, 16}, {40, 4, 2}, {124, 4, 8}, {300, 6, 1}};
+    for (const Shape& shape : shapes) {
+        NtxLayout layout;
+        layout.key_size = 4;
+        layout.max_items = shape.max_items;
+        FileWalk walk(context, write(layout, numbered_entries(shape.entries)));
+        for (const int32_t direction : {1, -1}) {
+            const std::string where = std::to_string(shape.entries) + " entries, reach " +
+                                      std::to_string(shape.most) + ", direction " +
+                                      std::to_string(direction);
+            ASSERT_EQ(direction > 0 ? walk.top_entry() : walk.bottom_entry(), 0) << where;
+            std::vector<int32_t> order;      // the records in walk order
+            std::vector<size_t> told_at;     // for each told record: the step it was told at
+            std::vector<int32_t> told;
+            for (;;) {
+                order.push_back(walk.entry_record());
+                std::vector<int32_t> ahead(static_cast<size_t>(shape.most));
+                const int32_t count = walk.records_ahead(direction, ahead.data(), shape.most);
+                ASSERT_LE(count, shape.most) << where;
+                for (int32_t i = 0; i < count; ++i) {
+                    told.push_back(ahead[static_cast<size_t>(i)]);
+                    told_at.push_back(order.size() - 1);
+                }
+                if (walk.skip_entries(direction) != direction || walk.past_last()) break;
+            }
+            ASSERT_EQ(order.size(), static_cast<size_t>(shape.entries)) << where;
+            // Every record told is reached later, within the reach, and none is told twice.
+            for (size_t i = 0; i < told.size(); ++i) {
+                const auto reached = std::find(order.begin(), order.end(), told[i]);
+                ASSERT_NE(reached, order.end()) << where;
+                const size_t step = static_cast<size_t>(reached - order.begin());
+                EXPECT_GT(step, told_at[i]) << where;
+                EXPECT_LE(step, told_at[i] + static_cast<size_t>(shape.most)) << where;
+                EXPECT_EQ(std::count(told.begin(), told.end(), told[i]), 1) << where;
+            }
+            if (shape.max_items == 0) {
+                // In a single leaf every entry after the first is told, in walk order.
+                EXPECT_EQ(told, std::vector<int32_t>(order.begin() + 1, order.end())) << where;
+            } else {
+                // Only the first entry of each leaf and the branch keys go untold.
+                EXPECT_GT(told.size(), order.size() / 3) << where;
+            }
+        }
+    }
+}
+
 TEST_F(TreeWalkTest, SkipsStopAtEitherEnd) {
     const NtxLayout layout = four_item_blocks();
     FileWalk walk(context, write(layout, numbered_entries(30)));
