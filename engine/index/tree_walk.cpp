@@ -359,7 +359,16 @@ int32_t TreeWalk::records_ahead(int32_t direction, int32_t* records, int32_t mos
     int32_t told = 0;
     for (int32_t step = just_entered ? 1 : most; step <= most; ++step) {
         const int32_t item = current + direction * step;
-        if (item < 0 || item >= count) break;
+        if (item < 0 || item >= count) {
+            // Right after the leaf comes the branch key above it, when there is one.
+            const BlockBuffer* parent = path_.prev(last);
+            if (parent == nullptr || (item != count && item != -1)) break;
+            const int32_t key_item = direction > 0 ? parent->current : parent->current - 1;
+            if (key_item >= 0 && key_item < NtxBlock(parent->image).count()) {
+                records[told++] = NtxBlock(parent->image).record(key_item);
+            }
+            break;
+        }
         records[told++] = block.record(item);
     }
     return told;

@@ -63,10 +63,11 @@ public:
     // Moves n entries (back for n < 0); the number actually moved, -1 when a block could not
     // be released, -n when the walk could not be positioned again.
     int32_t skip_entries(int32_t n);
-    // The records of the next entries in `direction` within the current leaf, for reading
-    // ahead: all within `most` steps when the walk has just come into the leaf, else only the
-    // one `most` steps ahead, which the last step brought within reach. None in a branch (the
-    // next step leaves the block). Writes at most `most`; returns how many.
+    // The records of the next entries in `direction` within the current leaf and of the branch
+    // key that follows it, for reading ahead: all within `most` steps when the walk has just
+    // come into the leaf, else only the one `most` steps ahead, which the last step brought
+    // within reach. None in a branch (the next step goes down into a leaf not yet read).
+    // Writes at most `most`; returns how many.
     int32_t records_ahead(int32_t direction, int32_t* records, int32_t most) const;
     // 1 when the position is after the last entry (or the walk is not positioned), else 0.
     int16_t past_last() const;

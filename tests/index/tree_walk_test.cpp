@@ -326,8 +326,9 @@ TEST_F(TreeWalkTest, RecordsAheadTellEachComingEntryOfALeafOnceAndInTime) {
                 // In a single leaf every entry after the first is told, in walk order.
                 EXPECT_EQ(told, std::vector<int32_t>(order.begin() + 1, order.end())) << where;
             } else {
-                // Only the first entry of each leaf and the branch keys go untold.
-                EXPECT_GT(told.size(), order.size() / 3) << where;
+                // The branch key after a leaf is told too: what goes untold is the first
+                // entry of each leaf and the keys of higher branches, a third at most here.
+                EXPECT_GE(3 * told.size(), 2 * order.size()) << where;
             }
         }
     }
