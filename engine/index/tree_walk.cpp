@@ -77,8 +77,12 @@ void TreeWalk::give_back(BlockBuffer* buffer) {
     give_unit(block_pool_, buffer);
 }
 
-void TreeWalk::keep(BlockBuffer* buffer) {
-    if (BlockBuffer* evicted = cache_.put(buffer)) give_back(evicted);
+void TreeWalk::leave(BlockBuffer* buffer, Left left) {
+    if (left == Left::released) {
+        give_back(buffer);
+    } else if (BlockBuffer* evicted = cache_.put(buffer)) {
+        give_back(evicted);
+    }
 }
 
 void TreeWalk::release_blocks() {
@@ -100,7 +104,7 @@ int16_t TreeWalk::root_offset(int32_t& offset) {
     return inside ? 0 : report_damage();
 }
 
-int16_t TreeWalk::descend() {
+int16_t TreeWalk::descend(Left left) {
     int32_t offset = 0;
     if (path_.empty()) {
         if (root_offset(offset) != 0) return -1;
@@ -125,9 +129,9 @@ int16_t TreeWalk::descend() {
         buffer->current = 0;
         return 0;
     }
-    // The path no longer follows the old one: what is left of it may be wanted later.
-    if (buffer != nullptr) keep(buffer);
-    while (BlockBuffer* left = free_blocks_.remove_last()) keep(left);
+    // The path no longer follows the old one: what is left of it may be wanted by a later search.
+    if (buffer != nullptr) leave(buffer, left);
+    while (BlockBuffer* behind = free_blocks_.remove_last()) leave(behind, left);
     buffer = cache_.take(block_number);
     if (buffer != nullptr) {
         // A cached block has usually left the processor's caches: asking for all of its lines
@@ -170,7 +174,7 @@ int16_t TreeWalk::pop() {
 int16_t TreeWalk::reset() {
     while (pop() == 0) {
     }
-    return descend() < 0 ? -1 : 0;
+    return descend(Left::cached) < 0 ? -1 : 0;
 }
 
 int16_t TreeWalk::search_block(BlockBuffer& buffer, const char* search, uint16_t length) {
@@ -215,7 +219,7 @@ int16_t TreeWalk::top_entry() {
     if (reset() != 0) return -1;
     path_.last()->current = 0;
     int16_t result;
-    while ((result = descend()) == 0) {
+    while ((result = descend(Left::cached)) == 0) {
     }
     return result < 0 ? -1 : 0;
 }
@@ -227,7 +231,7 @@ int16_t TreeWalk::bottom_entry() {
     BlockBuffer* last = path_.last();
     last->current = NtxBlock(last->image).count();
     int16_t result;
-    while ((result = descend()) == 0) {
+    while ((result = descend(Left::cached)) == 0) {
         last = path_.last();
         last->current = NtxBlock(last->image).count();
     }
@@ -264,7 +268,7 @@ int16_t TreeWalk::seek_key(const Str& key) {
             after_depth = 1;
         }
         // An equal key may also stand before the branch key, in the subtree of its child.
-        if (descend() < 0) return -1;
+        if (descend(Left::cached) < 0) return -1;
         if (equal_depth != 0) ++equal_depth;
         if (after_depth != 0) ++after_depth;
     }
@@ -323,13 +327,13 @@ int32_t TreeWalk::skip_entries(int32_t n) {
             // From a branch key to the first key of the subtree after it.
             ++last->current;
             int16_t result;
-            while ((result = descend()) == 0) {
+            while ((result = descend(Left::released)) == 0) {
             }
             if (result < 0) return failed_skip(n);
         } else {
             // From a branch key to the last key of the subtree before it.
             int16_t result;
-            while ((result = descend()) == 0) {
+            while ((result = descend(Left::released)) == 0) {
                 last = path_.last();
                 last->current = NtxBlock(last->image).count();
             }

@@ -11,10 +11,13 @@
 // Re-use: a reset releases the path from the bottom up, so the root is the first buffer that
 // the next descent takes back. A descent re-uses that buffer without reading when it holds the
 // very block wanted; at the first block that differs, the released buffers that are left go to
-// the block cache, where a later descent finds them again (the least recently used ones go
-// back to the pool). So a search reads at most one block per level and none that the previous
-// path shares with it from the root down; moving within a leaf reads nothing. Everything
-// cached is dropped whenever the file may have changed (a new version, a close).
+// the block cache, where a later descent finds them again (a block that must make room there
+// goes back to the pool). So a search reads at most one block per level and none that the
+// previous path shares with it from the root down; moving within a leaf reads nothing. The
+// steps of a walk (`skip_entries`) give the blocks they leave behind straight back to the pool:
+// a walk seldom comes back to them, and keeping every leaf it passes would fill the cache with
+// blocks that no search asked for, each in fresh memory. Everything cached is dropped whenever
+// the file may have changed (a new version, a close).
 //
 // Damage: a block is checked once, when it is read (`check_ntx_block`), and so is the root
 // offset. A descent that would go deeper than any valid tree, or into a block already on the
@@ -114,14 +117,17 @@ private:
     int16_t search_block(BlockBuffer& block, const char* search, uint16_t length);
     // Moves `current` by up to m within the block; the amount moved.
     static int32_t move_within(BlockBuffer& block, int32_t m);
+    // What becomes of the released blocks that a descent does not take back.
+    enum class Left { cached, released };
     // Appends the block below the current item (the root when the path is empty): 0, 1 when
     // the last block is a leaf, -1 on failure.
-    int16_t descend();
+    int16_t descend(Left left);
     int16_t root_offset(int32_t& offset);
     BlockBuffer* take_buffer();
     void give_back(BlockBuffer* buffer);
-    // Keeps a released buffer in the cache; the one that makes room goes back to the pool.
-    void keep(BlockBuffer* buffer);
+    // Keeps a released buffer in the cache (the one that makes room goes back to the pool), or
+    // gives it back to the pool.
+    void leave(BlockBuffer* buffer, Left left);
     // Moves the last block of the path to the free blocks: 1 when the path was empty, else 0.
     int16_t pop();
     // Releases the path and loads the root: 0 or -1.

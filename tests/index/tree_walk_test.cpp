@@ -435,6 +435,26 @@ TEST_F(TreeWalkTest, BlocksLeftBehindAreFoundAgainWithoutReading) {
     EXPECT_EQ(walk.key(), "K123");
 }
 
+TEST_F(TreeWalkTest, AWalkGivesTheBlocksItLeavesBehindBackInsteadOfCachingThem) {
+    const NtxLayout layout = four_item_blocks();
+    FileWalk walk(context, write(layout, numbered_entries(124)));  // 31 blocks, 3 levels
+    ASSERT_EQ(walk.seek("K120"), 0);
+    ASSERT_EQ(walk.top_entry(), 0);
+    const int32_t cached = walk.cached_blocks();
+    int32_t steps = 0;
+    while (walk.skip_entries(1) == 1) ++steps;
+    EXPECT_EQ(steps, 123);
+    EXPECT_LE(walk.cached_blocks(), cached);
+    // Stepping back into the leaf just left reads it again: one block, nothing more.
+    ASSERT_EQ(walk.seek("K003"), 0);
+    ASSERT_EQ(walk.skip_entries(2), 2);  // across the branch key into the next leaf
+    const uint64_t reads = walk.block_reads();
+    ASSERT_EQ(walk.skip_entries(-2), -2);
+    EXPECT_EQ(walk.key(), "K003");
+    EXPECT_EQ(walk.block_reads(), reads + 1);
+    EXPECT_EQ(context.error_code, 0);
+}
+
 TEST_F(TreeWalkTest, EveryOperationRefusesWhileAnErrorIsPending) {
     NtxLayout layout;
     layout.key_size = 4;
