@@ -4,7 +4,9 @@
 #   bench/compare-dump.sh [BUILD_DIR]      (default: build)
 #
 # Makes the table and its indexes with bench_make_million in a temporary directory, reads them
-# once to warm the page cache, then times each of these three times and keeps the best run:
+# once to warm the page cache, then times each of these in rounds (VANTORIX_BENCH_ROUNDS, default
+# 7; each round runs all four one after the other, so that a slow spell of a shared machine hits
+# them alike) and keeps the best run of each:
 #   vantorix-dump --format csv million.dbf                     (record order)
 #   vantorix-dump --format csv -i million.ntx million.dbf      (index order: NAME, random keys)
 #   vantorix-dump --format csv -i million_id.ntx million.dbf   (index order: ID, keys in record order)
@@ -32,18 +34,16 @@ index=$work/million.ntx
 id_index=$work/million_id.ntx
 cat "$table" "$index" "$id_index" >/dev/null
 
-# Best wall-clock seconds of three runs; output goes to /dev/null.
-best_of_three() {
-  local best=""
-  for _ in 1 2 3; do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null
-    end=$(date +%s.%N)
-    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
-  done
-  echo "$best"
+# Wall-clock seconds of one run; output goes to /dev/null.
+seconds_of() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
 }
+# The smaller of a best time so far (empty at first) and a new time.
+best() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.3f", (b == "" || t < b) ? t : b }'; }
 
 # The outputs must hold one line per record (plus the header for csv) before anything is timed.
 lines_dump=$("$dump" --format csv "$table" | wc -l)
@@ -53,10 +53,14 @@ lines_index=$("$dump" --format csv -i "$index" "$table" | wc -l)
   exit 1
 }
 
-record_order=$(best_of_three "$dump" --format csv "$table")
-index_order=$(best_of_three "$dump" --format csv -i "$index" "$table")
-id_order=$(best_of_three "$dump" --format csv -i "$id_index" "$table")
-dbview_time=$(best_of_three dbview -b -t "$table")
+rounds=${VANTORIX_BENCH_ROUNDS:-7}
+record_order="" index_order="" id_order="" dbview_time=""
+for _ in $(seq "$rounds"); do
+  record_order=$(best "$record_order" "$(seconds_of "$dump" --format csv "$table")")
+  index_order=$(best "$index_order" "$(seconds_of "$dump" --format csv -i "$index" "$table")")
+  id_order=$(best "$id_order" "$(seconds_of "$dump" --format csv -i "$id_index" "$table")")
+  dbview_time=$(best "$dbview_time" "$(seconds_of dbview -b -t "$table")")
+done
 
 awk -v r="$record_order" -v i="$index_order" -v s="$id_order" -v d="$dbview_time" -v n="$records" 'BEGIN {
   printf "records                              %d\n", n

@@ -170,7 +170,7 @@ int16_t DiskFile::write_at(int32_t offset, const Str& source) {
 }
 
 bool DiskFile::read_mapped(int32_t offset, char* target, uint16_t count) {
-  if (count > largest_mapped_read) return false;
+  if (count == 0 || count > largest_mapped_read) return false;
   if (!mapping_tried_) {
     mapping_tried_ = true;
     mapping_.map(handle);

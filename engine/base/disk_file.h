@@ -74,10 +74,14 @@ class DiskFile : public StrAlloc {
 
   int handle = -1;
 
- private:
-  // Copies [offset, offset + count) from the map, making it first if no
-  // read has tried yet; false when the read must be made with a read call.
+  // Copies [offset, offset + count) from the map when it holds all of it and
+  // the file still reaches it, making the map first if no read has tried yet.
+  // False when the bytes must be read with read_at or read_up_to instead (the
+  // target may then hold some of them; nothing is reported). For readers that
+  // want a whole piece or nothing (a record), without the Str bookkeeping.
   bool read_mapped(int32_t offset, char* target, uint16_t count);
+
+ private:
   void forget_mapping();
 
   FileMapping mapping_;

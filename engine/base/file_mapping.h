@@ -51,9 +51,11 @@ class FileMapping {
   // Asks the processor to start loading a covered range, so that a copy of it soon after
   // waits less. Only a hint: it reads nothing, so a page that is gone raises no signal.
   void prefetch(int32_t offset, std::size_t count) const {
-    const char* const first = base_ + offset;
-    for (const char* line = first; line < first + count; line += 64) __builtin_prefetch(line);
-    __builtin_prefetch(first + count - 1);
+    // Each cache line that the range touches, once.
+    const std::size_t last = static_cast<std::size_t>(offset) + count - 1;
+    for (std::size_t line = static_cast<std::size_t>(offset) & ~std::size_t{63}; line <= last; line += 64) {
+      __builtin_prefetch(base_ + line);
+    }
   }
 
  private:

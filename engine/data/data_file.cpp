@@ -224,6 +224,11 @@ int16_t DataFile::read_record(int32_t n) {
     record_number_ = n;
     return 0;
   }
+  // A record away from the walk (a key-order step, a seek) usually comes whole from the map.
+  if (file.read_mapped(static_cast<int32_t>(offset), record.text, record.length)) {
+    record_number_ = n;
+    return 0;
+  }
   uint16_t arrived = record.length;
   const int16_t read = file.read_up_to(static_cast<int32_t>(offset), record, arrived);
   if (read != 0) return read;
