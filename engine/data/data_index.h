@@ -18,10 +18,12 @@
 
 namespace vx {
 
-// The ListLink chains the index into its data file's `indexes`.
-// How far ahead of a walk an index tells the records it will come to.
-inline constexpr int32_t records_ahead_most = 16;
+// How far ahead of a walk an index tells the records it will come to: a leaf's worth for most
+// keys, so that a walk entering a leaf asks for all of its records at once and their waits
+// overlap, instead of one wait a step.
+inline constexpr int32_t records_ahead_most = 64;
 
+// The ListLink chains the index into its data file's `indexes`.
 class DataIndex : public ListLink {
  public:
   virtual ~DataIndex() = default;
