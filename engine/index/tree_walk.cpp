@@ -330,6 +330,7 @@ int32_t TreeWalk::skip_entries(int32_t n) {
             while ((result = descend(Left::released)) == 0) {
             }
             if (result < 0) return failed_skip(n);
+            ask_for_next_leaf(direction);
         } else {
             // From a branch key to the last key of the subtree before it.
             int16_t result;
@@ -339,6 +340,7 @@ int32_t TreeWalk::skip_entries(int32_t n) {
             }
             if (result < 0) return failed_skip(n);
             if (last->current > 0) --last->current;
+            ask_for_next_leaf(direction);
         }
         remaining -= direction;
         // No valid tree holds more entries than its blocks have items: a walk that gets farther
@@ -350,6 +352,15 @@ int32_t TreeWalk::skip_entries(int32_t n) {
         }
     }
     return n;
+}
+
+void TreeWalk::ask_for_next_leaf(int32_t direction) const {
+    const BlockBuffer* leaf = path_.last();
+    const BlockBuffer* parent = path_.prev(leaf);
+    if (parent == nullptr) return;
+    const NtxBlock branch(parent->image);
+    const int32_t item = parent->current + direction;
+    if (item >= 0 && item <= branch.count()) file_.prefetch(branch.child(item), ntx_block_size);
 }
 
 int32_t TreeWalk::records_ahead(int32_t direction, int32_t* records, int32_t most) const {

@@ -128,6 +128,9 @@ private:
     // Keeps a released buffer in the cache (the one that makes room goes back to the pool), or
     // gives it back to the pool.
     void leave(BlockBuffer* buffer, Left left);
+    // A walk that has just come into a leaf will soon want the leaf after it in `direction`:
+    // its bytes start loading from the file's map (a hint; nothing is read or checked).
+    void ask_for_next_leaf(int32_t direction) const;
     // Moves the last block of the path to the free blocks: 1 when the path was empty, else 0.
     int16_t pop();
     // Releases the path and loads the root: 0 or -1.
