@@ -113,6 +113,25 @@ std::vector<int32_t> records_of(const std::vector<NtxEntry>& entries) {
     return records;
 }
 
+struct SeekCase {
+    std::string text;
+    int16_t result;
+    int32_t record;  // 0: past the last entry
+};
+
+// Each seek gives its result and stands on its record (or past the last entry).
+void expect_seeks(FileWalk& walk, const std::vector<SeekCase>& cases) {
+    for (const SeekCase& c : cases) {
+        EXPECT_EQ(walk.seek(c.text), c.result) << c.text;
+        if (c.record == 0) {
+            EXPECT_EQ(walk.past_last(), 1) << c.text;
+        } else {
+            EXPECT_EQ(walk.past_last(), 0) << c.text;
+            EXPECT_EQ(walk.entry_record(), c.record) << c.text;
+        }
+    }
+}
+
 TEST_F(TreeWalkTest, WalksEveryShapeForwardAndBackInKeyOrder) {
     struct Shape {
         int entries;
@@ -162,25 +181,12 @@ TEST_F(TreeWalkTest, SeeksPresentPrefixAbsentAndPastTheLastKey) {
     NtxLayout layout;
     layout.key_size = 3;
     FileWalk walk(context, write(layout, {{"AB ", 1}, {"ABC", 2}, {"ABD", 3}}));
-    struct Case {
-        const char* text;
-        int16_t result;
-        int32_t record;  // 0: past the last entry
-    };
-    const std::vector<Case> cases = {
+    const std::vector<SeekCase> cases = {
         {"AB", 0, 1},      {"ABC", 0, 2},        {"AA", res_after, 1}, {"ZZ", res_after, 0},
         {"ABCD", res_after, 3},  // longer than the key: after the key it starts with
         {"ABDA", res_after, 0},  {"", 0, 1},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(walk.seek(c.text), c.result) << c.text;
-        if (c.record == 0) {
-            EXPECT_EQ(walk.past_last(), 1) << c.text;
-        } else {
-            EXPECT_EQ(walk.past_last(), 0) << c.text;
-            EXPECT_EQ(walk.entry_record(), c.record) << c.text;
-        }
-    }
+    expect_seeks(walk, cases);
 }
 
 TEST_F(TreeWalkTest, LongKeysCompareAsUnsignedBytesWhereverTheyDiffer) {
@@ -195,12 +201,7 @@ TEST_F(TreeWalkTest, LongKeysCompareAsUnsignedBytesWhereverTheyDiffer) {
     };
     FileWalk walk(context, write(layout, entries));
     ASSERT_EQ(walk.walk_forward(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
-    struct Case {
-        std::string text;
-        int16_t result;
-        int32_t record;  // 0: past the last entry
-    };
-    const std::vector<Case> cases = {
+    const std::vector<SeekCase> cases = {
         {"ABCDEFGHIJKM", 0, 2},          {"ABCDEFGHIJKK", res_after, 1},
         {"ABCDEFGHIJ", 0, 1},            {"ABCDEFGHZ", 0, 3},
         {"ABCDEFGI", res_after, 4},      {"ABCDEFG\x80", res_after, 5},
@@ -208,15 +209,7 @@ TEST_F(TreeWalkTest, LongKeysCompareAsUnsignedBytesWhereverTheyDiffer) {
         {"\xc4" "BCDEFGHIJKL", 0, 7},       {"\xc5", res_after, 8},
         {"\xff" "BCDEFGHIJKM", res_after, 0},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(walk.seek(c.text), c.result) << c.text;
-        if (c.record == 0) {
-            EXPECT_EQ(walk.past_last(), 1) << c.text;
-        } else {
-            EXPECT_EQ(walk.past_last(), 0) << c.text;
-            EXPECT_EQ(walk.entry_record(), c.record) << c.text;
-        }
-    }
+    expect_seeks(walk, cases);
 }
 
 TEST_F(TreeWalkTest, ASearchKeyEqualToABranchKeyFindsTheSamePrefixInItsLeftSubtree) {
