@@ -198,10 +198,8 @@ int32_t DataFile::record_count() {
 
 int16_t DataFile::read_record(int32_t n) {
   if (context->error_code != 0) return -1;
-  const int64_t offset = (static_cast<int64_t>(n) - 1) * record.length + header_length_;
-  // Record numbers below 1 (only a damaged index gives them) and offsets beyond 32 bits are not
-  // in the file: they read nothing.
-  if (n < 1 || offset > INT32_MAX || record.length == 0) {
+  const int32_t offset = record_offset(n);
+  if (offset < 0 || record.length == 0) {
     if (record.text != nullptr) record.text[0] = '\0';
     return record_not_there();
   }
@@ -211,7 +209,7 @@ int16_t DataFile::read_record(int32_t n) {
   if (!next_in_walk) window_.forget();
   if (next_in_walk && !window_.holds(n) && window_.usable()) {
     uint16_t arrived = 0;
-    const int16_t read = window_.fill(file, n, static_cast<int32_t>(offset), arrived);
+    const int16_t read = window_.fill(file, n, offset, arrived);
     if (read != 0) return read;
     if (!window_.holds(n)) {  // not one whole record: what arrived goes into the buffer
       std::memcpy(record.text, window_.record(n), arrived);
@@ -225,12 +223,12 @@ int16_t DataFile::read_record(int32_t n) {
     return 0;
   }
   // A record away from the walk (a key-order step, a seek) usually comes whole from the map.
-  if (file.read_mapped(static_cast<int32_t>(offset), record.text, record.length)) {
+  if (file.read_mapped(offset, record.text, record.length)) {
     record_number_ = n;
     return 0;
   }
   uint16_t arrived = record.length;
-  const int16_t read = file.read_up_to(static_cast<int32_t>(offset), record, arrived);
+  const int16_t read = file.read_up_to(offset, record, arrived);
   if (read != 0) return read;
   if (arrived != record.length) return record_not_there();
   record_number_ = n;
@@ -238,8 +236,13 @@ int16_t DataFile::read_record(int32_t n) {
 }
 
 void DataFile::prefetch_record(int32_t n) const {
+  const int32_t offset = record_offset(n);
+  if (offset >= 0) file.prefetch(offset, record.length);
+}
+
+int32_t DataFile::record_offset(int32_t n) const {
   const int64_t offset = (static_cast<int64_t>(n) - 1) * record.length + header_length_;
-  if (n >= 1 && offset <= INT32_MAX) file.prefetch(static_cast<int32_t>(offset), record.length);
+  return n < 1 || offset > INT32_MAX ? -1 : static_cast<int32_t>(offset);
 }
 
 int16_t DataFile::record_not_there() {

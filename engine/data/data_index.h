@@ -50,9 +50,9 @@ class DataIndex : public ListLink {
 
   // The records that the next moves in `direction` (1 or -1) will come to, as far as the index
   // knows them without reading anything: a hint, so that the data file can ask for them early.
-  // Asked after every step of a walk, it tells each record about `records_ahead_most` steps
-  // before the walk comes to it, and only once. Writes at most `records_ahead_most` record
-  // numbers; returns how many.
+  // Asked after every step of a walk, it tells each record once, at most `records_ahead_most`
+  // steps before the walk comes to it. Writes at most `records_ahead_most` record numbers;
+  // returns how many.
   virtual int32_t records_ahead(int32_t direction, int32_t* records) = 0;
 
   // Positions on the first entry whose first key.len() bytes are at or above key: 0 when they

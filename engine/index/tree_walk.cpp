@@ -378,10 +378,9 @@ int32_t TreeWalk::records_ahead(int32_t direction, int32_t* records, int32_t mos
             // Right after the leaf comes the branch key above it, when there is one.
             const BlockBuffer* parent = path_.prev(last);
             if (parent == nullptr || (item != count && item != -1)) break;
+            const NtxBlock branch(parent->image);
             const int32_t key_item = direction > 0 ? parent->current : parent->current - 1;
-            if (key_item >= 0 && key_item < NtxBlock(parent->image).count()) {
-                records[told++] = NtxBlock(parent->image).record(key_item);
-            }
+            if (key_item >= 0 && key_item < branch.count()) records[told++] = branch.record(key_item);
             break;
         }
         records[told++] = block.record(item);
