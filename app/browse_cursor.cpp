@@ -15,10 +15,13 @@ namespace {
 
 // What the filter's predicates compare: the field chosen in the dialog and the typed value.
 // The value keeps the whole typed text (up to the 1023 characters the dialog takes), so a
-// long value is compared as typed rather than cut.
+// long value is compared as typed rather than cut; it is also read once as a number and as a
+// date, so that a filter over many records does not read it again for each one.
 struct FilterCondition {
     vx::Field* field = nullptr;
     std::string value;
+    double number = 0;
+    vx::Date date;
 };
 
 FilterCondition condition;
@@ -61,20 +64,16 @@ int16_t textPartialIgnoreCase(void* arg) {
 int16_t numberCompare(void* arg) {
     auto& c = *static_cast<FilterCondition*>(arg);
     const double field = readNumber(fieldText(*c.field));
-    const double value = readNumber(c.value);
-    return answer(field < value ? -1 : (field > value ? 1 : 0));
+    return answer(field < c.number ? -1 : (field > c.number ? 1 : 0));
 }
 
 // Dates compare as their CCYYMMDD texts, which is calendar order; a blank date (eight
 // blanks) is less than every date.
 int16_t dateCompare(void* arg) {
     auto& c = *static_cast<FilterCondition*>(arg);
-    vx::Date value;
-    value.parse(vx::StrLen(c.value.data(), static_cast<uint16_t>(c.value.size())),
-                vx::StrPtr("MM/DD/YY"));
     vx::Date field;
     field.parse(storedDate(*c.field), vx::StrPtr("CCYYMMDD"));
-    return answer(compareExact(field.view(), value.view()));
+    return answer(compareExact(field.view(), c.date.view()));
 }
 
 using Predicate = int16_t (*)(void*);
@@ -123,6 +122,10 @@ int16_t applyFilter() {
         return 0;
     }
     condition.value.assign(state.filterText);
+    condition.number = readNumber(condition.value);
+    condition.date = vx::Date();
+    condition.date.parse(vx::StrLen(condition.value.data(), static_cast<uint16_t>(condition.value.size())),
+                         vx::StrPtr("MM/DD/YY"));
 
     vx::RecordFilter& filter = recordFilter();
     filter.data_file = &data;
@@ -139,8 +142,7 @@ int16_t applyFilter() {
     BrowseCursor::bottom();
     state.lastRecord = BrowseCursor::recNo();
     BrowseCursor::goTo(state.firstRecord);
-    state.columnPaintMode = 16;
-    state.rowPaintMode = 16;
+    paintEverythingNext();
     return 1;
 }
 
@@ -149,8 +151,7 @@ int16_t seekKey(const char* text) {
     const int16_t result = state.filterOn ? recordFilter().seek(key) : dataFile().seek(key);
     if (result != 0) return 0;
     state.topRecord = BrowseCursor::recNo();
-    state.columnPaintMode = 16;
-    state.rowPaintMode = 16;
+    paintEverythingNext();
     return 1;
 }
 

@@ -27,11 +27,18 @@ constexpr int16_t overlapBottom = 8;
 
 ColumnTable& columnTable = columns();
 
-// The next paint draws the header and every row.
+// The blank between two columns, two characters wide; measured when the columns are laid out
+// (the grid has one font), so that painting does not measure it for every cell.
+int32_t columnGap = 0;
+
+}  // namespace
+
 void paintEverythingNext() {
     state.columnPaintMode = modeAll;
     state.rowPaintMode = modeAll;
 }
+
+namespace {
 
 int32_t textWidth(HDC dc, const char* text, int length) {
     return GetTextExtent(dc, text, length).cx;
@@ -42,10 +49,9 @@ bool isHidden(int16_t i) { return columnTable[i].hidden != 0; }
 // The pixels a column's text may cover: its width as laid out, 2 pixels more for a number's
 // last digit, never the gap to the next column. Keeping the gap clear lets a sideways scroll
 // leave nothing of a departed column in the left margin.
-RECT cellRect(HDC dc, int16_t i, int32_t y) {
-    const int32_t gap = textWidth(dc, "XX", 2);
+RECT cellRect(int16_t i, int32_t y) {
     const Column& column = columnTable[i];
-    return RECT{column.screenX, y, column.screenX + columnTable.span(i) - gap, y + state.lineHeight};
+    return RECT{column.screenX, y, column.screenX + columnTable.span(i) - columnGap, y + state.lineHeight};
 }
 
 // Draws on the window's white background, clipped to the cell.
@@ -87,7 +93,7 @@ void drawRow(HDC dc, int32_t y) {
     forEachShownColumn([&](int16_t i, Column& column) {
         char* text = column.valueText;
         const size_t room = size_t{column.width} + column.decimals;  // characters before the end
-        const RECT cell = cellRect(dc, i, y);
+        const RECT cell = cellRect(i, y);
         switch (column.type) {
             case 'N': {
                 // Right-aligned within the field's width in character units.
@@ -121,7 +127,7 @@ void drawRow(HDC dc, int32_t y) {
 void layoutColumns(HDC dc, int32_t leftX, int16_t unit) {
     state.needLayout = 0;
     state.firstColumn = 1;
-    const int32_t gap = textWidth(dc, "XX", 2);
+    columnGap = textWidth(dc, "XX", 2);
     int32_t x = leftX;
     for (int16_t i = 1; i <= state.fieldCount; ++i) {
         Column& column = columnTable[i];
@@ -135,24 +141,23 @@ void layoutColumns(HDC dc, int32_t leftX, int16_t unit) {
         const int nameLength = static_cast<int>(std::strlen(column.name));
         const int32_t w = characters >= nameLength ? int32_t{unit} * characters
                                                    : textWidth(dc, column.name, nameLength);
-        x += w + gap + 2;
+        x += w + columnGap + 2;
     }
     columnTable[static_cast<int16_t>(state.fieldCount + 1)].xStart = x;
 }
 
 int16_t paintHeader(HDC dc, int32_t y) {
-    const int32_t gap = textWidth(dc, "XX", 2);
     forEachShownColumn([&](int16_t i, Column& column) {
-        drawCell(dc, cellRect(dc, i, y), column.screenX, column.name,
+        drawCell(dc, cellRect(i, y), column.screenX, column.name,
                  static_cast<int>(std::strlen(column.name)));
         // The rule: a "-" at every pixel of the column's width as laid out, drawn as one run of
         // dashes one pixel apart. Dashes that would start right of the window are left out.
-        int32_t w = columnTable.span(i) - gap - 2;
+        int32_t w = columnTable.span(i) - columnGap - 2;
         if (w > state.clientWidth - column.screenX) w = state.clientWidth - column.screenX;
         if (w <= 0) return;
         const std::string dashes(static_cast<size_t>(w), '-');
         const std::vector<int> onePixel(static_cast<size_t>(w), 1);
-        drawCell(dc, cellRect(dc, i, y + state.lineHeight), column.screenX, dashes.data(), w,
+        drawCell(dc, cellRect(i, y + state.lineHeight), column.screenX, dashes.data(), w,
                  onePixel.data());
     });
     return 1;

@@ -20,6 +20,9 @@ void placeColumns(PlaceMode mode);
 // The column that becomes firstColumn on a page to the left, or -5 when there is none.
 int16_t pageLeftTarget();
 
+// The next paint draws the header and every row.
+void paintEverythingNext();
+
 // Draw into the paint's display context; both return 1.
 int16_t paintHeader(HDC dc, int32_t y);
 int16_t paintRows(HDC dc);

@@ -72,8 +72,7 @@ void commandHide(HWND window) {
     setMenuItem(cmdUnhide, true);
     DrawMenuBar(window);
   }
-  state.columnPaintMode = 16;
-  state.rowPaintMode = 16;
+  paintEverythingNext();
   scrollAllOut(window);
   UpdateWindow(window);
   if (state.structWindow != nullptr) SendMessage(state.structWindow, structRefresh, 0, 0);
@@ -82,8 +81,7 @@ void commandHide(HWND window) {
 void commandUnhide(HWND window) {
   state.hideMode = 0;
   if (DialogBox(appInstance, "HIDEFIELD", window, HIDEFIELDDLGPROC) <= 0) return;
-  state.columnPaintMode = 16;
-  state.rowPaintMode = 16;
+  paintEverythingNext();
   scrollAllOut(window);
   if (state.hideMode == 0) {
     setMenuItem(cmdUnhide, false);
@@ -105,12 +103,7 @@ void commandFilterOn(HWND window) {
 
 void commandFilterOff(HWND window) {
   state.filterOn = 0;
-  BrowseCursor::bottom();
-  state.lastRecord = BrowseCursor::recNo();
-  BrowseCursor::top();
-  state.firstRecord = BrowseCursor::recNo();
-  state.columnPaintMode = 16;
-  state.rowPaintMode = 16;
+  recordOrderEnds();
   setMenuItem(cmdFilterOff, false);
   refreshAfterOpen(window);
 }
@@ -249,8 +242,7 @@ void setWindowTitle(HWND window, const char* fileName, int16_t shortForm) {
 void refreshAfterOpen(HWND window) {
   state.vScrollPos = 1;
   state.hScrollPos = 1;
-  state.columnPaintMode = 16;
-  state.rowPaintMode = 16;
+  paintEverythingNext();
   BrowseCursor::top();
   state.topRecord = BrowseCursor::recNo();
   if (state.firstColumn > 1) {

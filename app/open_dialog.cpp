@@ -178,8 +178,7 @@ int16_t openDataFile(const char* path) {
     state.fileOpen = 1;  // from here on closeDataFile gives everything back
     if (!table.allocate(state.fieldCount)) return failOpen(path);
     recordOrderEnds();
-    state.columnPaintMode = 16;
-    state.rowPaintMode = 16;
+    paintEverythingNext();
     for (int16_t i = 1; i <= state.fieldCount; ++i) {
         const vx::Field& field = *data.field(i);
         Column& column = table[i];
@@ -202,7 +201,7 @@ int16_t closeDataFile() {
     state.needLayout = 0;
 
     state.filterOn = 0;
-    EnableMenuItem(state.mainMenu, 82, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(state.mainMenu, cmdFilterOff, MF_BYCOMMAND | MF_GRAYED);
 
     // The index slots' menu items go with the file's indexes.
     HMENU indexMenu = GetSubMenu(state.mainMenu, 1);
@@ -211,7 +210,7 @@ int16_t closeDataFile() {
     }
     if (GetMenuItemCount(indexMenu) > 2) DeleteMenu(indexMenu, 2, MF_BYPOSITION);
     state.indexCount = 0;
-    EnableMenuItem(state.mainMenu, 83, MF_BYCOMMAND | MF_GRAYED);
-    EnableMenuItem(state.mainMenu, 23, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(state.mainMenu, cmdSeek, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(state.mainMenu, cmdCloseIndex, MF_BYCOMMAND | MF_GRAYED);
     return 0;
 }

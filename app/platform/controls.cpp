@@ -448,7 +448,7 @@ HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent,
   }
   widget->setGeometry(static_cast<int>(item.x * unitX), static_cast<int>(item.y * unitY),
                       static_cast<int>(item.cx * unitX), static_cast<int>(item.cy * unitY));
-  widget->setProperty("vantorixWindow", QVariant::fromValue(static_cast<void*>(control)));
+  markWidget(widget, control);
   widget->setFocusPolicy((item.style & WS_TABSTOP) != 0 || item.kind == ControlKind::edit ||
                                  item.kind == ControlKind::listBox || item.kind == ControlKind::comboBox
                              ? Qt::StrongFocus

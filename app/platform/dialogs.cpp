@@ -55,7 +55,7 @@ LRESULT dialogManager(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 DialogFrame::DialogFrame(HWND owner, QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags), window(owner) {
-  setProperty("vantorixWindow", QVariant::fromValue(static_cast<void*>(owner)));
+  markWidget(this, owner);
 }
 
 // Enter without a default button, Escape and the close box become commands for the procedure.

@@ -276,6 +276,8 @@ void rebuildMenuBar(HWND window);
 void rebuildPopup(HMENU menu);
 HMENU menuFromTemplate(const MenuTemplate& menuTemplate, bool bar);
 void attachScrollBar(HWND window, int bar);
+// Ties a widget to its window, for windowOfWidget.
+void markWidget(QWidget* widget, HWND window);
 // The window that a widget belongs to (the nearest one up its parents).
 HWND windowOfWidget(QWidget* widget);
 void destroyWindowObject(HWND window);

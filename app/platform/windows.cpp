@@ -43,10 +43,6 @@ HWND topLevelOf(HWND window) {
   return window;
 }
 
-void markWidget(QWidget* widget, HWND window) {
-  widget->setProperty(windowProperty, QVariant::fromValue(static_cast<void*>(window)));
-}
-
 // Dispatches every queued message at once, as a modal loop does.
 void dispatchQueuedDirectly() {
   Layer& state = layer();
@@ -66,6 +62,10 @@ QSize defaultTopLevelSize() {
 }
 
 }  // namespace
+
+void markWidget(QWidget* widget, HWND window) {
+  widget->setProperty(windowProperty, QVariant::fromValue(static_cast<void*>(window)));
+}
 
 Layer& layer() {
   static Layer instance;
