@@ -18,6 +18,12 @@ namespace vx {
 
 namespace {
 
+// A negative number's key has every character c turned into 92 - c, so that its keys sort
+// below the positive ones (and the larger magnitudes first).
+void mirror_negative_key(char* text, int32_t length) {
+    for (int32_t i = 0; i < length; ++i) text[i] = static_cast<char>(92 - static_cast<unsigned char>(text[i]));
+}
+
 // Room for the longest number text and its NUL in a 16-bit length.
 constexpr int32_t max_number_text = 65534;
 
@@ -34,12 +40,6 @@ private:
     DbContext& context_;
     int16_t saved_;
 };
-
-double double_at(const char* bytes) {
-    double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 
 }  // namespace
 
@@ -156,10 +156,10 @@ int16_t Expr::key_value(Str& result) {
     if (type < 0) return type;
     switch (type) {
         case type_date:
-            day_to_text(double_at(result.ptr()), result.ptr());
+            day_to_text(read_code<double>(result.ptr()), result.ptr());
             return type_date_text;
         case type_number: {
-            const int16_t text_type = text_value(result);
+            const int16_t text_type = as_text(type, result);
             if (text_type < 0) return text_type;
             if (text_type == type_num_text) return type_num_key;
             return report_error(context_, err_unexpected_info, "Evaluating Tag Expression");
@@ -174,9 +174,7 @@ int16_t Expr::key_value(Str& result) {
                 negative = negative || text[i] == '-';
                 text[i] = '0';
             }
-            if (negative)
-                for (uint16_t i = 0; i < length; ++i)
-                    text[i] = static_cast<char>(92 - static_cast<unsigned char>(text[i]));
+            if (negative) mirror_negative_key(text, length);
             return type_num_key;
         }
         default:
@@ -187,9 +185,13 @@ int16_t Expr::key_value(Str& result) {
 int16_t Expr::text_value(Str& result) {
     const int16_t type = evaluate(result);
     if (type < 0) return type;
+    return as_text(type, result);
+}
+
+int16_t Expr::as_text(int16_t type, Str& result) {
     switch (type) {
         case type_number: {
-            const double value = double_at(result.ptr());
+            const double value = read_code<double>(result.ptr());
             const int16_t decimals = decimals_ > 0 ? decimals_ : 0;
             int32_t width = context_->number_width;
             if (decimals > 0) width += decimals + 1;
@@ -210,13 +212,11 @@ int16_t Expr::text_value(Str& result) {
             double_to_text(std::fabs(value), text, static_cast<int16_t>(width), decimals);
             if (width > 0 && text[0] == '*') return type_num_text;
             for (int32_t i = 0; i < width && text[i] == ' '; ++i) text[i] = '0';
-            if (value < 0)
-                for (int32_t i = 0; i < width; ++i)
-                    text[i] = static_cast<char>(92 - static_cast<unsigned char>(text[i]));
+            if (value < 0) mirror_negative_key(text, width);
             return type_num_text;
         }
         case type_date:
-            day_to_text(double_at(result.ptr()), result.ptr());
+            day_to_text(read_code<double>(result.ptr()), result.ptr());
             return type_date_text;
         case type_logical: {
             int16_t value;
@@ -239,7 +239,7 @@ double Expr::number_value() {
             return value.double_value();
         case type_number:
         case type_date:
-            return double_at(value.ptr());
+            return read_code<double>(value.ptr());
         case type_date_text: {
             return Date(value).day_number();
         }

@@ -66,6 +66,10 @@ public:
 private:
     friend class ExprParser;
 
+    // The value of type `type` that evaluate has just left in result, turned into text as
+    // text_value describes.
+    int16_t as_text(int16_t type, Str& result);
+
     StrAlloc source_;
     DataFile* data_file_;
     DbContext* context_;
