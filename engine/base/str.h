@@ -28,6 +28,10 @@ namespace vx {
 struct DbContext;
 class StrLen;
 
+// The capital of an ASCII letter a to z; every other byte as it is (names, keywords and type
+// letters of the file formats are ASCII).
+inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 class Str {
  public:
   Str() = default;

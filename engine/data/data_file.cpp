@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/error.h"
+#include "engine/base/little_endian.h"
 #include "engine/base/global_block.h"
 #include "engine/data/cleanup_guard.h"
 
@@ -14,11 +15,7 @@ namespace {
 
 constexpr uint8_t descriptor_terminator = 13;
 
-uint16_t read_u16(const char* bytes) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8);
-}
-
-char upper_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+uint16_t read_u16(const char* bytes) { return read_u16_le(reinterpret_cast<const uint8_t*>(bytes)); }
 
 }  // namespace
 
@@ -93,7 +90,7 @@ int16_t DataFile::read_structure() {
   uint32_t buffer_size = 0;
   for (int16_t i = 0; i < count && context->error_code == 0; ++i) {
     char* descriptor = descriptors + i * field_descriptor_size;
-    descriptor[11] = upper_case(descriptor[11]);
+    descriptor[11] = ascii_upper(descriptor[11]);
     Field* made = make_field(descriptor, record_length);
     if (made == nullptr) {
       if (context->error_code == 0) report_error(context, err_out_of_memory);

@@ -7,8 +7,8 @@
 // file shows once the walk leaves the window (no other program is expected to write the table
 // while it is shown).
 //
-// Invariant: count() whole records of record_length bytes each, records first() to
-// first() + count() - 1, lie in the block; count() is 0 when the window holds nothing.
+// Invariant: count_ whole records of record_length bytes each, records first_ to
+// first_ + count_ - 1, lie in the block; count_ is 0 when the window holds nothing.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +32,9 @@ class RecordWindow {
 
   bool holds(int32_t n) const { return count_ > 0 && n >= first_ && n - first_ < count_; }
   const char* record(int32_t n) const { return block_ + static_cast<int64_t>(n - first_) * record_length_; }
-  int32_t first() const { return first_; }
-  int32_t count() const { return count_; }
 
   // Reads up to a window of records from record n on, at that record's file offset. Returns 0
-  // (count() is then the number of whole records that arrived, possibly none; the bytes of a
+  // (count_ is then the number of whole records that arrived, possibly none; the bytes of a
   // partial first record are at record(n)) or the read's error code.
   int16_t fill(DiskFile& file, int32_t n, int32_t offset, uint16_t& arrived);
   void forget() { count_ = 0; }

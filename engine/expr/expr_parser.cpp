@@ -27,8 +27,6 @@ bool is_name_char(char c) {
            c == '\\' || c == '_';
 }
 
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The operand row that a field's type letter is read through, or -1 for a letter with none.
 int16_t field_operand_row(int16_t type_letter) {
     switch (type_letter) {
@@ -168,7 +166,7 @@ int16_t ExprParser::parse_operand() {
         auto starts_logical_word = [this](uint32_t ahead) {
             for (const char* word : {".AND.", ".OR.", ".NOT."}) {
                 uint32_t i = 0;
-                while (word[i] != '\0' && upper_ascii(peek(ahead + i)) == word[i]) ++i;
+                while (word[i] != '\0' && ascii_upper(peek(ahead + i)) == word[i]) ++i;
                 if (word[i] == '\0') return true;
             }
             return false;

@@ -1,5 +1,6 @@
 #include "engine/expr/op_table.h"
 
+#include "engine/base/str.h"
 #include "engine/expr/eval_routines.h"
 
 namespace vx {
@@ -84,24 +85,18 @@ const OpEntry op_table[op_table_rows] = {
     {-1, 0, "", nullptr, 0, 0, 0, {0, 0, 0}},  // 75: end of table
 };
 
-namespace {
-
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
-
 int16_t lookup_name(const char* text, int16_t length, int16_t first_row, int16_t last_row) {
     constexpr int16_t max_word = 19;
     char word[max_word];
     int16_t word_length = 0;
     if (length <= 0) {
         while (word_length < max_word && text[word_length] != ' ' && text[word_length] != '\0') {
-            word[word_length] = upper_ascii(text[word_length]);
+            word[word_length] = ascii_upper(text[word_length]);
             ++word_length;
         }
     } else {
         word_length = length < max_word ? length : max_word;
-        for (int16_t i = 0; i < word_length; ++i) word[i] = upper_ascii(text[i]);
+        for (int16_t i = 0; i < word_length; ++i) word[i] = ascii_upper(text[i]);
     }
     if (word_length == 0) return -1;
 

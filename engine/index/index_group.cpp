@@ -4,6 +4,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/file_name.h"
+#include "engine/base/little_endian.h"
 #include "engine/base/mem_pool.h"
 #include "engine/data/cleanup_guard.h"
 #include "engine/data/indexed_data_file.h"
@@ -77,12 +78,12 @@ int16_t IndexGroup::read_names() {
     uint8_t word[2] = {};
     StrLen word_target(reinterpret_cast<char*>(word), sizeof word);
     if (file_.read_at(0, word_target) != 0) return -1;
-    const int32_t count = static_cast<int16_t>(word[0] | (word[1] << 8));
+    const int32_t count = static_cast<int16_t>(read_u16_le(word));
     int32_t offset = 2;
     if (name_pool_ == nullptr) name_pool_ = acquire_pool(3, sizeof(Name), 2, false);
     for (int32_t i = 0; i < count; ++i) {
         if (file_.read_at(offset, word_target) != 0) return -1;
-        const uint16_t length = static_cast<uint16_t>(word[0] | (word[1] << 8));
+        const uint16_t length = read_u16_le(word);
         offset += 2;
         void* unit = name_pool_ ? take_unit(name_pool_) : nullptr;
         if (unit == nullptr) return report_error(context_, err_out_of_memory);

@@ -37,6 +37,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/base/little_endian.h"
+
 namespace vx {
 
 inline constexpr int32_t ntx_block_size = 1024;
@@ -47,15 +49,6 @@ inline constexpr int32_t ntx_item_overhead = 8;       // child and record number
 // No valid tree is deeper than this: even with the smallest fill a B-tree of 2^31 bytes of
 // blocks has fewer than 24 levels. A longer descent can only come from a damaged file.
 inline constexpr int32_t ntx_max_depth = 32;
-
-// Inline: a search reads a slot offset and a child for every key it looks at.
-inline uint16_t read_u16_le(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-inline uint32_t read_u32_le(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
 
 // The decoded fixed fields of the header.
 struct NtxHeader {
