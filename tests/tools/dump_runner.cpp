@@ -8,8 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "tests/tools/fixture_files.h"
 
@@ -30,12 +28,7 @@ public:
         ::unlink(path_.c_str());
     }
     int fd() const { return fd_; }
-    std::string contents() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string contents() const { return read_whole_file(path_); }
 
 private:
     int fd_ = -1;

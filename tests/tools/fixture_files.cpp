@@ -101,31 +101,6 @@ std::vector<std::string> split(const std::string& line, char separator) {
     }
 }
 
-std::vector<std::string> parse_csv_line(const std::string& line) {
-    std::vector<std::string> values(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                values.back().push_back('"');
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                values.back().push_back(c);
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            values.emplace_back();
-        } else {
-            values.back().push_back(c);
-        }
-    }
-    return values;
-}
-
 std::string latin1_to_utf8(const std::string& bytes) {
     std::string utf8;
     for (char c : bytes) {

@@ -49,9 +49,6 @@ std::string trimmed(const std::string& text);
 // Splits a line at a separator (no quoting).
 std::vector<std::string> split(const std::string& line, char separator);
 
-// One CSV record of RFC 4180 (quoted values, doubled quotes) from a line without its line end.
-std::vector<std::string> parse_csv_line(const std::string& line);
-
 // Latin-1 bytes as UTF-8, for comparing stored bytes with output in code page ISO-8859-1.
 std::string latin1_to_utf8(const std::string& bytes);
 

@@ -3,32 +3,25 @@
 #include <algorithm>
 
 #include "engine/data/date.h"
-#include "engine/data/field.h"
 
 namespace vx::dump {
 
-namespace {
-
-StrLen view_of(std::string_view text) {
+StrLen engine_text(std::string_view text) {
     return StrLen(text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), UINT16_MAX)));
 }
 
-}  // namespace
-
-std::string_view field_text(const Field& field) { return {field.ptr(), field.len()}; }
-
 void append_grid_date(std::string_view stored, std::string& out) {
-    Date date(view_of(stored));
+    Date date(engine_text(stored));
     Str255 shown;
     date.format(StrPtr("MM/DD/YY"), shown);
     out.append(shown.view());
 }
 
-bool is_valid_date(std::string_view stored) { return Date(view_of(stored)).day_number() > 0; }
+bool is_valid_date(std::string_view stored) { return Date(engine_text(stored)).day_number() > 0; }
 
 std::string date_from_picture(std::string_view text, const char* picture) {
     Date date;
-    date.parse(view_of(text), StrPtr(picture));
+    date.parse(engine_text(text), StrPtr(picture));
     return std::string(date.view());
 }
 

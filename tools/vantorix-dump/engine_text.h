@@ -5,14 +5,12 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
-class Field;
-}
+#include "engine/base/str.h"
 
 namespace vx::dump {
 
-// The field's characters in the current record (8 for a date, whatever its width).
-std::string_view field_text(const Field& field);
+// A text for the engine: the characters given (at most 65535), without a terminator.
+StrLen engine_text(std::string_view text);
 
 // A stored CCYYMMDD date through the picture MM/DD/YY, as the viewer's grid shows it.
 void append_grid_date(std::string_view stored, std::string& out);

@@ -82,7 +82,7 @@ FilterCondition::FilterCondition(const Field& field, char type, CompareOp op, st
 }
 
 int FilterCondition::compare() const {
-    std::string_view stored = field_text(field_);
+    std::string_view stored = field_.view();
     switch (kind_) {
         case Kind::number: {
             double field_value = readNumber(stored);

@@ -14,6 +14,7 @@
 #include "engine/data/record_filter.h"
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/code_page.h"
+#include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/filter_condition.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/record_writer.h"
@@ -45,11 +46,6 @@ private:
 int bad_option(const std::string& why) {
     std::fprintf(stderr, "vantorix-dump: %s\n%s", why.c_str(), usage_line());
     return exit_bad_options;
-}
-
-// A text for the engine: the characters given, without a terminator.
-StrLen engine_text(const std::string& text) {
-    return StrLen(text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), UINT16_MAX)));
 }
 
 // The record movements, through the filtered view while a condition is in force.
