@@ -15,7 +15,7 @@
 namespace {
 
 struct CodePage {
-  QStringDecoder decoder{"windows-1252"};
+  QStringDecoder decoder{"windows-1252", QStringConverter::Flag::Stateless};
   QStringEncoder encoder{"windows-1252", QStringConverter::Flag::Stateless};
 };
 
@@ -60,7 +60,7 @@ std::string encodeText(const QString& text) {
 
 BOOL setCodePage(const char* name) {
   if (name == nullptr) return 0;
-  QStringDecoder decoder(name);
+  QStringDecoder decoder(name, QStringConverter::Flag::Stateless);
   QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
   if (!decoder.isValid() || !encoder.isValid()) return 0;
   codePage().decoder = std::move(decoder);

@@ -341,6 +341,19 @@ TEST_F(LayerTest, AnotherCodePageShowsTheSameBytesAsOtherCharacters) {
   EXPECT_EQ(platform_test::shownTextLines(window), std::vector<std::string>{"M\x81ller"});
 }
 
+TEST_F(LayerTest, EachTextIsDecodedOnItsOwn) {
+  // In a code page of several bytes a character, a text cut inside one (a field's width can
+  // do that) must not leave its half for the next text to begin with.
+  HWND window = createShown();
+  ASSERT_EQ(setCodePage("UTF-8"), 1);
+  HDC dc = GetDC(window);
+  const LONG tea = GetTextExtent(dc, "Tea", 3).cx;
+  GetTextExtent(dc, "Caf\xC3", 4);
+  EXPECT_EQ(GetTextExtent(dc, "Tea", 3).cx, tea);
+  ReleaseDC(window, dc);
+  ASSERT_EQ(setCodePage("windows-1252"), 1);
+}
+
 TEST_F(LayerTest, ScrollBarsComeAndGoWithTheirRangeAndResizeTheClient) {
   HWND window = createShown(400, 300);
   RECT before;
