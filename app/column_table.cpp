@@ -5,38 +5,38 @@
 #include "engine/base/global_block.h"
 
 ColumnTable& columns() {
-    static ColumnTable table;
-    return table;
+  static ColumnTable table;
+  return table;
 }
 
 ColumnTable::~ColumnTable() { free(); }
 
 bool ColumnTable::allocate(int16_t fieldCount) {
-    free();
-    if (fieldCount < 0) return false;
-    // The engine's blocks are zero-filled, which is the state every record starts in.
-    const int32_t bytes = static_cast<int32_t>(sizeof(Column)) * (fieldCount + 2);
-    void* block = vx::global_alloc_block(bytes);
-    if (block == nullptr) return false;
-    records_ = static_cast<Column*>(block);
-    for (int16_t i = 0; i < fieldCount + 2; ++i) new (&records_[i]) Column();
-    fieldCount_ = fieldCount;
-    return true;
+  free();
+  if (fieldCount < 0) return false;
+  // The engine's blocks are zero-filled, which is the state every record starts in.
+  const int32_t bytes = static_cast<int32_t>(sizeof(Column)) * (fieldCount + 2);
+  void* block = vx::global_alloc_block(bytes);
+  if (block == nullptr) return false;
+  records_ = static_cast<Column*>(block);
+  for (int16_t i = 0; i < fieldCount + 2; ++i) new (&records_[i]) Column();
+  fieldCount_ = fieldCount;
+  return true;
 }
 
 bool ColumnTable::allocateValueText(int16_t i) {
-    Column& column = records_[i];
-    const int32_t bytes = int32_t{column.width} + column.decimals + 1;
-    column.valueText = static_cast<char*>(vx::global_alloc_block(bytes));
-    return column.valueText != nullptr;
+  Column& column = records_[i];
+  const int32_t bytes = int32_t{column.width} + column.decimals + 1;
+  column.valueText = static_cast<char*>(vx::global_alloc_block(bytes));
+  return column.valueText != nullptr;
 }
 
 void ColumnTable::free() {
-    if (records_ == nullptr) return;
-    for (int16_t i = 0; i < fieldCount_ + 2; ++i) {
-        if (records_[i].valueText != nullptr) vx::global_free_block(records_[i].valueText);
-    }
-    vx::global_free_block(records_);
-    records_ = nullptr;
-    fieldCount_ = 0;
+  if (records_ == nullptr) return;
+  for (int16_t i = 0; i < fieldCount_ + 2; ++i) {
+    if (records_[i].valueText != nullptr) vx::global_free_block(records_[i].valueText);
+  }
+  vx::global_free_block(records_);
+  records_ = nullptr;
+  fieldCount_ = 0;
 }

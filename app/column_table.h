@@ -14,45 +14,45 @@
 #include <cstdint>
 
 struct Column {
-    int32_t xStart = 0;   // x of the column in the whole, unscrolled grid
-    int32_t screenX = 0;  // x of the column on the screen; 0 when it is not shown
-    char name[12] = {};   // up to 10 characters and a terminator
-    uint16_t width = 0;   // the field's width in characters
-    uint16_t decimals = 0;
-    char* valueText = nullptr;  // the current record's value as shown
-    int16_t hidden = 0;         // 1 when the user hid the column
-    char type = 0;              // the field's type letter
+  int32_t xStart = 0;   // x of the column in the whole, unscrolled grid
+  int32_t screenX = 0;  // x of the column on the screen; 0 when it is not shown
+  char name[12] = {};   // up to 10 characters and a terminator
+  uint16_t width = 0;   // the field's width in characters
+  uint16_t decimals = 0;
+  char* valueText = nullptr;  // the current record's value as shown
+  int16_t hidden = 0;         // 1 when the user hid the column
+  char type = 0;              // the field's type letter
 };
 
 // Owns the column records and their value buffers. Allocation never throws: a table or a
 // buffer that cannot be had makes `allocate` or `allocateValueText` answer false, and the
 // caller gives up the open.
 class ColumnTable {
-public:
-    ColumnTable() = default;
-    ~ColumnTable();
-    ColumnTable(const ColumnTable&) = delete;
-    ColumnTable& operator=(const ColumnTable&) = delete;
+ public:
+  ColumnTable() = default;
+  ~ColumnTable();
+  ColumnTable(const ColumnTable&) = delete;
+  ColumnTable& operator=(const ColumnTable&) = delete;
 
-    // Zero-filled records 0 to fieldCount + 1; frees what the table held before.
-    bool allocate(int16_t fieldCount);
-    // A zero-filled buffer of width + decimals + 1 characters for record i.
-    bool allocateValueText(int16_t i);
-    // Frees every valueText, then the records.
-    void free();
+  // Zero-filled records 0 to fieldCount + 1; frees what the table held before.
+  bool allocate(int16_t fieldCount);
+  // A zero-filled buffer of width + decimals + 1 characters for record i.
+  bool allocateValueText(int16_t i);
+  // Frees every valueText, then the records.
+  void free();
 
-    int16_t fieldCount() const { return fieldCount_; }
+  int16_t fieldCount() const { return fieldCount_; }
 
-    // Record i, 0 to fieldCount + 1; the caller keeps i in that range.
-    Column& operator[](int16_t i) { return records_[i]; }
-    const Column& operator[](int16_t i) const { return records_[i]; }
+  // Record i, 0 to fieldCount + 1; the caller keeps i in that range.
+  Column& operator[](int16_t i) { return records_[i]; }
+  const Column& operator[](int16_t i) const { return records_[i]; }
 
-    // The room column i takes in the grid, the gap to the next column included.
-    int32_t span(int16_t i) const { return records_[i + 1].xStart - records_[i].xStart; }
+  // The room column i takes in the grid, the gap to the next column included.
+  int32_t span(int16_t i) const { return records_[i + 1].xStart - records_[i].xStart; }
 
-private:
-    Column* records_ = nullptr;
-    int16_t fieldCount_ = 0;
+ private:
+  Column* records_ = nullptr;
+  int16_t fieldCount_ = 0;
 };
 
 // The column records of the open file.

@@ -12,7 +12,8 @@ class ViewerPresenter : public vx::MessagePresenter {
   bool show_message(std::string_view text, bool system_modal) override {
     const std::string shown(text);
     // No caption of its own: the box shows the system's default one.
-    return MessageBox(nullptr, shown.c_str(), nullptr, MB_OK | MB_ICONSTOP | (system_modal ? MB_SYSTEMMODAL : 0)) != 0;
+    return MessageBox(nullptr, shown.c_str(), nullptr,
+                      MB_OK | MB_ICONSTOP | (system_modal ? MB_SYSTEMMODAL : 0)) != 0;
   }
   [[noreturn]] void end_program(std::string_view text) override {
     const std::string shown(text);

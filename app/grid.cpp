@@ -34,15 +34,13 @@ int32_t columnGap = 0;
 }  // namespace
 
 void paintEverythingNext() {
-    state.columnPaintMode = modeAll;
-    state.rowPaintMode = modeAll;
+  state.columnPaintMode = modeAll;
+  state.rowPaintMode = modeAll;
 }
 
 namespace {
 
-int32_t textWidth(HDC dc, const char* text, int length) {
-    return GetTextExtent(dc, text, length).cx;
-}
+int32_t textWidth(HDC dc, const char* text, int length) { return GetTextExtent(dc, text, length).cx; }
 
 bool isHidden(int16_t i) { return columnTable[i].hidden != 0; }
 
@@ -50,486 +48,483 @@ bool isHidden(int16_t i) { return columnTable[i].hidden != 0; }
 // last digit, never the gap to the next column. Keeping the gap clear lets a sideways scroll
 // leave nothing of a departed column in the left margin.
 RECT cellRect(int16_t i, int32_t y) {
-    const Column& column = columnTable[i];
-    return RECT{column.screenX, y, column.screenX + columnTable.span(i) - columnGap, y + state.lineHeight};
+  const Column& column = columnTable[i];
+  return RECT{column.screenX, y, column.screenX + columnTable.span(i) - columnGap, y + state.lineHeight};
 }
 
 // Draws on the window's white background, clipped to the cell.
 void drawCell(HDC dc, const RECT& cell, int32_t x, const char* text, int length,
               const int* advances = nullptr) {
-    ExtTextOut(dc, x, cell.top, ETO_OPAQUE | ETO_CLIPPED, &cell, text, static_cast<UINT>(length),
-               advances);
+  ExtTextOut(dc, x, cell.top, ETO_OPAQUE | ETO_CLIPPED, &cell, text, static_cast<UINT>(length), advances);
 }
 
 // Calls `draw` for each column that the grid shows, from firstColumn on: hidden columns are
 // passed over, and the walk ends at the first column off the screen after one was drawn.
 template <class Draw>
 void forEachShownColumn(Draw draw) {
-    bool drawnOne = false;
-    for (int16_t i = state.firstColumn; i <= state.fieldCount; ++i) {
-        if (isHidden(i)) continue;
-        if (columnTable[i].screenX <= 0) {
-            if (drawnOne) break;
-            continue;
-        }
-        draw(i, columnTable[i]);
-        drawnOne = true;
+  bool drawnOne = false;
+  for (int16_t i = state.firstColumn; i <= state.fieldCount; ++i) {
+    if (isHidden(i)) continue;
+    if (columnTable[i].screenX <= 0) {
+      if (drawnOne) break;
+      continue;
     }
+    draw(i, columnTable[i]);
+    drawnOne = true;
+  }
 }
 
 // Goes back to a record the grid shows. A row number that holds no record (an empty order
 // leaves the top row on the end-of-file position) goes to the top instead, which never
 // reports a read past the end.
 void returnTo(int32_t record) {
-    if (record < 1 || static_cast<uint32_t>(record) > state.recordCount) {
-        BrowseCursor::top();
-    } else {
-        BrowseCursor::goTo(record);
-    }
+  if (record < 1 || static_cast<uint32_t>(record) > state.recordCount) {
+    BrowseCursor::top();
+  } else {
+    BrowseCursor::goTo(record);
+  }
 }
 
 void drawRow(HDC dc, int32_t y) {
-    const int16_t unit = state.columnUnit;
-    forEachShownColumn([&](int16_t i, Column& column) {
-        char* text = column.valueText;
-        const size_t room = size_t{column.width} + column.decimals;  // characters before the end
-        const RECT cell = cellRect(i, y);
-        switch (column.type) {
-            case 'N': {
-                // Right-aligned within the field's width in character units.
-                const int length = column.width;
-                const int32_t right = column.screenX + int32_t{unit} * column.width + 2;
-                drawCell(dc, cell, right - textWidth(dc, text, length), text, length);
-                break;
-            }
-            case 'D':
-                drawCell(dc, cell, column.screenX, text, room < 8 ? static_cast<int>(room) : 8);
-                break;
-            case 'L':
-                drawCell(dc, cell, column.screenX, text, room < 1 ? 0 : 1);
-                break;
-            case 'M': {
-                const size_t length = room < 4 ? room : 4;
-                std::memcpy(text, "memo", length);
-                text[length] = '\0';
-                drawCell(dc, cell, column.screenX, text, static_cast<int>(length));
-                break;
-            }
-            default:
-                drawCell(dc, cell, column.screenX, text, column.width);
-                break;
-        }
-    });
+  const int16_t unit = state.columnUnit;
+  forEachShownColumn([&](int16_t i, Column& column) {
+    char* text = column.valueText;
+    const size_t room = size_t{column.width} + column.decimals;  // characters before the end
+    const RECT cell = cellRect(i, y);
+    switch (column.type) {
+      case 'N': {
+        // Right-aligned within the field's width in character units.
+        const int length = column.width;
+        const int32_t right = column.screenX + int32_t{unit} * column.width + 2;
+        drawCell(dc, cell, right - textWidth(dc, text, length), text, length);
+        break;
+      }
+      case 'D':
+        drawCell(dc, cell, column.screenX, text, room < 8 ? static_cast<int>(room) : 8);
+        break;
+      case 'L':
+        drawCell(dc, cell, column.screenX, text, room < 1 ? 0 : 1);
+        break;
+      case 'M': {
+        const size_t length = room < 4 ? room : 4;
+        std::memcpy(text, "memo", length);
+        text[length] = '\0';
+        drawCell(dc, cell, column.screenX, text, static_cast<int>(length));
+        break;
+      }
+      default:
+        drawCell(dc, cell, column.screenX, text, column.width);
+        break;
+    }
+  });
 }
 
 }  // namespace
 
 void layoutColumns(HDC dc, int32_t leftX, int16_t unit) {
-    state.needLayout = 0;
-    state.firstColumn = 1;
-    columnGap = textWidth(dc, "XX", 2);
-    int32_t x = leftX;
-    for (int16_t i = 1; i <= state.fieldCount; ++i) {
-        Column& column = columnTable[i];
-        column.xStart = x;
-        column.screenX = 0;
-        if (x < state.clientWidth) {
-            column.screenX = x;
-            state.lastColumn = i;
-        }
-        const int32_t characters = int32_t{column.width} + column.decimals;
-        const int nameLength = static_cast<int>(std::strlen(column.name));
-        const int32_t w = characters >= nameLength ? int32_t{unit} * characters
-                                                   : textWidth(dc, column.name, nameLength);
-        x += w + columnGap + 2;
+  state.needLayout = 0;
+  state.firstColumn = 1;
+  columnGap = textWidth(dc, "XX", 2);
+  int32_t x = leftX;
+  for (int16_t i = 1; i <= state.fieldCount; ++i) {
+    Column& column = columnTable[i];
+    column.xStart = x;
+    column.screenX = 0;
+    if (x < state.clientWidth) {
+      column.screenX = x;
+      state.lastColumn = i;
     }
-    columnTable[static_cast<int16_t>(state.fieldCount + 1)].xStart = x;
+    const int32_t characters = int32_t{column.width} + column.decimals;
+    const int nameLength = static_cast<int>(std::strlen(column.name));
+    const int32_t w =
+        characters >= nameLength ? int32_t{unit} * characters : textWidth(dc, column.name, nameLength);
+    x += w + columnGap + 2;
+  }
+  columnTable[static_cast<int16_t>(state.fieldCount + 1)].xStart = x;
 }
 
 int16_t paintHeader(HDC dc, int32_t y) {
-    forEachShownColumn([&](int16_t i, Column& column) {
-        drawCell(dc, cellRect(i, y), column.screenX, column.name,
-                 static_cast<int>(std::strlen(column.name)));
-        // The rule: a "-" at every pixel of the column's width as laid out, drawn as one run of
-        // dashes one pixel apart. Dashes that would start right of the window are left out.
-        int32_t w = columnTable.span(i) - columnGap - 2;
-        if (w > state.clientWidth - column.screenX) w = state.clientWidth - column.screenX;
-        if (w <= 0) return;
-        const std::string dashes(static_cast<size_t>(w), '-');
-        const std::vector<int> onePixel(static_cast<size_t>(w), 1);
-        drawCell(dc, cellRect(i, y + state.lineHeight), column.screenX, dashes.data(), w,
-                 onePixel.data());
-    });
-    return 1;
+  forEachShownColumn([&](int16_t i, Column& column) {
+    drawCell(dc, cellRect(i, y), column.screenX, column.name, static_cast<int>(std::strlen(column.name)));
+    // The rule: a "-" at every pixel of the column's width as laid out, drawn as one run of
+    // dashes one pixel apart. Dashes that would start right of the window are left out.
+    int32_t w = columnTable.span(i) - columnGap - 2;
+    if (w > state.clientWidth - column.screenX) w = state.clientWidth - column.screenX;
+    if (w <= 0) return;
+    const std::string dashes(static_cast<size_t>(w), '-');
+    const std::vector<int> onePixel(static_cast<size_t>(w), 1);
+    drawCell(dc, cellRect(i, y + state.lineHeight), column.screenX, dashes.data(), w, onePixel.data());
+  });
+  return 1;
 }
 
 void loadRowValues() {
-    vx::IndexedDataFile& data = dataFile();
-    forEachShownColumn([&](int16_t i, Column& column) {
-        vx::Field* field = data.field(i);
-        const size_t room = size_t{column.width} + column.decimals;
-        if (column.type == 'D') {
-            const vx::Date date(storedDate(*field));
-            vx::Str255 shown;
-            date.format(vx::StrPtr("MM/DD/YY"), shown);
-            const size_t length = room < 8 ? room : 8;
-            std::memcpy(column.valueText, shown.ptr(), length);
-            column.valueText[length] = '\0';
-            return;
-        }
-        const size_t length = field->len() < column.width ? field->len() : column.width;
-        std::memcpy(column.valueText, field->ptr(), length);
-        column.valueText[length] = '\0';
-    });
+  vx::IndexedDataFile& data = dataFile();
+  forEachShownColumn([&](int16_t i, Column& column) {
+    vx::Field* field = data.field(i);
+    const size_t room = size_t{column.width} + column.decimals;
+    if (column.type == 'D') {
+      const vx::Date date(storedDate(*field));
+      vx::Str255 shown;
+      date.format(vx::StrPtr("MM/DD/YY"), shown);
+      const size_t length = room < 8 ? room : 8;
+      std::memcpy(column.valueText, shown.ptr(), length);
+      column.valueText[length] = '\0';
+      return;
+    }
+    const size_t length = field->len() < column.width ? field->len() : column.width;
+    std::memcpy(column.valueText, field->ptr(), length);
+    column.valueText[length] = '\0';
+  });
 }
 
 int16_t paintRows(HDC dc) {
-    int32_t y = state.yFirstRow;
-    int32_t rows = 0;
-    const bool fullPaint = state.rowPaintMode == modeAll;
-    switch (state.rowPaintMode) {
-        case rowsNewBottom:
-            if (state.bottomRecord != state.lastRecord) {
-                returnTo(state.topRecord);
-                BrowseCursor::skip(1);
-                const int32_t newTop = BrowseCursor::recNo();
-                returnTo(state.bottomRecord);
-                BrowseCursor::skip(1);
-                if (BrowseCursor::eof() || BrowseCursor::recNo() == state.lastRecord) {
-                    BrowseCursor::bottom();
-                }
-                state.topRecord = newTop;
-                state.bottomRecord = BrowseCursor::recNo();
-                y = state.yLastRow;
-                rows = 1;
-            }
-            break;
-        case rowsNewTop:
-            if (state.topRecord != state.firstRecord) {
-                returnTo(state.bottomRecord);
-                if (state.linesShown >= state.linesPerPage) BrowseCursor::skip(-1);
-                const int32_t newBottom = BrowseCursor::recNo();
-                if (state.linesShown < state.linesPerPage) ++state.linesShown;
-                returnTo(state.topRecord);
-                BrowseCursor::skip(-1);
-                if (BrowseCursor::bof() || BrowseCursor::recNo() == state.firstRecord) {
-                    BrowseCursor::top();
-                }
-                state.bottomRecord = newBottom;
-                state.topRecord = BrowseCursor::recNo();
-                rows = 1;
-            }
-            break;
-        case modeNone:
-            if (state.structOverlap == overlapTop) {
-                returnTo(state.topRecord);
-                rows = state.structRows + 1;
-            } else if (state.structOverlap == overlapBottom) {
-                y = state.yLastRow - int32_t{state.structRows} * state.lineHeight;
-                returnTo(state.bottomRecord);
-                const int16_t missing = static_cast<int16_t>(state.linesPerPage - state.linesShown);
-                if (state.linesShown >= state.linesPerPage) {
-                    BrowseCursor::skip(-state.structRows);
-                    rows = state.structRows + 1;
-                } else if (missing <= state.structRows) {
-                    if (missing - state.structRows != 0) BrowseCursor::skip(missing - state.structRows);
-                    rows = state.structRows + 1;
-                }
-            }
-            break;
-        case modeAll:
-            state.topRecord = BrowseCursor::recNo();
-            state.bottomRecord = state.topRecord;  // until a row is drawn
-            state.linesShown = 0;
-            rows = state.linesPerPage;
-            break;
-        default:
-            break;
-    }
-    for (int32_t drawn = 0; drawn < rows && !BrowseCursor::eof(); ++drawn) {
-        loadRowValues();
-        drawRow(dc, y);
-        if (fullPaint) {
-            state.bottomRecord = BrowseCursor::recNo();
-            ++state.linesShown;
+  int32_t y = state.yFirstRow;
+  int32_t rows = 0;
+  const bool fullPaint = state.rowPaintMode == modeAll;
+  switch (state.rowPaintMode) {
+    case rowsNewBottom:
+      if (state.bottomRecord != state.lastRecord) {
+        returnTo(state.topRecord);
+        BrowseCursor::skip(1);
+        const int32_t newTop = BrowseCursor::recNo();
+        returnTo(state.bottomRecord);
+        BrowseCursor::skip(1);
+        if (BrowseCursor::eof() || BrowseCursor::recNo() == state.lastRecord) {
+          BrowseCursor::bottom();
         }
-        y += state.lineHeight;
-        if (BrowseCursor::skip(1) < 0) break;
+        state.topRecord = newTop;
+        state.bottomRecord = BrowseCursor::recNo();
+        y = state.yLastRow;
+        rows = 1;
+      }
+      break;
+    case rowsNewTop:
+      if (state.topRecord != state.firstRecord) {
+        returnTo(state.bottomRecord);
+        if (state.linesShown >= state.linesPerPage) BrowseCursor::skip(-1);
+        const int32_t newBottom = BrowseCursor::recNo();
+        if (state.linesShown < state.linesPerPage) ++state.linesShown;
+        returnTo(state.topRecord);
+        BrowseCursor::skip(-1);
+        if (BrowseCursor::bof() || BrowseCursor::recNo() == state.firstRecord) {
+          BrowseCursor::top();
+        }
+        state.bottomRecord = newBottom;
+        state.topRecord = BrowseCursor::recNo();
+        rows = 1;
+      }
+      break;
+    case modeNone:
+      if (state.structOverlap == overlapTop) {
+        returnTo(state.topRecord);
+        rows = state.structRows + 1;
+      } else if (state.structOverlap == overlapBottom) {
+        y = state.yLastRow - int32_t{state.structRows} * state.lineHeight;
+        returnTo(state.bottomRecord);
+        const int16_t missing = static_cast<int16_t>(state.linesPerPage - state.linesShown);
+        if (state.linesShown >= state.linesPerPage) {
+          BrowseCursor::skip(-state.structRows);
+          rows = state.structRows + 1;
+        } else if (missing <= state.structRows) {
+          if (missing - state.structRows != 0) BrowseCursor::skip(missing - state.structRows);
+          rows = state.structRows + 1;
+        }
+      }
+      break;
+    case modeAll:
+      state.topRecord = BrowseCursor::recNo();
+      state.bottomRecord = state.topRecord;  // until a row is drawn
+      state.linesShown = 0;
+      rows = state.linesPerPage;
+      break;
+    default:
+      break;
+  }
+  for (int32_t drawn = 0; drawn < rows && !BrowseCursor::eof(); ++drawn) {
+    loadRowValues();
+    drawRow(dc, y);
+    if (fullPaint) {
+      state.bottomRecord = BrowseCursor::recNo();
+      ++state.linesShown;
     }
-    state.columnPaintMode = modeNone;
-    state.rowPaintMode = modeNone;
-    returnTo(state.topRecord);
-    return 1;
+    y += state.lineHeight;
+    if (BrowseCursor::skip(1) < 0) break;
+  }
+  state.columnPaintMode = modeNone;
+  state.rowPaintMode = modeNone;
+  returnTo(state.topRecord);
+  return 1;
 }
 
 void gridSize(HWND window, WPARAM, LPARAM size) {
-    if (size != 0) {
-        state.clientWidth = LOWORD(size);
-        state.clientHeight = HIWORD(size);
-        state.linesPerPage = static_cast<int16_t>(state.clientHeight / state.lineHeight - 4);
+  if (size != 0) {
+    state.clientWidth = LOWORD(size);
+    state.clientHeight = HIWORD(size);
+    state.linesPerPage = static_cast<int16_t>(state.clientHeight / state.lineHeight - 4);
+  }
+  MoveWindow(state.statusWindow, 0, state.clientHeight - state.statusHeight + 1, state.clientWidth,
+             state.statusHeight, 1);
+  SendMessage(state.statusWindow, WM_MENUSELECT, 0, MAKELONG(0xFFFF, 0));
+
+  HDC dc = GetDC(window);
+  state.leftMargin = static_cast<int16_t>(2 * textWidth(dc, "X", 1));
+  ReleaseDC(window, dc);
+
+  state.yLastRow = static_cast<int16_t>(state.clientHeight - state.lineHeight - state.statusHeight - 1);
+  state.yFirstRow = static_cast<int16_t>(state.yLastRow - (state.linesPerPage - 1) * state.lineHeight);
+  state.yHeader = static_cast<int16_t>(state.yFirstRow - 2 * state.lineHeight);
+
+  // The vertical range covers the whole table, however many records it has.
+  int32_t range = static_cast<int32_t>(state.recordCount) - state.linesPerPage;
+  if (range < 0) range = 0;
+  SetScrollRange(window, SB_VERT, range == 0 ? 0 : 1, range, 0);
+  SetScrollPos(window, SB_VERT, state.vScrollPos, 0);
+
+  if (state.fileOpen) {
+    state.needHScroll = columnTable[state.fieldCount].xStart > state.clientWidth ? 1 : 0;
+    if (state.linesPerPage >= 0 && static_cast<uint32_t>(state.linesPerPage) >= state.recordCount) {
+      BrowseCursor::top();
+      state.topRecord = BrowseCursor::recNo();
     }
-    MoveWindow(state.statusWindow, 0, state.clientHeight - state.statusHeight + 1,
-               state.clientWidth, state.statusHeight, 1);
-    SendMessage(state.statusWindow, WM_MENUSELECT, 0, MAKELONG(0xFFFF, 0));
+  }
+  if (state.needHScroll) {
+    SetScrollRange(window, SB_HORZ, 1, state.fieldCount - 1, 0);
+    SetScrollPos(window, SB_HORZ, state.hScrollPos, 0);
+    placeColumns(PlaceMode::refill);
+  } else {
+    SetScrollRange(window, SB_HORZ, 0, 0, 1);
+  }
+  paintEverythingNext();
+  state.structOverlap = 0;
+  // The full paint starts where the cursor stands; a scroll that did nothing may have left it
+  // on the bottom row.
+  if (state.fileOpen) returnTo(state.topRecord);
 
-    HDC dc = GetDC(window);
-    state.leftMargin = static_cast<int16_t>(2 * textWidth(dc, "X", 1));
-    ReleaseDC(window, dc);
-
-    state.yLastRow = static_cast<int16_t>(state.clientHeight - state.lineHeight - state.statusHeight - 1);
-    state.yFirstRow = static_cast<int16_t>(state.yLastRow - (state.linesPerPage - 1) * state.lineHeight);
-    state.yHeader = static_cast<int16_t>(state.yFirstRow - 2 * state.lineHeight);
-
-    // The vertical range covers the whole table, however many records it has.
-    int32_t range = static_cast<int32_t>(state.recordCount) - state.linesPerPage;
-    if (range < 0) range = 0;
-    SetScrollRange(window, SB_VERT, range == 0 ? 0 : 1, range, 0);
+  if (size == 0) {
     SetScrollPos(window, SB_VERT, state.vScrollPos, 0);
-
-    if (state.fileOpen) {
-        state.needHScroll = columnTable[state.fieldCount].xStart > state.clientWidth ? 1 : 0;
-        if (state.linesPerPage >= 0 && static_cast<uint32_t>(state.linesPerPage) >= state.recordCount) {
-            BrowseCursor::top();
-            state.topRecord = BrowseCursor::recNo();
-        }
-    }
-    if (state.needHScroll) {
-        SetScrollRange(window, SB_HORZ, 1, state.fieldCount - 1, 0);
-        SetScrollPos(window, SB_HORZ, state.hScrollPos, 0);
-        placeColumns(PlaceMode::refill);
-    } else {
-        SetScrollRange(window, SB_HORZ, 0, 0, 1);
-    }
-    paintEverythingNext();
-    state.structOverlap = 0;
-    // The full paint starts where the cursor stands; a scroll that did nothing may have left it
-    // on the bottom row.
-    if (state.fileOpen) returnTo(state.topRecord);
-
-    if (size == 0) {
-        SetScrollPos(window, SB_VERT, state.vScrollPos, 0);
-        SetScrollPos(window, SB_HORZ, state.hScrollPos, 1);
-        InvalidateRect(window, nullptr, 1);
-        UpdateWindow(window);
-    } else if (state.structWindow != nullptr) {
-        SendMessage(state.structWindow, structRetitle, 0, 0);
-    }
+    SetScrollPos(window, SB_HORZ, state.hScrollPos, 1);
+    InvalidateRect(window, nullptr, 1);
+    UpdateWindow(window);
+  } else if (state.structWindow != nullptr) {
+    SendMessage(state.structWindow, structRetitle, 0, 0);
+  }
 }
 
 void gridPaint(HWND window) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    const int32_t leftX = 2 * textWidth(dc, "X", 1);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  const int32_t leftX = 2 * textWidth(dc, "X", 1);
 
-    // A repaint that the window system asked for: draw everything again, clipped to what
-    // it invalidated.
-    if (state.columnPaintMode == modeNone && state.rowPaintMode == modeNone) {
-        paintEverythingNext();
-        returnTo(state.topRecord);
-    }
-    if (state.needLayout) {
-        layoutColumns(dc, leftX, state.columnUnit);
-        // The refresh paints the whole window before this paint goes on.
-        SendMessage(window, WM_SIZE, 0, 0);
-        SendMessage(state.statusWindow, WM_USER, 0, 0);
-        SendMessage(state.statusWindow, WM_PAINT, 0, 0);
-    }
-    if (state.columnPaintMode != modeNone) {
-        paintHeader(dc, state.yHeader);
-        state.columnPaintMode = modeNone;
-    }
-    if (state.rowPaintMode != modeNone) {
-        paintRows(dc);
-        state.rowPaintMode = modeNone;
-    }
-    if (state.structOverlap != 0) {
-        paintRows(dc);
-        state.structOverlap = 0;
-    }
-    EndPaint(window, &paint);
+  // A repaint that the window system asked for: draw everything again, clipped to what
+  // it invalidated.
+  if (state.columnPaintMode == modeNone && state.rowPaintMode == modeNone) {
+    paintEverythingNext();
+    returnTo(state.topRecord);
+  }
+  if (state.needLayout) {
+    layoutColumns(dc, leftX, state.columnUnit);
+    // The refresh paints the whole window before this paint goes on.
+    SendMessage(window, WM_SIZE, 0, 0);
+    SendMessage(state.statusWindow, WM_USER, 0, 0);
+    SendMessage(state.statusWindow, WM_PAINT, 0, 0);
+  }
+  if (state.columnPaintMode != modeNone) {
+    paintHeader(dc, state.yHeader);
+    state.columnPaintMode = modeNone;
+  }
+  if (state.rowPaintMode != modeNone) {
+    paintRows(dc);
+    state.rowPaintMode = modeNone;
+  }
+  if (state.structOverlap != 0) {
+    paintRows(dc);
+    state.structOverlap = 0;
+  }
+  EndPaint(window, &paint);
 }
 
 void gridHScroll(HWND window, WPARAM code, LPARAM position) {
-    const int16_t count = state.fieldCount;
-    int16_t hDelta = 0;
-    int32_t hPixels = 0;
-    // A jump places the columns anew and redraws the whole grid.
-    auto jump = [&](PlaceMode mode) {
-        hPixels = redrawAll;
-        paintEverythingNext();
-        placeColumns(mode);
-    };
-    switch (code) {
-        case SB_LINEUP: {
-            int16_t c = static_cast<int16_t>(state.firstColumn - 1);
-            while (c >= 1 && isHidden(c)) --c;
-            if (c < 1) break;
-            hDelta = -1;
-            hPixels = columnTable.span(c);
-            state.columnPaintMode = modeShiftRight;
-            state.rowPaintMode = modeAll;
-            placeColumns(PlaceMode::retreat);
-            break;
-        }
-        case SB_LINEDOWN: {
-            if (state.lastColumn >= count) break;
-            hDelta = 1;
-            const int32_t x = columnTable[static_cast<int16_t>(state.firstColumn + 1)].screenX;
-            hPixels = x == 0 ? redrawAll : -(x - state.leftMargin);
-            state.columnPaintMode = modeShiftLeft;
-            state.rowPaintMode = modeAll;
-            placeColumns(PlaceMode::advance);
-            break;
-        }
-        case SB_PAGEUP: {
-            if (state.firstColumn <= 1) break;
-            const int16_t target = pageLeftTarget();
-            if (target == -5) break;
-            hDelta = static_cast<int16_t>(target - state.firstColumn);
-            state.firstColumn = target;
-            jump(PlaceMode::refill);
-            break;
-        }
-        case SB_PAGEDOWN: {
-            if (state.lastColumn >= count) break;
-            const int32_t x = columnTable[state.lastColumn].screenX;
-            hPixels = x == 0 ? redrawAll : -(x - state.leftMargin + 1);
-            state.columnPaintMode = modeShiftLeft;
-            state.rowPaintMode = modeAll;
-            if (state.firstColumn != state.lastColumn) {
-                hDelta = static_cast<int16_t>(state.lastColumn - state.firstColumn);
-                state.firstColumn = state.lastColumn;
-            } else {
-                state.firstColumn = static_cast<int16_t>(state.firstColumn + 1);
-                hDelta = 1;
-            }
-            placeColumns(PlaceMode::refill);
-            break;
-        }
-        case SB_THUMBPOSITION: {
-            const int16_t p = static_cast<int16_t>(std::clamp<int32_t>(LOWORD(position), 1, count));
-            state.firstColumn = p;
-            state.hScrollPos = static_cast<int16_t>(p - 1);
-            hDelta = 1;
-            jump(PlaceMode::refill);
-            break;
-        }
-        case SB_TOP:
-            if (state.firstColumn <= 1) break;
-            state.firstColumn = 2;
-            state.hScrollPos = 0;
-            hDelta = 1;
-            jump(PlaceMode::retreat);
-            break;
-        case SB_BOTTOM:
-            if (state.lastColumn >= count) break;
-            state.firstColumn = static_cast<int16_t>(count - 1);
-            state.lastColumn = count;
-            state.hScrollPos = static_cast<int16_t>(count - 1);
-            hDelta = 1;
-            jump(PlaceMode::advance);
-            break;
-        default:
-            break;
+  const int16_t count = state.fieldCount;
+  int16_t hDelta = 0;
+  int32_t hPixels = 0;
+  // A jump places the columns anew and redraws the whole grid.
+  auto jump = [&](PlaceMode mode) {
+    hPixels = redrawAll;
+    paintEverythingNext();
+    placeColumns(mode);
+  };
+  switch (code) {
+    case SB_LINEUP: {
+      int16_t c = static_cast<int16_t>(state.firstColumn - 1);
+      while (c >= 1 && isHidden(c)) --c;
+      if (c < 1) break;
+      hDelta = -1;
+      hPixels = columnTable.span(c);
+      state.columnPaintMode = modeShiftRight;
+      state.rowPaintMode = modeAll;
+      placeColumns(PlaceMode::retreat);
+      break;
     }
-    if (hDelta == 0) return;
-    state.hScrollPos = static_cast<int16_t>(state.hScrollPos + hDelta);
-    returnTo(state.topRecord);
-    if (state.firstColumn == state.lastColumn || hPixels > state.clientWidth) {
-        InvalidateRect(window, nullptr, 1);
-    } else {
-        ScrollWindow(window, hPixels, 0, nullptr, nullptr);
+    case SB_LINEDOWN: {
+      if (state.lastColumn >= count) break;
+      hDelta = 1;
+      const int32_t x = columnTable[static_cast<int16_t>(state.firstColumn + 1)].screenX;
+      hPixels = x == 0 ? redrawAll : -(x - state.leftMargin);
+      state.columnPaintMode = modeShiftLeft;
+      state.rowPaintMode = modeAll;
+      placeColumns(PlaceMode::advance);
+      break;
     }
-    if (state.needHScroll) SetScrollPos(window, SB_HORZ, state.hScrollPos, 1);
-    UpdateWindow(window);
+    case SB_PAGEUP: {
+      if (state.firstColumn <= 1) break;
+      const int16_t target = pageLeftTarget();
+      if (target == -5) break;
+      hDelta = static_cast<int16_t>(target - state.firstColumn);
+      state.firstColumn = target;
+      jump(PlaceMode::refill);
+      break;
+    }
+    case SB_PAGEDOWN: {
+      if (state.lastColumn >= count) break;
+      const int32_t x = columnTable[state.lastColumn].screenX;
+      hPixels = x == 0 ? redrawAll : -(x - state.leftMargin + 1);
+      state.columnPaintMode = modeShiftLeft;
+      state.rowPaintMode = modeAll;
+      if (state.firstColumn != state.lastColumn) {
+        hDelta = static_cast<int16_t>(state.lastColumn - state.firstColumn);
+        state.firstColumn = state.lastColumn;
+      } else {
+        state.firstColumn = static_cast<int16_t>(state.firstColumn + 1);
+        hDelta = 1;
+      }
+      placeColumns(PlaceMode::refill);
+      break;
+    }
+    case SB_THUMBPOSITION: {
+      const int16_t p = static_cast<int16_t>(std::clamp<int32_t>(LOWORD(position), 1, count));
+      state.firstColumn = p;
+      state.hScrollPos = static_cast<int16_t>(p - 1);
+      hDelta = 1;
+      jump(PlaceMode::refill);
+      break;
+    }
+    case SB_TOP:
+      if (state.firstColumn <= 1) break;
+      state.firstColumn = 2;
+      state.hScrollPos = 0;
+      hDelta = 1;
+      jump(PlaceMode::retreat);
+      break;
+    case SB_BOTTOM:
+      if (state.lastColumn >= count) break;
+      state.firstColumn = static_cast<int16_t>(count - 1);
+      state.lastColumn = count;
+      state.hScrollPos = static_cast<int16_t>(count - 1);
+      hDelta = 1;
+      jump(PlaceMode::advance);
+      break;
+    default:
+      break;
+  }
+  if (hDelta == 0) return;
+  state.hScrollPos = static_cast<int16_t>(state.hScrollPos + hDelta);
+  returnTo(state.topRecord);
+  if (state.firstColumn == state.lastColumn || hPixels > state.clientWidth) {
+    InvalidateRect(window, nullptr, 1);
+  } else {
+    ScrollWindow(window, hPixels, 0, nullptr, nullptr);
+  }
+  if (state.needHScroll) SetScrollPos(window, SB_HORZ, state.hScrollPos, 1);
+  UpdateWindow(window);
 }
 
 void gridVScroll(HWND window, WPARAM code, LPARAM position) {
-    int32_t vDelta = 0;
-    const bool structOpen = state.structWindow != nullptr;
-    // A jump shows a new page from the cursor's record, with the box at scrollPos.
-    auto jump = [&](int32_t scrollPos) {
-        state.topRecord = BrowseCursor::recNo();
-        paintEverythingNext();
+  int32_t vDelta = 0;
+  const bool structOpen = state.structWindow != nullptr;
+  // A jump shows a new page from the cursor's record, with the box at scrollPos.
+  auto jump = [&](int32_t scrollPos) {
+    state.topRecord = BrowseCursor::recNo();
+    paintEverythingNext();
+    vDelta = -state.linesPerPage;
+    state.vScrollPos = scrollPos - vDelta;
+  };
+  switch (code) {
+    case SB_LINEUP:
+      returnTo(state.topRecord);
+      if (BrowseCursor::recNo() == state.firstRecord) break;
+      vDelta = -1;
+      state.rowPaintMode = rowsNewTop;
+      if (structOpen) state.structOverlap = overlapBottom;
+      break;
+    case SB_LINEDOWN:
+      returnTo(state.bottomRecord);
+      if (BrowseCursor::recNo() == state.lastRecord) break;
+      vDelta = 1;
+      state.rowPaintMode = rowsNewBottom;
+      if (structOpen) state.structOverlap = overlapTop;
+      break;
+    case SB_PAGEUP:
+      returnTo(state.topRecord);
+      if (BrowseCursor::recNo() == state.firstRecord) break;
+      vDelta = 1 - state.linesPerPage;
+      BrowseCursor::skip(vDelta);
+      if (BrowseCursor::bof()) {
         vDelta = -state.linesPerPage;
-        state.vScrollPos = scrollPos - vDelta;
-    };
-    switch (code) {
-        case SB_LINEUP:
-            returnTo(state.topRecord);
-            if (BrowseCursor::recNo() == state.firstRecord) break;
-            vDelta = -1;
-            state.rowPaintMode = rowsNewTop;
-            if (structOpen) state.structOverlap = overlapBottom;
-            break;
-        case SB_LINEDOWN:
-            returnTo(state.bottomRecord);
-            if (BrowseCursor::recNo() == state.lastRecord) break;
-            vDelta = 1;
-            state.rowPaintMode = rowsNewBottom;
-            if (structOpen) state.structOverlap = overlapTop;
-            break;
-        case SB_PAGEUP:
-            returnTo(state.topRecord);
-            if (BrowseCursor::recNo() == state.firstRecord) break;
-            vDelta = 1 - state.linesPerPage;
-            BrowseCursor::skip(vDelta);
-            if (BrowseCursor::bof()) {
-                vDelta = -state.linesPerPage;
-                state.vScrollPos = state.linesPerPage + 1;
-            }
-            state.topRecord = BrowseCursor::recNo();
-            paintEverythingNext();
-            state.structOverlap = 0;
-            break;
-        case SB_PAGEDOWN:
-            returnTo(state.bottomRecord);
-            if (BrowseCursor::recNo() == state.lastRecord) break;
-            vDelta = state.linesPerPage - 1;
-            state.topRecord = BrowseCursor::recNo();
-            paintEverythingNext();
-            state.structOverlap = 0;
-            break;
-        case SB_THUMBPOSITION: {
-            const int32_t p = static_cast<int32_t>(position);
-            // In an index or filter order the box stands for a position in that order; in
-            // record-number order it is the record number itself.
-            if (state.filterOn || dataFile().selected_index() != nullptr) {
-                BrowseCursor::top();
-                BrowseCursor::skip(p);
-            } else {
-                BrowseCursor::goTo(p);
-            }
-            jump(p - 1);
-            break;
-        }
-        case SB_TOP:
-            BrowseCursor::top();
-            jump(1);
-            break;
-        case SB_BOTTOM:
-            BrowseCursor::bottom();
-            jump(static_cast<int32_t>(state.recordCount) - 1);
-            break;
-        default:
-            break;
+        state.vScrollPos = state.linesPerPage + 1;
+      }
+      state.topRecord = BrowseCursor::recNo();
+      paintEverythingNext();
+      state.structOverlap = 0;
+      break;
+    case SB_PAGEDOWN:
+      returnTo(state.bottomRecord);
+      if (BrowseCursor::recNo() == state.lastRecord) break;
+      vDelta = state.linesPerPage - 1;
+      state.topRecord = BrowseCursor::recNo();
+      paintEverythingNext();
+      state.structOverlap = 0;
+      break;
+    case SB_THUMBPOSITION: {
+      const int32_t p = static_cast<int32_t>(position);
+      // In an index or filter order the box stands for a position in that order; in
+      // record-number order it is the record number itself.
+      if (state.filterOn || dataFile().selected_index() != nullptr) {
+        BrowseCursor::top();
+        BrowseCursor::skip(p);
+      } else {
+        BrowseCursor::goTo(p);
+      }
+      jump(p - 1);
+      break;
     }
-    if (vDelta == 0) return;
-    if (structOpen) {
-        RECT frame;
-        GetWindowRect(state.structWindow, &frame);
-        int16_t rows = 0;
-        if (state.structOverlap == overlapTop) {
-            rows = static_cast<int16_t>(frame.top / state.lineHeight - 5);
-        } else if (state.structOverlap == overlapBottom) {
-            rows = static_cast<int16_t>((state.yLastRow - frame.bottom) / state.lineHeight + 4);
-        }
-        state.structRows = rows < 1 ? 1 : rows;
+    case SB_TOP:
+      BrowseCursor::top();
+      jump(1);
+      break;
+    case SB_BOTTOM:
+      BrowseCursor::bottom();
+      jump(static_cast<int32_t>(state.recordCount) - 1);
+      break;
+    default:
+      break;
+  }
+  if (vDelta == 0) return;
+  if (structOpen) {
+    RECT frame;
+    GetWindowRect(state.structWindow, &frame);
+    int16_t rows = 0;
+    if (state.structOverlap == overlapTop) {
+      rows = static_cast<int16_t>(frame.top / state.lineHeight - 5);
+    } else if (state.structOverlap == overlapBottom) {
+      rows = static_cast<int16_t>((state.yLastRow - frame.bottom) / state.lineHeight + 4);
     }
-    state.vScrollPos += vDelta;
-    // The rows area ends under the bottom row, above the status line.
-    RECT rowsArea{0, state.yFirstRow, state.clientWidth, state.yLastRow + state.lineHeight};
-    ScrollWindow(window, 0, -state.lineHeight * vDelta, &rowsArea, &rowsArea);
-    SetScrollPos(window, SB_VERT, state.vScrollPos, 1);
-    UpdateWindow(window);
+    state.structRows = rows < 1 ? 1 : rows;
+  }
+  state.vScrollPos += vDelta;
+  // The rows area ends under the bottom row, above the status line.
+  RECT rowsArea{0, state.yFirstRow, state.clientWidth, state.yLastRow + state.lineHeight};
+  ScrollWindow(window, 0, -state.lineHeight * vDelta, &rowsArea, &rowsArea);
+  SetScrollPos(window, SB_VERT, state.vScrollPos, 1);
+  UpdateWindow(window);
 }

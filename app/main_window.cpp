@@ -15,8 +15,9 @@ namespace {
 HACCEL acceleratorTable = nullptr;
 
 // The menu items that need an open data file and follow it together.
-constexpr UINT fileMenuItems[] = {cmdStructure, cmdFileInfo, cmdOpenIndex, cmdHide,       cmdFilterOn, cmdGotoTop,
-                                  cmdGotoBottom, cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile};
+constexpr UINT fileMenuItems[] = {cmdStructure, cmdFileInfo,    cmdOpenIndex,  cmdHide,
+                                  cmdFilterOn,  cmdGotoTop,     cmdGotoBottom, cmdFirstField,
+                                  cmdLastField, cmdPrintScreen, cmdPrintFile};
 
 constexpr const char* aboutCaption = "About this Program - ";
 
@@ -136,27 +137,68 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   switch (id) {
-    case cmdOpenFile: commandOpenFile(window); return 0;
-    case cmdStructure: commandStructure(); return 0;
-    case cmdFileInfo: showFileInfo(window); return 0;
-    case cmdExit: SendMessage(window, WM_CLOSE, 0, 0); return 0;
-    case cmdAbout: showAbout(window); return 0;
-    case cmdOpenIndex: commandOpenIndex(window); return 0;
-    case cmdCloseIndex: commandCloseIndex(window); return 0;
-    case cmdHide: commandHide(window); return 0;
-    case cmdUnhide: commandUnhide(window); return 0;
-    case cmdFilterOn: commandFilterOn(window); return 0;
-    case cmdFilterOff: commandFilterOff(window); return 0;
-    case cmdSeek: commandSeek(window); return 0;
-    case cmdGotoTop: sendScroll(window, WM_VSCROLL, SB_TOP); return 0;
-    case cmdGotoBottom: sendScroll(window, WM_VSCROLL, SB_BOTTOM); return 0;
-    case cmdFirstField: sendScroll(window, WM_HSCROLL, SB_TOP); return 0;
-    case cmdLastField: sendScroll(window, WM_HSCROLL, SB_BOTTOM); return 0;
-    case cmdPageUp: sendScroll(window, WM_VSCROLL, SB_PAGEUP); return 0;
-    case cmdPageDown: sendScroll(window, WM_VSCROLL, SB_PAGEDOWN); return 0;
-    case cmdPrintScreen: printRecords("Print Screen: Db data for ", state.topRecord, state.bottomRecord); return 0;
-    case cmdPrintFile: printRecords("Print File: Db data for ", state.firstRecord, state.lastRecord); return 0;
-    default: return DefWindowProc(window, WM_COMMAND, wParam, lParam);
+    case cmdOpenFile:
+      commandOpenFile(window);
+      return 0;
+    case cmdStructure:
+      commandStructure();
+      return 0;
+    case cmdFileInfo:
+      showFileInfo(window);
+      return 0;
+    case cmdExit:
+      SendMessage(window, WM_CLOSE, 0, 0);
+      return 0;
+    case cmdAbout:
+      showAbout(window);
+      return 0;
+    case cmdOpenIndex:
+      commandOpenIndex(window);
+      return 0;
+    case cmdCloseIndex:
+      commandCloseIndex(window);
+      return 0;
+    case cmdHide:
+      commandHide(window);
+      return 0;
+    case cmdUnhide:
+      commandUnhide(window);
+      return 0;
+    case cmdFilterOn:
+      commandFilterOn(window);
+      return 0;
+    case cmdFilterOff:
+      commandFilterOff(window);
+      return 0;
+    case cmdSeek:
+      commandSeek(window);
+      return 0;
+    case cmdGotoTop:
+      sendScroll(window, WM_VSCROLL, SB_TOP);
+      return 0;
+    case cmdGotoBottom:
+      sendScroll(window, WM_VSCROLL, SB_BOTTOM);
+      return 0;
+    case cmdFirstField:
+      sendScroll(window, WM_HSCROLL, SB_TOP);
+      return 0;
+    case cmdLastField:
+      sendScroll(window, WM_HSCROLL, SB_BOTTOM);
+      return 0;
+    case cmdPageUp:
+      sendScroll(window, WM_VSCROLL, SB_PAGEUP);
+      return 0;
+    case cmdPageDown:
+      sendScroll(window, WM_VSCROLL, SB_PAGEDOWN);
+      return 0;
+    case cmdPrintScreen:
+      printRecords("Print Screen: Db data for ", state.topRecord, state.bottomRecord);
+      return 0;
+    case cmdPrintFile:
+      printRecords("Print File: Db data for ", state.firstRecord, state.lastRecord);
+      return 0;
+    default:
+      return DefWindowProc(window, WM_COMMAND, wParam, lParam);
   }
 }
 
@@ -168,8 +210,9 @@ LRESULT onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
     WPARAM code;
   };
   static constexpr KeyScroll keys[] = {
-      {VK_PRIOR, WM_HSCROLL, SB_PAGEUP}, {VK_NEXT, WM_HSCROLL, SB_PAGEDOWN}, {VK_END, WM_HSCROLL, SB_BOTTOM},
-      {VK_HOME, WM_HSCROLL, SB_TOP},     {VK_LEFT, WM_HSCROLL, SB_LINEUP},   {VK_RIGHT, WM_HSCROLL, SB_LINEDOWN},
+      {VK_PRIOR, WM_HSCROLL, SB_PAGEUP}, {VK_NEXT, WM_HSCROLL, SB_PAGEDOWN},
+      {VK_END, WM_HSCROLL, SB_BOTTOM},   {VK_HOME, WM_HSCROLL, SB_TOP},
+      {VK_LEFT, WM_HSCROLL, SB_LINEUP},  {VK_RIGHT, WM_HSCROLL, SB_LINEDOWN},
       {VK_UP, WM_VSCROLL, SB_LINEUP},    {VK_DOWN, WM_VSCROLL, SB_LINEDOWN},
   };
   for (const KeyScroll& entry : keys) {
@@ -203,13 +246,18 @@ LRESULT TABVIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       state.seekText[0] = '\0';
       return 0;
     case WM_DESTROY:
-    case WM_CLOSE: PostQuitMessage(0); return 0;
-    case WM_SIZE: return onSize(window, wParam, lParam);
+    case WM_CLOSE:
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      return onSize(window, wParam, lParam);
     case WM_PAINT:
       if (state.fileOpen != 0) gridPaint(window);
       return DefWindowProc(window, message, wParam, lParam);
-    case WM_KEYDOWN: return onKeyDown(window, wParam, lParam);
-    case WM_COMMAND: return onCommand(window, wParam, lParam);
+    case WM_KEYDOWN:
+      return onKeyDown(window, wParam, lParam);
+    case WM_COMMAND:
+      return onCommand(window, wParam, lParam);
     case WM_HSCROLL:
       if (state.fileOpen != 0) gridHScroll(window, wParam, lParam);
       return 0;
@@ -219,7 +267,8 @@ LRESULT TABVIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_MENUSELECT:
       if (state.statusWindow != nullptr) SendMessage(state.statusWindow, WM_MENUSELECT, wParam, lParam);
       return 0;
-    default: return DefWindowProc(window, message, wParam, lParam);
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
   }
 }
 
@@ -315,8 +364,8 @@ int startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   state.mainMenu = LoadMenu(instance, "Tabview");
   acceleratorTable = LoadAccelerators(instance, "MAINMENU");
   state.mainWindow = CreateWindow(programName, "Dbase File Browser for Dbase III Files",
-                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
-                                  state.mainMenu, instance, nullptr);
+                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0,
+                                  nullptr, state.mainMenu, instance, nullptr);
   if (state.mainWindow == nullptr) return 0;
   state.statusWindow = CreateWindow("StatLineChild", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 0, 0,
                                     state.mainWindow, nullptr, instance, nullptr);

@@ -28,9 +28,11 @@ const MenuHelpRow menuHelpTable[menuHelpRows] = {
     {cmdFilterOn, "Set a data filter to view only records that meet the filter condition"},
     {cmdFilterOff, "Set the data filter off, to view all records"},
     {cmdSeek, "SEEK any data record using a key value entered and the currently selected index."},
-    {cmdGotoTop, "Position the data to the top of the file. If a filter is on this may not be the 1st record in the Db."},
+    {cmdGotoTop,
+     "Position the data to the top of the file. If a filter is on this may not be the 1st record in the Db."},
     {cmdGotoBottom,
-     "Position the data to the bottom of the file. If a filter is on this may not be the last record in the Db."},
+     "Position the data to the bottom of the file. If a filter is on this may not be the last record in the "
+     "Db."},
     {cmdFirstField, "Scroll the data displayed to show the first unhidden field in the Db data record."},
     {cmdLastField, "Scroll the data displayed to show the last unhidden field in the Db data record."},
     {firstIndexCommand, "Select this index to make it the current index."},
@@ -113,6 +115,7 @@ LRESULT STATLINECHILDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       EndPaint(window, &paint);
       return 0;
     }
-    default: return DefWindowProc(window, message, wParam, lParam);
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
   }
 }

@@ -42,8 +42,8 @@ HWND benchWindow() {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = "LayerBench";
     RegisterClass(&windowClass);
-    HWND created = CreateWindow("LayerBench", "", WS_OVERLAPPEDWINDOW, 0, 0, clientWidth, clientHeight, nullptr,
-                                nullptr, nullptr, nullptr);
+    HWND created = CreateWindow("LayerBench", "", WS_OVERLAPPEDWINDOW, 0, 0, clientWidth, clientHeight,
+                                nullptr, nullptr, nullptr, nullptr);
     ShowWindow(created, SW_SHOWNORMAL);
     platform_test::resizeClient(created, clientWidth, clientHeight);
     HDC dc = GetDC(created);

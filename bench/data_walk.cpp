@@ -40,8 +40,8 @@ class MillionRecordTable {
     for (int32_t n = 1; n <= record_total; ++n) {
       std::snprintf(amount, sizeof amount, "%.2f", (n % 100000) / 7.0 - 5000);
       std::snprintf(due, sizeof due, "%04d%02d%02d", 1950 + n % 70, 1 + n % 12, 1 + n % 28);
-      writer.add({{std::to_string(n), "Name " + std::to_string(int64_t{n} * 7919 % 1000003), cities[n % 5], amount,
-                   n % 50 == 0 ? "" : due, n % 3 == 0 ? "T" : "F"},
+      writer.add({{std::to_string(n), "Name " + std::to_string(int64_t{n} * 7919 % 1000003), cities[n % 5],
+                   amount, n % 50 == 0 ? "" : due, n % 3 == 0 ? "T" : "F"},
                   n % 97 == 0});
     }
     if (!writer.finish()) std::abort();
@@ -95,10 +95,12 @@ void WalkMillionRecords(benchmark::State& state) {
       ++records;
       moved = data_file.skip(1);
     }
-    if (moved != vx::res_eof || context.error_code != 0) state.SkipWithError("the walk did not end at end of file");
+    if (moved != vx::res_eof || context.error_code != 0)
+      state.SkipWithError("the walk did not end at end of file");
     benchmark::DoNotOptimize(characters);
   }
-  state.counters["records"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kAvgIterations);
+  state.counters["records"] =
+      benchmark::Counter(static_cast<double>(records), benchmark::Counter::kAvgIterations);
   state.counters["resident_growth_kib"] = static_cast<double>(max_resident_kib() - resident_before);
 }
 BENCHMARK(WalkMillionRecords)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -128,7 +130,8 @@ void WalkMillionRecordsFiltered(benchmark::State& state) {
     for (int16_t moved = filter.top(); moved == 0; moved = filter.skip(1)) ++accepted;
     if (context.error_code != 0) state.SkipWithError("the walk failed");
   }
-  state.counters["accepted"] = benchmark::Counter(static_cast<double>(accepted), benchmark::Counter::kAvgIterations);
+  state.counters["accepted"] =
+      benchmark::Counter(static_cast<double>(accepted), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(WalkMillionRecordsFiltered)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

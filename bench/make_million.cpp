@@ -18,83 +18,84 @@ namespace {
 
 // A small linear congruential generator: fixed output on every platform.
 class Sequence {
-public:
-    uint32_t next(uint32_t bound) {
-        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<uint32_t>(state_ >> 33) % bound;
-    }
+ public:
+  uint32_t next(uint32_t bound) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state_ >> 33) % bound;
+  }
 
-private:
-    uint64_t state_ = 20261222;
+ private:
+  uint64_t state_ = 20261222;
 };
 
-const char* const last_names[] = {"Smith", "Novak", "Nguyen", "Garcia", "Kowalski", "Silva", "Jensen",
-                                  "Okafor", "Rossi", "Dubois", "Tanaka", "Murphy", "Schmidt", "Haddad"};
-const char* const first_names[] = {"Anna", "Ben", "Chloe", "Dmitri", "Elena", "Farid", "Greta", "Hugo",
-                                   "Ines", "Jonas", "Keiko", "Luis", "Mara", "Nils", "Olga", "Pavel"};
-const char* const cities[] = {"Dresden", "Gent", "Jena", "Lyon", "Porto", "Turku", "Brno", "Graz",
-                              "Malmo", "Cork", "Split", "Basel", "Lille", "Aarhus", "Bergen", "Kiel"};
+const char* const last_names[] = {"Smith",  "Novak", "Nguyen", "Garcia", "Kowalski", "Silva",   "Jensen",
+                                  "Okafor", "Rossi", "Dubois", "Tanaka", "Murphy",   "Schmidt", "Haddad"};
+const char* const first_names[] = {"Anna", "Ben",   "Chloe", "Dmitri", "Elena", "Farid", "Greta", "Hugo",
+                                   "Ines", "Jonas", "Keiko", "Luis",   "Mara",  "Nils",  "Olga",  "Pavel"};
+const char* const cities[] = {"Dresden", "Gent", "Jena",  "Lyon",  "Porto", "Turku",  "Brno",   "Graz",
+                              "Malmo",   "Cork", "Split", "Basel", "Lille", "Aarhus", "Bergen", "Kiel"};
 
 template <size_t N>
 const char* pick(Sequence& sequence, const char* const (&names)[N]) {
-    return names[sequence.next(N)];
+  return names[sequence.next(N)];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: bench_make_million DIR [RECORDS]\n");
-        return 2;
-    }
-    const std::string dir = argv[1];
-    const long records = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 1000000;
-    const std::vector<vx::test::DbfField> fields = {
-        {"ID", 'N', 8, 0},   {"NAME", 'C', 30, 0}, {"CITY", 'C', 20, 0},
-        {"AMOUNT", 'N', 12, 2}, {"DUE", 'D', 8, 0},  {"PAID", 'L', 1, 0},
-    };
-    vx::test::DbfStreamWriter table(dir + "/million.dbf", fields);
-    std::vector<vx::test::NtxEntry> entries, id_entries;
-    entries.reserve(static_cast<size_t>(records));
-    id_entries.reserve(static_cast<size_t>(records));
-    Sequence sequence;
-    char text[64];
-    for (long n = 1; n <= records; ++n) {
-        vx::test::DbfRecord record;
-        record.deleted = n % 97 == 0;
-        record.values.push_back(std::to_string(n));
-        std::snprintf(text, sizeof text, "%s, %s %" PRIu32, pick(sequence, last_names), pick(sequence, first_names),
-                      sequence.next(10000));
-        std::string name = text;
-        record.values.push_back(name);
-        record.values.push_back(pick(sequence, cities));
-        const long cents = static_cast<long>(sequence.next(20000000)) - 10000000;
-        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(cents) / 100.0);
-        record.values.push_back(text);
-        std::snprintf(text, sizeof text, "%04" PRIu32 "%02" PRIu32 "%02" PRIu32, 1980 + sequence.next(40),
-                      1 + sequence.next(12), 1 + sequence.next(28));
-        record.values.push_back(n % 50 == 0 ? std::string() : std::string(text));
-        record.values.push_back(sequence.next(2) ? "T" : "F");
-        table.add(record);
-        name.resize(30, ' ');
-        entries.push_back({name, static_cast<int32_t>(n)});
-        std::snprintf(text, sizeof text, "%08ld", n);  // a numeric key: the zero-filled text
-        id_entries.push_back({text, static_cast<int32_t>(n)});
-    }
-    if (!table.finish()) {
-        std::fprintf(stderr, "bench_make_million: cannot write %s/million.dbf\n", dir.c_str());
-        return 1;
-    }
-    vx::test::NtxLayout layout;
-    layout.expression = "NAME";
-    layout.key_size = 30;
-    vx::test::NtxLayout id_layout;
-    id_layout.expression = "ID";
-    id_layout.key_size = 8;
-    if (!vx::test::write_bytes(dir + "/million.ntx", vx::test::ntx_image(layout, std::move(entries))) ||
-        !vx::test::write_bytes(dir + "/million_id.ntx", vx::test::ntx_image(id_layout, std::move(id_entries)))) {
-        std::fprintf(stderr, "bench_make_million: cannot write the indexes in %s\n", dir.c_str());
-        return 1;
-    }
-    return 0;
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: bench_make_million DIR [RECORDS]\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  const long records = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 1000000;
+  const std::vector<vx::test::DbfField> fields = {
+      {"ID", 'N', 8, 0},      {"NAME", 'C', 30, 0}, {"CITY", 'C', 20, 0},
+      {"AMOUNT", 'N', 12, 2}, {"DUE", 'D', 8, 0},   {"PAID", 'L', 1, 0},
+  };
+  vx::test::DbfStreamWriter table(dir + "/million.dbf", fields);
+  std::vector<vx::test::NtxEntry> entries, id_entries;
+  entries.reserve(static_cast<size_t>(records));
+  id_entries.reserve(static_cast<size_t>(records));
+  Sequence sequence;
+  char text[64];
+  for (long n = 1; n <= records; ++n) {
+    vx::test::DbfRecord record;
+    record.deleted = n % 97 == 0;
+    record.values.push_back(std::to_string(n));
+    std::snprintf(text, sizeof text, "%s, %s %" PRIu32, pick(sequence, last_names),
+                  pick(sequence, first_names), sequence.next(10000));
+    std::string name = text;
+    record.values.push_back(name);
+    record.values.push_back(pick(sequence, cities));
+    const long cents = static_cast<long>(sequence.next(20000000)) - 10000000;
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(cents) / 100.0);
+    record.values.push_back(text);
+    std::snprintf(text, sizeof text, "%04" PRIu32 "%02" PRIu32 "%02" PRIu32, 1980 + sequence.next(40),
+                  1 + sequence.next(12), 1 + sequence.next(28));
+    record.values.push_back(n % 50 == 0 ? std::string() : std::string(text));
+    record.values.push_back(sequence.next(2) ? "T" : "F");
+    table.add(record);
+    name.resize(30, ' ');
+    entries.push_back({name, static_cast<int32_t>(n)});
+    std::snprintf(text, sizeof text, "%08ld", n);  // a numeric key: the zero-filled text
+    id_entries.push_back({text, static_cast<int32_t>(n)});
+  }
+  if (!table.finish()) {
+    std::fprintf(stderr, "bench_make_million: cannot write %s/million.dbf\n", dir.c_str());
+    return 1;
+  }
+  vx::test::NtxLayout layout;
+  layout.expression = "NAME";
+  layout.key_size = 30;
+  vx::test::NtxLayout id_layout;
+  id_layout.expression = "ID";
+  id_layout.key_size = 8;
+  if (!vx::test::write_bytes(dir + "/million.ntx", vx::test::ntx_image(layout, std::move(entries))) ||
+      !vx::test::write_bytes(dir + "/million_id.ntx",
+                             vx::test::ntx_image(id_layout, std::move(id_entries)))) {
+    std::fprintf(stderr, "bench_make_million: cannot write the indexes in %s\n", dir.c_str());
+    return 1;
+  }
+  return 0;
 }

@@ -1,6 +1,8 @@
 // The controls of dialogs: static texts, edit fields, list boxes, drop-down list combo boxes
 // and buttons, each a window with the control messages of its kind, telling its dialog about
 // what the user did through WM_COMMAND notifications.
+#include <strings.h>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -9,15 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
-
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "app/platform/layer_internal.h"
 
@@ -43,8 +43,10 @@ QString labelText(const char* text) {
   QString shown;
   for (qsizetype i = 0; i < decoded.size(); ++i) {
     if (decoded.at(i) == QLatin1Char('&')) {
-      if (i + 1 < decoded.size() && decoded.at(i + 1) == QLatin1Char('&')) shown += QLatin1Char('&');
-      else continue;
+      if (i + 1 < decoded.size() && decoded.at(i + 1) == QLatin1Char('&'))
+        shown += QLatin1Char('&');
+      else
+        continue;
       ++i;
       continue;
     }
@@ -76,7 +78,8 @@ int findPrefix(int count, int after, const QString& prefix, TextAt textAt) {
 // A list box with tab stops draws the text after each tab at the next stop (in pixels).
 class TabStopDelegate : public QStyledItemDelegate {
  public:
-  TabStopDelegate(std::vector<int> stops, QObject* parent) : QStyledItemDelegate(parent), stops_(std::move(stops)) {}
+  TabStopDelegate(std::vector<int> stops, QObject* parent)
+      : QStyledItemDelegate(parent), stops_(std::move(stops)) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem plain = option;
@@ -86,8 +89,8 @@ class TabStopDelegate : public QStyledItemDelegate {
     QStyle* style = plain.widget != nullptr ? plain.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
     painter->save();
-    painter->setPen(plain.palette.color((option.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText
-                                                                                      : QPalette::Text));
+    painter->setPen(plain.palette.color(
+        (option.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText : QPalette::Text));
     const QRect area = option.rect.adjusted(2, 0, 0, 0);
     int x = area.left();
     for (qsizetype part = 0; part < parts.size(); ++part) {
@@ -102,7 +105,8 @@ class TabStopDelegate : public QStyledItemDelegate {
         }
         x = area.left() + next;
       }
-      painter->drawText(QRect(x, area.top(), 32767, area.height()), Qt::AlignLeft | Qt::AlignVCenter, parts.at(part));
+      painter->drawText(QRect(x, area.top(), 32767, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        parts.at(part));
       x += option.fontMetrics.horizontalAdvance(parts.at(part));
     }
     painter->restore();
@@ -114,7 +118,9 @@ class TabStopDelegate : public QStyledItemDelegate {
 
 bool notifies(HWND control) { return (control->control->style & LBS_NOTIFY) != 0; }
 
-bool singleSelection(HWND control) { return (control->control->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == 0; }
+bool singleSelection(HWND control) {
+  return (control->control->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == 0;
+}
 
 LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wParam, LPARAM lParam) {
   const QSignalBlocker block(list);
@@ -124,7 +130,8 @@ LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wPar
   switch (message) {
     case LB_ADDSTRING: {
       const QString text = decodeText(textOf(lParam));
-      const int position = (control->control->style & LBS_SORT) != 0 ? sortedPosition(count, text, textAt) : count;
+      const int position =
+          (control->control->style & LBS_SORT) != 0 ? sortedPosition(count, text, textAt) : count;
       list->insertItem(position, text);
       return position;
     }
@@ -137,7 +144,9 @@ LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wPar
       if (index < 0 || index >= count) return LB_ERR;
       delete list->takeItem(index);
       return list->count();
-    case LB_RESETCONTENT: list->clear(); return LB_OKAY;
+    case LB_RESETCONTENT:
+      list->clear();
+      return LB_OKAY;
     case LB_SETCURSEL:
       if (!singleSelection(control)) return LB_ERR;
       if (index < 0 || index >= count) {
@@ -185,7 +194,8 @@ LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wPar
     case LB_GETTEXTLEN:
       if (index < 0 || index >= count) return LB_ERR;
       return static_cast<LRESULT>(encodeText(list->item(index)->text()).size());
-    case LB_GETCOUNT: return count;
+    case LB_GETCOUNT:
+      return count;
     case LB_GETTOPINDEX: {
       QListWidgetItem* top = list->itemAt(0, 0);
       return top != nullptr ? list->row(top) : 0;
@@ -210,8 +220,11 @@ LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wPar
       if (previous != nullptr && previous->parent() == list) previous->deleteLater();
       return 1;
     }
-    case WM_SETREDRAW: list->setUpdatesEnabled(wParam != 0); return 0;
-    default: return 0;
+    case WM_SETREDRAW:
+      list->setUpdatesEnabled(wParam != 0);
+      return 0;
+    default:
+      return 0;
   }
 }
 
@@ -223,7 +236,8 @@ LRESULT comboProcedure(HWND control, QComboBox* box, UINT message, WPARAM wParam
   switch (message) {
     case CB_ADDSTRING: {
       const QString text = decodeText(textOf(lParam));
-      const int position = (control->control->style & CBS_SORT) != 0 ? sortedPosition(count, text, textAt) : count;
+      const int position =
+          (control->control->style & CBS_SORT) != 0 ? sortedPosition(count, text, textAt) : count;
       box->insertItem(position, text);
       if (box->count() == 1) box->setCurrentIndex(-1);
       return position;
@@ -238,9 +252,13 @@ LRESULT comboProcedure(HWND control, QComboBox* box, UINT message, WPARAM wParam
       if (index < 0 || index >= count) return CB_ERR;
       box->removeItem(index);
       return box->count();
-    case CB_RESETCONTENT: box->clear(); return CB_OKAY;
-    case CB_GETCOUNT: return count;
-    case CB_GETCURSEL: return box->currentIndex() < 0 ? CB_ERR : box->currentIndex();
+    case CB_RESETCONTENT:
+      box->clear();
+      return CB_OKAY;
+    case CB_GETCOUNT:
+      return count;
+    case CB_GETCURSEL:
+      return box->currentIndex() < 0 ? CB_ERR : box->currentIndex();
     case CB_SETCURSEL:
       if (index < 0 || index >= count) {
         box->setCurrentIndex(-1);
@@ -262,22 +280,29 @@ LRESULT comboProcedure(HWND control, QComboBox* box, UINT message, WPARAM wParam
       return i;
     }
     case CB_SHOWDROPDOWN:
-      if (wParam != 0) box->showPopup();
-      else box->hidePopup();
+      if (wParam != 0)
+        box->showPopup();
+      else
+        box->hidePopup();
       return 1;
-    case CB_LIMITTEXT: return 1;
+    case CB_LIMITTEXT:
+      return 1;
     case WM_GETTEXT: {
       const std::string text = box->currentIndex() < 0 ? std::string() : encodeText(box->currentText());
       return copyCut(text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam));
     }
-    case WM_GETTEXTLENGTH: return box->currentIndex() < 0 ? 0 : static_cast<LRESULT>(encodeText(box->currentText()).size());
-    default: return 0;
+    case WM_GETTEXTLENGTH:
+      return box->currentIndex() < 0 ? 0 : static_cast<LRESULT>(encodeText(box->currentText()).size());
+    default:
+      return 0;
   }
 }
 
 LRESULT editProcedure(QLineEdit* edit, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case EM_LIMITTEXT: edit->setMaxLength(wParam == 0 ? 32767 : static_cast<int>(wParam)); return 0;
+    case EM_LIMITTEXT:
+      edit->setMaxLength(wParam == 0 ? 32767 : static_cast<int>(wParam));
+      return 0;
     case EM_SETSEL: {
       const int length = static_cast<int>(edit->text().size());
       int start = static_cast<int16_t>(LOWORD(lParam));
@@ -296,14 +321,16 @@ LRESULT editProcedure(QLineEdit* edit, UINT message, WPARAM wParam, LPARAM lPara
       const int end = edit->hasSelectedText() ? start + static_cast<int>(edit->selectedText().size()) : start;
       return MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end));
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 LRESULT buttonProcedure(HWND control, UINT message, WPARAM wParam) {
   auto* button = qobject_cast<QAbstractButton*>(control->frame.data());
   switch (message) {
-    case BM_GETCHECK: return button != nullptr && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+    case BM_GETCHECK:
+      return button != nullptr && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
     case BM_SETCHECK:
       if (button != nullptr && button->isCheckable()) {
         const QSignalBlocker block(button);
@@ -320,7 +347,8 @@ LRESULT buttonProcedure(HWND control, UINT message, WPARAM wParam) {
       if (push != nullptr) push->setDefault((wParam & 0x0F) == BS_DEFPUSHBUTTON);
       return 0;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -345,21 +373,29 @@ LRESULT controlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lPara
   if (message == WM_SETTEXT) {
     control->text = textOf(lParam);
     const QString text = decodeText(control->text.c_str());
-    if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(control->control->kind == ControlKind::staticText ? labelText(control->text.c_str()) : text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(text);
-    else if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
+    if (auto* label = qobject_cast<QLabel*>(widget))
+      label->setText(control->control->kind == ControlKind::staticText ? labelText(control->text.c_str())
+                                                                       : text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+      edit->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+      group->setTitle(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+      button->setText(text);
     return 1;
   }
   if (message == WM_GETTEXT || message == WM_GETTEXTLENGTH) {
-    if (auto* box = qobject_cast<QComboBox*>(widget)) return comboProcedure(control, box, message, wParam, lParam);
+    if (auto* box = qobject_cast<QComboBox*>(widget))
+      return comboProcedure(control, box, message, wParam, lParam);
     std::string text = control->text;
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = encodeText(edit->text());
     if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(text.size());
     return copyCut(text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam));
   }
-  if (auto* list = qobject_cast<QListWidget*>(widget)) return listProcedure(control, list, message, wParam, lParam);
-  if (auto* box = qobject_cast<QComboBox*>(widget)) return comboProcedure(control, box, message, wParam, lParam);
+  if (auto* list = qobject_cast<QListWidget*>(widget))
+    return listProcedure(control, list, message, wParam, lParam);
+  if (auto* box = qobject_cast<QComboBox*>(widget))
+    return comboProcedure(control, box, message, wParam, lParam);
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) return editProcedure(edit, message, wParam, lParam);
   if (qobject_cast<QAbstractButton*>(widget) != nullptr) return buttonProcedure(control, message, wParam);
   return 0;
@@ -384,9 +420,12 @@ HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent,
       control->className = "Static";
       auto* label = new QLabel(labelText(control->text.c_str()), parent);
       label->setTextFormat(Qt::PlainText);
-      if ((low & 0x0F) == SS_CENTER) label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-      else if ((low & 0x0F) == SS_RIGHT) label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-      else label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      if ((low & 0x0F) == SS_CENTER)
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+      else if ((low & 0x0F) == SS_RIGHT)
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+      else
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       widget = label;
       break;
     }
@@ -394,7 +433,8 @@ HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent,
       control->className = "Edit";
       auto* edit = new QLineEdit(text, parent);
       edit->setFrame(true);
-      QObject::connect(edit, &QLineEdit::textChanged, [control](const QString&) { notifyParent(control, EN_CHANGE); });
+      QObject::connect(edit, &QLineEdit::textChanged,
+                       [control](const QString&) { notifyParent(control, EN_CHANGE); });
       widget = edit;
       break;
     }
@@ -441,7 +481,8 @@ HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent,
         push->setDefault(kind == BS_DEFPUSHBUTTON);
         button = push;
       }
-      QObject::connect(button, &QAbstractButton::clicked, [control](bool) { notifyParent(control, BN_CLICKED); });
+      QObject::connect(button, &QAbstractButton::clicked,
+                       [control](bool) { notifyParent(control, BN_CLICKED); });
       widget = button;
       break;
     }

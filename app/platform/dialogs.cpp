@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
-
 #include <cstring>
 
 #include "app/platform/layer_internal.h"
@@ -38,7 +37,8 @@ int defaultButtonId(HWND dialog) {
 
 LRESULT dialogManager(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case DM_GETDEFID: return MAKELONG(static_cast<WORD>(defaultButtonId(dialog)), 0x534B);
+    case DM_GETDEFID:
+      return MAKELONG(static_cast<WORD>(defaultButtonId(dialog)), 0x534B);
     case DM_SETDEFID:
       for (HWND child : dialog->children) {
         auto* button = child->control != nullptr ? qobject_cast<QPushButton*>(child->frame.data()) : nullptr;
@@ -49,17 +49,22 @@ LRESULT dialogManager(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
     case WM_ERASEBKGND:
-    case WM_PAINT: return DefWindowProc(dialog, message, wParam, lParam);
-    default: return 0;
+    case WM_PAINT:
+      return DefWindowProc(dialog, message, wParam, lParam);
+    default:
+      return 0;
   }
 }
 
-DialogFrame::DialogFrame(HWND owner, QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags), window(owner) {
+DialogFrame::DialogFrame(HWND owner, QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags), window(owner) {
   markWidget(this, owner);
 }
 
 // Enter without a default button, Escape and the close box become commands for the procedure.
-void DialogFrame::accept() { sendCommand(window, isLive(window) ? defaultButtonId(window) : IDOK, BN_CLICKED); }
+void DialogFrame::accept() {
+  sendCommand(window, isLive(window) ? defaultButtonId(window) : IDOK, BN_CLICKED);
+}
 
 void DialogFrame::reject() { sendCommand(window, IDCANCEL, BN_CLICKED); }
 
@@ -80,9 +85,11 @@ int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC 
   return DialogBoxParam(instance, templateName, owner, procedure, 0);
 }
 
-int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure, LPARAM initParam) {
+int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
+                   LPARAM initParam) {
   const DialogTemplate* found = findDialogTemplate(instance, templateName);
-  if (found == nullptr || QApplication::instance() == nullptr || (owner != nullptr && !isLive(owner))) return -1;
+  if (found == nullptr || QApplication::instance() == nullptr || (owner != nullptr && !isLive(owner)))
+    return -1;
   const DialogTemplate& source = *found;
 
   auto* dialog = new WindowObject;
@@ -126,7 +133,8 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
   }
   const LRESULT focusDefault =
       SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstFocus), initParam);
-  if (isLive(dialog) && focusDefault != 0 && firstFocus != nullptr && isLive(firstFocus)) SetFocus(firstFocus);
+  if (isLive(dialog) && focusDefault != 0 && firstFocus != nullptr && isLive(firstFocus))
+    SetFocus(firstFocus);
 
   int result = 0;
   if (isLive(dialog) && !dialog->dialog->ended) {
@@ -134,7 +142,8 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
     frame->show();
     frame->raise();
     frame->activateWindow();
-    if (!runModalScript(dialog, false, templateName, dialog->text, std::string(), source.style, owner, &answer)) {
+    if (!runModalScript(dialog, false, templateName, dialog->text, std::string(), source.style, owner,
+                        &answer)) {
       QEventLoop loop;
       dialog->dialog->loop = &loop;
       if (!dialog->dialog->ended) loop.exec();
@@ -156,7 +165,8 @@ BOOL EndDialog(HWND dialog, int result) {
   if (!isLive(dialog) || dialog->dialog == nullptr) return 0;
   dialog->dialog->ended = true;
   dialog->dialog->result = result;
-  if (dialog->dialog->loop != nullptr) QMetaObject::invokeMethod(dialog->dialog->loop, "quit", Qt::QueuedConnection);
+  if (dialog->dialog->loop != nullptr)
+    QMetaObject::invokeMethod(dialog->dialog->loop, "quit", Qt::QueuedConnection);
   return 1;
 }
 
@@ -177,7 +187,9 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
   return control != nullptr ? SendMessage(control, message, wParam, lParam) : 0;
 }
 
-BOOL SetDlgItemText(HWND dialog, int id, const char* text) { return SetWindowText(findControl(dialog, id), text); }
+BOOL SetDlgItemText(HWND dialog, int id, const char* text) {
+  return SetWindowText(findControl(dialog, id), text);
+}
 
 int GetDlgItemText(HWND dialog, int id, char* buffer, int size) {
   HWND control = findControl(dialog, id);

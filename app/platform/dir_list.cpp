@@ -65,7 +65,8 @@ int DlgDirList(HWND dialog, char* pathSpec, int listId, int staticId, UINT attri
     const bool wantFiles = (attributes & DDL_EXCLUSIVE) == 0;
     const bool wantDirectories = (attributes & DDL_DIRECTORY) != 0;
     const bool wantHidden = (attributes & DDL_HIDDEN) != 0;
-    for (std::filesystem::directory_iterator entry(current, error), end; !error && entry != end; entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(current, error), end; !error && entry != end;
+         entry.increment(error)) {
       const std::string name = entry->path().filename().string();
       if (!wantHidden && !name.empty() && name.front() == '.') continue;
       std::error_code kindError;
@@ -80,7 +81,8 @@ int DlgDirList(HWND dialog, char* pathSpec, int listId, int staticId, UINT attri
     if (wantDirectories && current != current.root_path()) directories.insert(directories.begin(), "[..]");
     SendDlgItemMessage(dialog, listId, WM_SETREDRAW, 0, 0);
     SendDlgItemMessage(dialog, listId, LB_RESETCONTENT, 0, 0);
-    for (const std::string& name : files) SendDlgItemMessage(dialog, listId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    for (const std::string& name : files)
+      SendDlgItemMessage(dialog, listId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     for (const std::string& name : directories) {
       SendDlgItemMessage(dialog, listId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
-
 #include <deque>
 #include <functional>
 #include <map>
@@ -122,7 +121,7 @@ struct MenuItem {
 struct MenuObject {
   bool bar = false;
   std::vector<MenuItem> items;
-  HWND window = nullptr;        // the window whose bar this is (bars only)
+  HWND window = nullptr;         // the window whose bar this is (bars only)
   QMenu* popupWidget = nullptr;  // popups: the Qt menu showing them
 };
 
@@ -300,8 +299,7 @@ QColor toQColor(COLORREF color);
 LRESULT dialogManager(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Controls of dialogs
-HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent, double unitX,
-                   double unitY);
+HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent, double unitX, double unitY);
 LRESULT controlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 void notifyParent(HWND control, WORD code);
 // Groups of radio buttons are formed once all controls of a dialog exist.
@@ -313,9 +311,8 @@ void ensureEventHub();
 const DialogTemplate* findDialogTemplate(HINSTANCE instance, const char* name);
 
 // Test hooks' view on modal scripting: answers a modal by script when tests asked for that.
-bool runModalScript(HWND window, bool messageBox, const std::string& templateName,
-                    const std::string& caption, const std::string& text, UINT style, HWND owner,
-                    int* answer);
+bool runModalScript(HWND window, bool messageBox, const std::string& templateName, const std::string& caption,
+                    const std::string& text, UINT style, HWND owner, int* answer);
 
 // Copies 8-bit text into a caller's buffer of `size` bytes, cut to fit and NUL-terminated;
 // returns the length copied (0 without a buffer).

@@ -6,7 +6,6 @@
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstring>
 
@@ -150,7 +149,8 @@ void connectPopup(HMENU menu) {
     const auto* item = static_cast<const MenuItem*>(action->data().value<void*>());
     if (item == nullptr) return;
     if (item->popup != nullptr) {
-      sendMenuSelect(window, reinterpret_cast<WPARAM>(item->popup), static_cast<WORD>(MF_POPUP | MF_HILITE | item->flags));
+      sendMenuSelect(window, reinterpret_cast<WPARAM>(item->popup),
+                     static_cast<WORD>(MF_POPUP | MF_HILITE | item->flags));
     } else {
       sendMenuSelect(window, item->id, static_cast<WORD>(MF_HILITE | (item->flags & 0xFFFF)));
     }
@@ -241,7 +241,8 @@ BOOL SetMenu(HWND window, HMENU menu) {
         if (!isLive(window)) return;
         const auto* item = static_cast<const MenuItem*>(action->data().value<void*>());
         if (item != nullptr && item->popup != nullptr) {
-          sendMenuSelect(window, reinterpret_cast<WPARAM>(item->popup), static_cast<WORD>(MF_POPUP | MF_HILITE));
+          sendMenuSelect(window, reinterpret_cast<WPARAM>(item->popup),
+                         static_cast<WORD>(MF_POPUP | MF_HILITE));
         }
       });
     }
@@ -323,7 +324,8 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, uintptr_t newItem, const 
     owner = menu;
     index = menu->items.size();
   }
-  owner->items.insert(owner->items.begin() + static_cast<std::ptrdiff_t>(index), makeItem(flags, newItem, text));
+  owner->items.insert(owner->items.begin() + static_cast<std::ptrdiff_t>(index),
+                      makeItem(flags, newItem, text));
   refresh(owner);
   return 1;
 }

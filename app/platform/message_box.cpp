@@ -1,7 +1,6 @@
 // Message boxes and the program's fatal end.
 #include <QApplication>
 #include <QMessageBox>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,23 +15,33 @@ struct ButtonChoice {
 
 std::vector<ButtonChoice> buttonsOf(UINT style) {
   switch (style & 0x0F) {
-    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_OKCANCEL:
+      return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
     case MB_ABORTRETRYIGNORE:
       return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
-    default: return {{QMessageBox::Ok, IDOK}};
+    case MB_YESNOCANCEL:
+      return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO:
+      return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL:
+      return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default:
+      return {{QMessageBox::Ok, IDOK}};
   }
 }
 
 QMessageBox::Icon iconOf(UINT style) {
   switch (style & 0xF0) {
-    case MB_ICONHAND: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONASTERISK: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONHAND:
+      return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+      return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+      return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
@@ -43,11 +52,13 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
   const std::string shownCaption = caption != nullptr ? caption : "Error";
   const std::string shownText = text != nullptr ? text : "";
   int answer = 0;
-  if (runModalScript(nullptr, true, std::string(), shownCaption, shownText, style, isLive(owner) ? owner : nullptr, &answer)) {
+  if (runModalScript(nullptr, true, std::string(), shownCaption, shownText, style,
+                     isLive(owner) ? owner : nullptr, &answer)) {
     return answer;
   }
   QWidget* parent = isLive(owner) && owner->frame != nullptr ? owner->frame.data() : nullptr;
-  QMessageBox box(iconOf(style), decodeText(shownCaption.c_str()), decodeText(shownText.c_str()), QMessageBox::NoButton, parent);
+  QMessageBox box(iconOf(style), decodeText(shownCaption.c_str()), decodeText(shownText.c_str()),
+                  QMessageBox::NoButton, parent);
   // A system-modal box is modal to the whole program, the widest a program can ask for here.
   box.setWindowModality(Qt::ApplicationModal);
   const std::vector<ButtonChoice> choices = buttonsOf(style);

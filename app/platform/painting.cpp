@@ -8,7 +8,6 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -19,7 +18,9 @@
 
 namespace {
 
-QRect toQRect(const RECT& rect) { return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)); }
+QRect toQRect(const RECT& rect) {
+  return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+}
 
 QRect clientRect(HWND window) {
   return window->image.isNull() ? QRect() : QRect(QPoint(0, 0), window->image.size());
@@ -32,7 +33,9 @@ BrushObject* stockBrush(int index) {
   return &brushes[index];
 }
 
-bool drawsOnWindow(HDC dc) { return dc != nullptr && dc->window != nullptr && isLive(dc->window) && !dc->window->image.isNull(); }
+bool drawsOnWindow(HDC dc) {
+  return dc != nullptr && dc->window != nullptr && isLive(dc->window) && !dc->window->image.isNull();
+}
 
 // The area a drawing call on this DC may touch, in the window's client coordinates.
 QRegion drawableRegion(HDC dc, const QRect& rect) {
@@ -66,7 +69,6 @@ void finishDrawing(HDC dc, const QRegion& touched) {
   if (dc->window != nullptr && !touched.isEmpty()) repaintScreen(dc->window, touched.boundingRect());
 }
 
-
 // Draws text at x, y (cell top left) and records its visible characters.
 void drawText(HDC dc, int x, int y, const QString& text, const std::string& bytes, const int* advances,
               const RECT* opaqueRect, bool clipToRect) {
@@ -91,7 +93,8 @@ void drawText(HDC dc, int x, int y, const QString& text, const std::string& byte
     if (advances == nullptr) {
       painter->drawText(x, y + metrics.ascent(), text);
     } else {
-      for (qsizetype i = 0; i < text.size(); ++i) painter->drawText(x + lefts[static_cast<size_t>(i)], y + metrics.ascent(), text.mid(i, 1));
+      for (qsizetype i = 0; i < text.size(); ++i)
+        painter->drawText(x + lefts[static_cast<size_t>(i)], y + metrics.ascent(), text.mid(i, 1));
     }
   };
   if (dc->printer != nullptr) {
@@ -212,8 +215,9 @@ BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
   if (!isLive(window)) return 0;
   const QRect bounds = window->invalid.boundingRect();
   if (rect != nullptr) {
-    *rect = window->invalid.isEmpty() ? RECT{}
-                                      : RECT{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
+    *rect = window->invalid.isEmpty()
+                ? RECT{}
+                : RECT{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
   }
   return window->invalid.isEmpty() ? 0 : 1;
 }
@@ -239,8 +243,9 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     const QRect bounds = dc->clip.boundingRect();
     paint->hdc = dc;
     paint->fErase = erase && erased == 0 ? 1 : 0;
-    paint->rcPaint = dc->clip.isEmpty() ? RECT{}
-                                        : RECT{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
+    paint->rcPaint = dc->clip.isEmpty()
+                         ? RECT{}
+                         : RECT{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
   }
   return dc;
 }
@@ -401,14 +406,27 @@ COLORREF GetSysColor(int index) {
   const QPalette palette = QApplication::instance() != nullptr ? QApplication::palette() : QPalette();
   QColor color;
   switch (index) {
-    case COLOR_WINDOW: color = palette.color(QPalette::Base); break;
-    case COLOR_WINDOWTEXT: color = palette.color(QPalette::Text); break;
-    case COLOR_BTNFACE: color = palette.color(QPalette::Button); break;
-    case COLOR_BTNTEXT: color = palette.color(QPalette::ButtonText); break;
-    case COLOR_SCROLLBAR: color = palette.color(QPalette::Window); break;
-    default: color = palette.color(QPalette::Window); break;
+    case COLOR_WINDOW:
+      color = palette.color(QPalette::Base);
+      break;
+    case COLOR_WINDOWTEXT:
+      color = palette.color(QPalette::Text);
+      break;
+    case COLOR_BTNFACE:
+      color = palette.color(QPalette::Button);
+      break;
+    case COLOR_BTNTEXT:
+      color = palette.color(QPalette::ButtonText);
+      break;
+    case COLOR_SCROLLBAR:
+      color = palette.color(QPalette::Window);
+      break;
+    default:
+      color = palette.color(QPalette::Window);
+      break;
   }
-  return RGB(static_cast<BYTE>(color.red()), static_cast<BYTE>(color.green()), static_cast<BYTE>(color.blue()));
+  return RGB(static_cast<BYTE>(color.red()), static_cast<BYTE>(color.green()),
+             static_cast<BYTE>(color.blue()));
 }
 
 HBRUSH GetSysColorBrush(int index) {
@@ -423,17 +441,22 @@ int GetSystemMetrics(int index) {
   QStyle* style = QApplication::instance() != nullptr ? QApplication::style() : nullptr;
   switch (index) {
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+      return 1;
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return style != nullptr ? style->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
-    case SM_CYCAPTION: return style != nullptr ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 20;
-    case SM_CYMENU: return QFontMetrics(layer().font).height() + 8;
+    case SM_CYHSCROLL:
+      return style != nullptr ? style->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+    case SM_CYCAPTION:
+      return style != nullptr ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 20;
+    case SM_CYMENU:
+      return QFontMetrics(layer().font).height() + 8;
     case SM_CXSCREEN:
     case SM_CYSCREEN: {
       QScreen* screen = QGuiApplication::primaryScreen();
       if (screen == nullptr) return 0;
       return index == SM_CXSCREEN ? screen->geometry().width() : screen->geometry().height();
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }

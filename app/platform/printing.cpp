@@ -1,12 +1,12 @@
 // The printers the system knows, seen as the sections of the old initialization file, and
 // printer device contexts that draw text on the pages of a Qt printer.
+#include <strings.h>
+
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "app/platform/layer_internal.h"
 
@@ -53,7 +53,8 @@ int GetProfileString(const char* section, const char* key, const char* fallback,
   if (strcasecmp(section, "devices") == 0) {
     if (key == nullptr) return copyNames(printers, buffer, size);
     for (const std::string& name : printers) {
-      if (strcasecmp(name.c_str(), key) == 0) return copyProfile(std::string(printDriver) + "," + queuePort, buffer, size);
+      if (strcasecmp(name.c_str(), key) == 0)
+        return copyProfile(std::string(printDriver) + "," + queuePort, buffer, size);
     }
     return copyProfile(missing, buffer, size);
   }
@@ -94,19 +95,27 @@ int GetDeviceCaps(HDC dc, int index) {
   if (dc->printer == nullptr) {
     switch (index) {
       case LOGPIXELSX:
-      case LOGPIXELSY: return 96;
-      case HORZRES: return dc->window != nullptr ? dc->window->image.width() : 0;
-      case VERTRES: return dc->window != nullptr ? dc->window->image.height() : 0;
-      default: return 0;
+      case LOGPIXELSY:
+        return 96;
+      case HORZRES:
+        return dc->window != nullptr ? dc->window->image.width() : 0;
+      case VERTRES:
+        return dc->window != nullptr ? dc->window->image.height() : 0;
+      default:
+        return 0;
     }
   }
   const QRect page = dc->printer->pageLayout().paintRectPixels(dc->printer->resolution());
   switch (index) {
-    case HORZRES: return page.width();
-    case VERTRES: return page.height();
+    case HORZRES:
+      return page.width();
+    case VERTRES:
+      return page.height();
     case LOGPIXELSX:
-    case LOGPIXELSY: return dc->printer->resolution();
-    default: return 0;
+    case LOGPIXELSY:
+      return dc->printer->resolution();
+    default:
+      return 0;
   }
 }
 
@@ -115,7 +124,8 @@ int Escape(HDC dc, int escape, int count, const void* input, void*) {
   switch (escape) {
     case STARTDOC: {
       if (dc->documentStarted) return SP_ERROR;
-      if (input != nullptr && count > 0) dc->printer->setDocName(decodeText(static_cast<const char*>(input), count));
+      if (input != nullptr && count > 0)
+        dc->printer->setDocName(decodeText(static_cast<const char*>(input), count));
       dc->printerPainter = new QPainter;
       if (!dc->printerPainter->begin(dc->printer)) {
         delete dc->printerPainter;
@@ -139,6 +149,7 @@ int Escape(HDC dc, int escape, int count, const void* input, void*) {
       dc->printerPainter = nullptr;
       dc->documentStarted = false;
       return 1;
-    default: return 0;
+    default:
+      return 0;
   }
 }

@@ -44,18 +44,31 @@ void attachScrollBar(HWND window, int bar) {
     if (!isLive(window)) return;
     QScrollBar* slider = window->bars[bar].widget;
     switch (action) {
-      case QAbstractSlider::SliderSingleStepSub: sendScroll(window, bar, SB_LINEUP, 0); break;
-      case QAbstractSlider::SliderSingleStepAdd: sendScroll(window, bar, SB_LINEDOWN, 0); break;
-      case QAbstractSlider::SliderPageStepSub: sendScroll(window, bar, SB_PAGEUP, 0); break;
-      case QAbstractSlider::SliderPageStepAdd: sendScroll(window, bar, SB_PAGEDOWN, 0); break;
-      case QAbstractSlider::SliderToMinimum: sendScroll(window, bar, SB_TOP, 0); break;
-      case QAbstractSlider::SliderToMaximum: sendScroll(window, bar, SB_BOTTOM, 0); break;
+      case QAbstractSlider::SliderSingleStepSub:
+        sendScroll(window, bar, SB_LINEUP, 0);
+        break;
+      case QAbstractSlider::SliderSingleStepAdd:
+        sendScroll(window, bar, SB_LINEDOWN, 0);
+        break;
+      case QAbstractSlider::SliderPageStepSub:
+        sendScroll(window, bar, SB_PAGEUP, 0);
+        break;
+      case QAbstractSlider::SliderPageStepAdd:
+        sendScroll(window, bar, SB_PAGEDOWN, 0);
+        break;
+      case QAbstractSlider::SliderToMinimum:
+        sendScroll(window, bar, SB_TOP, 0);
+        break;
+      case QAbstractSlider::SliderToMaximum:
+        sendScroll(window, bar, SB_BOTTOM, 0);
+        break;
       case QAbstractSlider::SliderMove:
         if (slider != nullptr && slider->isSliderDown()) {
           SendMessage(window, messageOf(bar), SB_THUMBTRACK, static_cast<LPARAM>(slider->sliderPosition()));
         }
         return;
-      default: return;
+      default:
+        return;
     }
     if (isLive(window)) SendMessage(window, messageOf(bar), SB_ENDSCROLL, 0);
   });

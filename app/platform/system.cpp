@@ -1,13 +1,13 @@
 // The program's start, its instance and resources, accelerators, the code page of 8-bit text
 // and movable memory blocks.
+#include <strings.h>
+
 #include <QApplication>
 #include <QStringDecoder>
 #include <QStringEncoder>
-
 #include <cstring>
 #include <new>
 #include <string>
-#include <strings.h>
 
 #include "app/platform/layer_internal.h"
 #include "app/platform/program.h"
@@ -25,7 +25,8 @@ CodePage& codePage() {
 }
 
 template <class T>
-const T* findResource(HINSTANCE instance, std::span<const NamedResource<T>> (ResourceSet::*list), const char* name) {
+const T* findResource(HINSTANCE instance, std::span<const NamedResource<T>>(ResourceSet::*list),
+                      const char* name) {
   if (instance == nullptr || instance->resources == nullptr || name == nullptr) return nullptr;
   for (const NamedResource<T>& entry : instance->resources->*list) {
     if (entry.name != nullptr && strcasecmp(entry.name, name) == 0) return entry.resource;
@@ -170,7 +171,8 @@ int TranslateAccelerator(HWND window, HACCEL table, MSG* message) {
   if (GetKeyState(static_cast<int>(VK_SHIFT)) < 0) modifiers |= keyBitShift;
   for (const AcceleratorEntry& entry : table->entries) {
     if (!entryMatches(entry, message->wParam, modifiers)) continue;
-    const UINT state = window->menu != nullptr ? GetMenuState(window->menu, entry.command, MF_BYCOMMAND) : 0xFFFFFFFF;
+    const UINT state =
+        window->menu != nullptr ? GetMenuState(window->menu, entry.command, MF_BYCOMMAND) : 0xFFFFFFFF;
     if (state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) != 0) return 1;
     SendMessage(window, WM_COMMAND, entry.command, MAKELONG(0, 1));
     return 1;

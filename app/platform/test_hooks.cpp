@@ -13,7 +13,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -42,22 +41,38 @@ int qtKeyOf(WPARAM key) {
   if (key >= '0' && key <= '9') return Qt::Key_0 + static_cast<int>(key - '0');
   if (key >= VK_F1 && key <= VK_F12) return Qt::Key_F1 + static_cast<int>(key - VK_F1);
   switch (key) {
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_END: return Qt::Key_End;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_UP: return Qt::Key_Up;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_DELETE: return Qt::Key_Delete;
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_ESCAPE: return Qt::Key_Escape;
-    case VK_TAB: return Qt::Key_Tab;
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_SPACE: return Qt::Key_Space;
-    default: return 0;
+    case VK_PRIOR:
+      return Qt::Key_PageUp;
+    case VK_NEXT:
+      return Qt::Key_PageDown;
+    case VK_END:
+      return Qt::Key_End;
+    case VK_HOME:
+      return Qt::Key_Home;
+    case VK_LEFT:
+      return Qt::Key_Left;
+    case VK_UP:
+      return Qt::Key_Up;
+    case VK_RIGHT:
+      return Qt::Key_Right;
+    case VK_DOWN:
+      return Qt::Key_Down;
+    case VK_INSERT:
+      return Qt::Key_Insert;
+    case VK_DELETE:
+      return Qt::Key_Delete;
+    case VK_RETURN:
+      return Qt::Key_Return;
+    case VK_ESCAPE:
+      return Qt::Key_Escape;
+    case VK_TAB:
+      return Qt::Key_Tab;
+    case VK_BACK:
+      return Qt::Key_Backspace;
+    case VK_SPACE:
+      return Qt::Key_Space;
+    default:
+      return 0;
   }
 }
 
@@ -88,10 +103,11 @@ bool runModalScript(HWND window, bool messageBox, const std::string& templateNam
   info.owner = owner;
   ModalScripts& state = scripts();
   state.shown.push_back(info);
-  const int defaultAnswer = !messageBox ? 0 : ((style & 0x0F) == MB_YESNO || (style & 0x0F) == MB_YESNOCANCEL) ? IDYES
-                                                                   : (style & 0x0F) == MB_ABORTRETRYIGNORE          ? IDABORT
-                                                                   : (style & 0x0F) == MB_RETRYCANCEL               ? IDRETRY
-                                                                                                                    : IDOK;
+  const int defaultAnswer = !messageBox                                                        ? 0
+                            : ((style & 0x0F) == MB_YESNO || (style & 0x0F) == MB_YESNOCANCEL) ? IDYES
+                            : (style & 0x0F) == MB_ABORTRETRYIGNORE                            ? IDABORT
+                            : (style & 0x0F) == MB_RETRYCANCEL                                 ? IDRETRY
+                                                                                               : IDOK;
   if (state.answers.empty()) {
     *answer = defaultAnswer;
     return true;
@@ -123,7 +139,8 @@ void startHeadless() {
 void resetLayer() {
   Layer& state = layer();
   for (HWND window : std::vector<HWND>(state.windows.begin(), state.windows.end())) {
-    if (isLive(window) && (window->parent == nullptr || (window->style & WS_CHILD) == 0)) DestroyWindow(window);
+    if (isLive(window) && (window->parent == nullptr || (window->style & WS_CHILD) == 0))
+      DestroyWindow(window);
   }
   for (HWND window : std::vector<HWND>(state.windows.begin(), state.windows.end())) {
     if (isLive(window)) destroyWindowObject(window);
@@ -396,7 +413,8 @@ std::vector<TextRun> shownTextRuns(HWND window) {
   });
   int lastRight = 0;
   for (const TextCell& cell : cells) {
-    if (runs.empty() || runs.back().y != cell.top || cell.left != lastRight) runs.push_back(TextRun{cell.left, cell.top, {}});
+    if (runs.empty() || runs.back().y != cell.top || cell.left != lastRight)
+      runs.push_back(TextRun{cell.left, cell.top, {}});
     runs.back().text += cell.byte;
     lastRight = cell.right;
   }
@@ -427,7 +445,8 @@ Bitmap grabClient(HWND window) {
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       const QRgb pixel = image.pixel(x, y);
-      bitmap.pixels.push_back(RGB(static_cast<BYTE>(qRed(pixel)), static_cast<BYTE>(qGreen(pixel)), static_cast<BYTE>(qBlue(pixel))));
+      bitmap.pixels.push_back(RGB(static_cast<BYTE>(qRed(pixel)), static_cast<BYTE>(qGreen(pixel)),
+                                  static_cast<BYTE>(qBlue(pixel))));
     }
   }
   return bitmap;

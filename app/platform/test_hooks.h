@@ -43,7 +43,7 @@ void minimize(HWND window);
 void restore(HWND window);
 
 // ---- Menus as the user moves through them. The position is that of the menu bar or popup.
-void openMenuBarItem(HWND window, int position);   // the popup opens, highlighted
+void openMenuBarItem(HWND window, int position);    // the popup opens, highlighted
 void highlightMenuItem(HMENU popup, int position);  // in an open popup
 void chooseMenuItem(HMENU popup, int position);     // as a click: the menu closes, WM_COMMAND follows
 void closeMenus(HWND window);
@@ -58,7 +58,7 @@ struct ShownMenuItem {
 std::vector<ShownMenuItem> shownMenu(HMENU menu);
 
 // ---- Scroll bars as the user works them.
-void clickScrollBar(HWND window, int bar, WPARAM code);  // SB_LINEUP .. SB_BOTTOM
+void clickScrollBar(HWND window, int bar, WPARAM code);    // SB_LINEUP .. SB_BOTTOM
 void dragScrollThumb(HWND window, int bar, int position);  // drags, then releases
 bool scrollBarShown(HWND window, int bar);
 int shownScrollPos(HWND window, int bar);  // where the user sees the thumb
@@ -72,9 +72,9 @@ struct ModalInfo {
   bool messageBox = false;
   std::string templateName;  // dialogs
   std::string caption;
-  std::string text;          // message boxes
-  UINT style = 0;            // message boxes: MB_*; dialogs: the template's style
-  HWND window = nullptr;     // the dialog, or the message box's owner
+  std::string text;       // message boxes
+  UINT style = 0;         // message boxes: MB_*; dialogs: the template's style
+  HWND window = nullptr;  // the dialog, or the message box's owner
   HWND owner = nullptr;
 };
 using ModalAnswer = std::function<int(const ModalInfo&)>;

@@ -69,10 +69,12 @@ constexpr WORD HIWORD(LPARAM value) {
   return static_cast<WORD>((static_cast<uintptr_t>(value) >> 16) & 0xFFFF);
 }
 constexpr LPARAM MAKELONG(WORD low, WORD high) {
-  return static_cast<LPARAM>(static_cast<int32_t>(static_cast<uint32_t>(low) | (static_cast<uint32_t>(high) << 16)));
+  return static_cast<LPARAM>(
+      static_cast<int32_t>(static_cast<uint32_t>(low) | (static_cast<uint32_t>(high) << 16)));
 }
 constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
-  return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) | (static_cast<COLORREF>(blue) << 16);
+  return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) |
+         (static_cast<COLORREF>(blue) << 16);
 }
 constexpr BYTE GetRValue(COLORREF color) { return static_cast<BYTE>(color & 0xFF); }
 constexpr BYTE GetGValue(COLORREF color) { return static_cast<BYTE>((color >> 8) & 0xFF); }
@@ -109,32 +111,33 @@ using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
 // ---------------------------------------------------------------------------------------------
 // Messages
 constexpr UINT WM_NULL = 0x0000;
-constexpr UINT WM_CREATE = 0x0001;   // lParam: the CREATESTRUCT*
+constexpr UINT WM_CREATE = 0x0001;  // lParam: the CREATESTRUCT*
 constexpr UINT WM_DESTROY = 0x0002;
-constexpr UINT WM_MOVE = 0x0003;     // lParam: MAKELONG(x, y) of the client area's origin
-constexpr UINT WM_SIZE = 0x0005;     // wParam: SIZE_*; lParam: MAKELONG(client width, height)
+constexpr UINT WM_MOVE = 0x0003;  // lParam: MAKELONG(x, y) of the client area's origin
+constexpr UINT WM_SIZE = 0x0005;  // wParam: SIZE_*; lParam: MAKELONG(client width, height)
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_KILLFOCUS = 0x0008;
 constexpr UINT WM_ENABLE = 0x000A;
-constexpr UINT WM_SETREDRAW = 0x000B;       // wParam: 0 stops redrawing (list boxes), 1 resumes it
-constexpr UINT WM_SETTEXT = 0x000C;         // lParam: const char*
-constexpr UINT WM_GETTEXT = 0x000D;         // wParam: buffer size; lParam: char*; returns length
+constexpr UINT WM_SETREDRAW = 0x000B;  // wParam: 0 stops redrawing (list boxes), 1 resumes it
+constexpr UINT WM_SETTEXT = 0x000C;    // lParam: const char*
+constexpr UINT WM_GETTEXT = 0x000D;    // wParam: buffer size; lParam: char*; returns length
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
-constexpr UINT WM_ERASEBKGND = 0x0014;      // wParam: the HDC
+constexpr UINT WM_ERASEBKGND = 0x0014;  // wParam: the HDC
 constexpr UINT WM_SHOWWINDOW = 0x0018;
-constexpr UINT WM_WININICHANGE = 0x001A;    // lParam: the section name, or 0 for all
-constexpr UINT WM_KEYDOWN = 0x0100;         // wParam: VK_*
+constexpr UINT WM_WININICHANGE = 0x001A;  // lParam: the section name, or 0 for all
+constexpr UINT WM_KEYDOWN = 0x0100;       // wParam: VK_*
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
-constexpr UINT WM_SYSKEYDOWN = 0x0104;      // a key pressed with Alt
+constexpr UINT WM_SYSKEYDOWN = 0x0104;  // a key pressed with Alt
 constexpr UINT WM_SYSKEYUP = 0x0105;
-constexpr UINT WM_INITDIALOG = 0x0110;      // wParam: the control that gets the focus; lParam: the init value
-constexpr UINT WM_COMMAND = 0x0111;         // wParam: id; HIWORD(lParam): notification (0 for menus, 1 for accelerators)
+constexpr UINT WM_INITDIALOG = 0x0110;  // wParam: the control that gets the focus; lParam: the init value
+constexpr UINT WM_COMMAND =
+    0x0111;  // wParam: id; HIWORD(lParam): notification (0 for menus, 1 for accelerators)
 constexpr UINT WM_SYSCOMMAND = 0x0112;
-constexpr UINT WM_HSCROLL = 0x0114;         // wParam: SB_* code; lParam: the whole position (thumb codes)
+constexpr UINT WM_HSCROLL = 0x0114;  // wParam: SB_* code; lParam: the whole position (thumb codes)
 constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_INITMENU = 0x0116;
 constexpr UINT WM_INITMENUPOPUP = 0x0117;
@@ -265,8 +268,8 @@ BOOL RegisterClass(const WNDCLASS* windowClass);
 // Sends WM_CREATE before it returns; a procedure answering -1 to it destroys the window and
 // CreateWindow returns none. A WS_POPUP or overlapped window is top-level (owned by parent when
 // one is given; x, y are screen coordinates); a WS_CHILD window lies in its parent's client area.
-HWND CreateWindow(const char* className, const char* windowName, DWORD style, int x, int y,
-                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindow(const char* className, const char* windowName, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND window);  // sends WM_DESTROY, destroys the children first
 BOOL IsWindow(HWND window);
 
@@ -327,7 +330,7 @@ void FreeProcInstance(Procedure) {}
 constexpr const char* IDC_ARROW = "#32512";
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);  // none for names the system lacks
 HICON LoadIcon(HINSTANCE instance, const char* name);
-HMENU LoadMenu(HINSTANCE instance, const char* name);      // names compare ignoring case
+HMENU LoadMenu(HINSTANCE instance, const char* name);  // names compare ignoring case
 HACCEL LoadAccelerators(HINSTANCE instance, const char* name);
 
 // ---------------------------------------------------------------------------------------------
@@ -371,7 +374,7 @@ BOOL SetMenu(HWND window, HMENU menu);
 HMENU GetSystemMenu(HWND window, BOOL revert);
 HMENU GetSubMenu(HMENU menu, int position);
 int GetMenuItemCount(HMENU menu);
-UINT GetMenuItemID(HMENU menu, int position);  // 0xFFFFFFFF for a popup or a bad position
+UINT GetMenuItemID(HMENU menu, int position);          // 0xFFFFFFFF for a popup or a bad position
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // flags of the item, 0xFFFFFFFF if none
 int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 // Answers the previous state (MF_ENABLED, MF_GRAYED or MF_DISABLED), or -1 when no item.
@@ -428,8 +431,8 @@ constexpr UINT TA_TOP = 0;
 
 // Text is drawn with the cell's top left corner at x, y, in the DC's font (the window's font).
 BOOL TextOut(HDC dc, int x, int y, const char* text, int length);
-BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text,
-                UINT length, const int* advances);
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT length,
+                const int* advances);
 SIZE GetTextExtent(HDC dc, const char* text, int length);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 COLORREF SetTextColor(HDC dc, COLORREF color);
@@ -572,17 +575,17 @@ constexpr UINT LB_ADDSTRING = WM_USER + 1;     // answers the index, or LB_ERR
 constexpr UINT LB_INSERTSTRING = WM_USER + 2;  // wParam: index, -1 for the end
 constexpr UINT LB_DELETESTRING = WM_USER + 3;  // answers the count left
 constexpr UINT LB_RESETCONTENT = WM_USER + 5;
-constexpr UINT LB_SETSEL = WM_USER + 6;        // multiple selection: wParam select, LOWORD(lParam) index (-1 all)
-constexpr UINT LB_SETCURSEL = WM_USER + 7;     // single selection: wParam index, -1 for none
-constexpr UINT LB_GETSEL = WM_USER + 8;        // wParam: index
-constexpr UINT LB_GETCURSEL = WM_USER + 9;     // LB_ERR when none
-constexpr UINT LB_GETTEXT = WM_USER + 10;      // wParam: index, lParam: char* (large enough)
+constexpr UINT LB_SETSEL = WM_USER + 6;  // multiple selection: wParam select, LOWORD(lParam) index (-1 all)
+constexpr UINT LB_SETCURSEL = WM_USER + 7;  // single selection: wParam index, -1 for none
+constexpr UINT LB_GETSEL = WM_USER + 8;     // wParam: index
+constexpr UINT LB_GETCURSEL = WM_USER + 9;  // LB_ERR when none
+constexpr UINT LB_GETTEXT = WM_USER + 10;   // wParam: index, lParam: char* (large enough)
 constexpr UINT LB_GETTEXTLEN = WM_USER + 11;
 constexpr UINT LB_GETCOUNT = WM_USER + 12;
-constexpr UINT LB_SELECTSTRING = WM_USER + 13; // wParam: start after (-1 all), lParam: prefix
-constexpr UINT LB_DIR = WM_USER + 14;          // wParam: DDL_*, lParam: pattern
+constexpr UINT LB_SELECTSTRING = WM_USER + 13;  // wParam: start after (-1 all), lParam: prefix
+constexpr UINT LB_DIR = WM_USER + 14;           // wParam: DDL_*, lParam: pattern
 constexpr UINT LB_GETTOPINDEX = WM_USER + 15;
-constexpr UINT LB_FINDSTRING = WM_USER + 16;   // by prefix, ignoring case
+constexpr UINT LB_FINDSTRING = WM_USER + 16;  // by prefix, ignoring case
 constexpr UINT LB_GETSELCOUNT = WM_USER + 17;
 constexpr UINT LB_GETSELITEMS = WM_USER + 18;  // wParam: room, lParam: int* indexes; answers count
 constexpr UINT LB_SETTABSTOPS = WM_USER + 19;  // wParam: count, lParam: const int* (dialog units)
@@ -656,8 +659,7 @@ void MessageBeep(UINT style);
 // file: [devices] has one key per printer, "driver,port"; [windows] has device
 // ("name,driver,port" of the default printer) and NullPort. A key of none reads every key name
 // of the section, each NUL-terminated, the list ended by a second NUL. Answers the length.
-int GetProfileString(const char* section, const char* key, const char* fallback, char* buffer,
-                     int size);
+int GetProfileString(const char* section, const char* key, const char* fallback, char* buffer, int size);
 
 // Printer device contexts: CreateDC("QTPRINT"-style driver, device name, port, settings)
 // draws on pages of that printer; TextOut, ExtTextOut, GetTextExtent and GetTextMetrics work

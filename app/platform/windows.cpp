@@ -1,4 +1,6 @@
 // Windows, window classes, messages and the message loop over Qt widgets.
+#include <strings.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -8,10 +10,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "app/platform/layer_internal.h"
 
@@ -168,9 +168,11 @@ void layoutFrame(HWND window) {
   if (showVertical) clientArea.setRight(area.right() - extent);
   if (showHorizontal) clientArea.setBottom(area.bottom() - extent);
   if (showVertical) vertical->setGeometry(clientArea.right() + 1, area.top(), extent, clientArea.height());
-  if (showHorizontal) horizontal->setGeometry(area.left(), clientArea.bottom() + 1, clientArea.width(), extent);
-  client->setGeometry(clientArea.width() > 0 && clientArea.height() > 0 ? clientArea
-                                                                       : QRect(clientArea.topLeft(), QSize(0, 0)));
+  if (showHorizontal)
+    horizontal->setGeometry(area.left(), clientArea.bottom() + 1, clientArea.width(), extent);
+  client->setGeometry(clientArea.width() > 0 && clientArea.height() > 0
+                          ? clientArea
+                          : QRect(clientArea.topLeft(), QSize(0, 0)));
   clientResized(window);
 }
 
@@ -199,7 +201,8 @@ void clientResized(HWND window) {
     const UINT classStyle = window->windowClass != nullptr ? window->windowClass->style : 0;
     const bool widthChanged = old.width() != size.width();
     const bool heightChanged = old.height() != size.height();
-    if (((classStyle & CS_HREDRAW) != 0 && widthChanged) || ((classStyle & CS_VREDRAW) != 0 && heightChanged)) {
+    if (((classStyle & CS_HREDRAW) != 0 && widthChanged) ||
+        ((classStyle & CS_VREDRAW) != 0 && heightChanged)) {
       InvalidateRect(window, nullptr, 1);
     } else {
       const QRegion uncovered = QRegion(QRect(QPoint(0, 0), size)) - QRegion(QRect(QPoint(0, 0), old));
@@ -222,7 +225,8 @@ void clientResized(HWND window) {
 // ---- classes and windows
 
 BOOL RegisterClass(const WNDCLASS* definition) {
-  if (definition == nullptr || definition->lpszClassName == nullptr || definition->lpfnWndProc == nullptr) return 0;
+  if (definition == nullptr || definition->lpszClassName == nullptr || definition->lpfnWndProc == nullptr)
+    return 0;
   if (findClass(definition->lpszClassName) != nullptr) return 0;
   auto windowClass = std::make_unique<WindowClass>();
   windowClass->name = definition->lpszClassName;
@@ -257,7 +261,8 @@ HWND CreateWindow(const char* className, const char* windowName, DWORD style, in
   FrameWidget* frame = nullptr;
   if (child) {
     frame = new FrameWidget(window, parent->client, Qt::Widget);
-    frame->setGeometry(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y, std::max(0, width), std::max(0, height));
+    frame->setGeometry(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y, std::max(0, width),
+                       std::max(0, height));
   } else {
     QWidget* ownerWidget = parent != nullptr ? parent->frame.data() : nullptr;
     Qt::WindowFlags flags = ownerWidget != nullptr ? Qt::Tool : Qt::Window;
@@ -341,12 +346,22 @@ BOOL ShowWindow(HWND window, int showCommand) {
   const BOOL wasVisible = window->frame->isVisible() ? 1 : 0;
   QWidget* frame = window->frame;
   switch (showCommand) {
-    case SW_HIDE: frame->hide(); return wasVisible;
+    case SW_HIDE:
+      frame->hide();
+      return wasVisible;
     case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE: frame->showMinimized(); break;
-    case SW_SHOWMAXIMIZED: frame->showMaximized(); break;
-    case SW_RESTORE: frame->showNormal(); break;
-    default: frame->show(); break;
+    case SW_MINIMIZE:
+      frame->showMinimized();
+      break;
+    case SW_SHOWMAXIMIZED:
+      frame->showMaximized();
+      break;
+    case SW_RESTORE:
+      frame->showNormal();
+      break;
+    default:
+      frame->show();
+      break;
   }
   if (!window->shownOnce) {
     window->shownOnce = true;
@@ -366,9 +381,13 @@ BOOL ShowWindow(HWND window, int showCommand) {
   return wasVisible;
 }
 
-BOOL IsWindowVisible(HWND window) { return isLive(window) && window->frame != nullptr && window->frame->isVisible(); }
+BOOL IsWindowVisible(HWND window) {
+  return isLive(window) && window->frame != nullptr && window->frame->isVisible();
+}
 
-BOOL IsIconic(HWND window) { return isLive(window) && window->frame != nullptr && window->frame->isMinimized(); }
+BOOL IsIconic(HWND window) {
+  return isLive(window) && window->frame != nullptr && window->frame->isMinimized();
+}
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
   if (!isLive(window) || window->frame == nullptr) return 0;
@@ -388,7 +407,8 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 BOOL GetWindowRect(HWND window, RECT* rect) {
   if (!isLive(window) || rect == nullptr || window->frame == nullptr) return 0;
   QWidget* frame = window->frame;
-  const QPoint origin = frame->isWindow() ? frame->frameGeometry().topLeft() : frame->mapToGlobal(QPoint(0, 0));
+  const QPoint origin =
+      frame->isWindow() ? frame->frameGeometry().topLeft() : frame->mapToGlobal(QPoint(0, 0));
   const QSize size = frame->isWindow() ? frame->frameGeometry().size() : frame->size();
   *rect = RECT{origin.x(), origin.y(), origin.x() + size.width(), origin.y() + size.height()};
   return 1;
@@ -398,12 +418,14 @@ HWND GetParent(HWND window) { return isLive(window) ? window->parent : nullptr; 
 
 BOOL SetWindowText(HWND window, const char* text) {
   if (!isLive(window)) return 0;
-  return SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : "")) != 0 ? 1 : 0;
+  return SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : "")) != 0 ? 1
+                                                                                                        : 0;
 }
 
 int GetWindowText(HWND window, char* buffer, int size) {
   if (!isLive(window) || buffer == nullptr || size <= 0) return 0;
-  return static_cast<int>(SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+  return static_cast<int>(
+      SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLength(HWND window) {
@@ -425,7 +447,9 @@ BOOL EnableWindow(HWND window, BOOL enable) {
   return wasDisabled;
 }
 
-BOOL IsWindowEnabled(HWND window) { return isLive(window) && window->frame != nullptr && window->frame->isEnabled(); }
+BOOL IsWindowEnabled(HWND window) {
+  return isLive(window) && window->frame != nullptr && window->frame->isEnabled();
+}
 
 HWND SetFocus(HWND window) {
   HWND previous = GetFocus();
@@ -469,8 +493,10 @@ LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window->kind == WindowKind::dialog && window->dialog != nullptr) {
     DialogState& dialog = *window->dialog;
     result = dialog.procedure != nullptr ? dialog.procedure(window, message, wParam, lParam) : 0;
-    if (result == 0 && message != WM_INITDIALOG && isLive(window)) result = dialogManager(window, message, wParam, lParam);
-    if (isLive(window) && window->dialog != nullptr && window->dialog->ended && window->dialog->loop != nullptr) {
+    if (result == 0 && message != WM_INITDIALOG && isLive(window))
+      result = dialogManager(window, message, wParam, lParam);
+    if (isLive(window) && window->dialog != nullptr && window->dialog->ended &&
+        window->dialog->loop != nullptr) {
       QMetaObject::invokeMethod(window->dialog->loop, "quit", Qt::QueuedConnection);
     }
   } else if (window->kind == WindowKind::control) {
@@ -537,7 +563,9 @@ LRESULT DispatchMessage(const MSG* message) {
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!isLive(window)) return 0;
   switch (message) {
-    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       BeginPaint(window, &paint);
@@ -546,7 +574,8 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND: {
       auto* dc = reinterpret_cast<HDC>(wParam);
-      if (dc == nullptr || window->windowClass == nullptr || window->windowClass->background == nullptr) return 0;
+      if (dc == nullptr || window->windowClass == nullptr || window->windowClass->background == nullptr)
+        return 0;
       RECT all;
       GetClientRect(window, &all);
       FillRect(dc, &all, window->windowClass->background);
@@ -555,12 +584,16 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<const char*>(lParam);
       window->text = text != nullptr ? text : "";
-      if (window->frame != nullptr && window->frame->isWindow()) window->frame->setWindowTitle(decodeText(window->text.c_str()));
+      if (window->frame != nullptr && window->frame->isWindow())
+        window->frame->setWindowTitle(decodeText(window->text.c_str()));
       return 1;
     }
-    case WM_GETTEXT: return copyCut(window->text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam));
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->text.size());
-    default: return 0;
+    case WM_GETTEXT:
+      return copyCut(window->text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam));
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(window->text.size());
+    default:
+      return 0;
   }
 }
 
@@ -588,23 +621,39 @@ int keyFromQt(int qtKey) {
   if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return static_cast<int>(VK_F1) + (qtKey - Qt::Key_F1);
   switch (qtKey) {
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_Insert:
+      return VK_INSERT;
+    case Qt::Key_Delete:
+      return VK_DELETE;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Tab: return VK_TAB;
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Space: return VK_SPACE;
-    default: return 0;
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    case Qt::Key_Tab:
+      return VK_TAB;
+    case Qt::Key_Backspace:
+      return VK_BACK;
+    case Qt::Key_Space:
+      return VK_SPACE;
+    default:
+      return 0;
   }
 }
 
@@ -637,7 +686,8 @@ bool EventHub::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (widget == nullptr || QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr) {
+  if (widget == nullptr || QApplication::activePopupWidget() != nullptr ||
+      QApplication::activeModalWidget() != nullptr) {
     return false;
   }
   HWND target = windowOfWidget(widget);
@@ -655,7 +705,8 @@ bool EventHub::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   const UINT message = (modifiers & keyBitAlt) != 0 ? WM_SYSKEYDOWN : WM_KEYDOWN;
-  layer().queue.push_back(QueuedMessage{MSG{target, message, static_cast<WPARAM>(virtualKey), 1}, true, modifiers});
+  layer().queue.push_back(
+      QueuedMessage{MSG{target, message, static_cast<WPARAM>(virtualKey), 1}, true, modifiers});
   return true;
 }
 

@@ -10,10 +10,8 @@ namespace {
 constexpr UINT grayed = MF_STRING | MF_GRAYED;
 
 constexpr MenuItemTemplate fileItems[] = {
-    {"&Open...\tCtrl+F12", cmdOpenFile, MF_STRING},
-    {"&Structure...\tF4", cmdStructure, grayed},
-    {"&Info...\tF5", cmdFileInfo, grayed},
-    {"&Exit\tAlt+F4", cmdExit, MF_STRING},
+    {"&Open...\tCtrl+F12", cmdOpenFile, MF_STRING}, {"&Structure...\tF4", cmdStructure, grayed},
+    {"&Info...\tF5", cmdFileInfo, grayed},          {"&Exit\tAlt+F4", cmdExit, MF_STRING},
     {"&About...\tF9", cmdAbout, MF_STRING},
 };
 constexpr MenuItemTemplate indexItems[] = {
@@ -38,10 +36,8 @@ constexpr MenuItemTemplate printItems[] = {
     {"&File...", cmdPrintFile, grayed},
 };
 constexpr MenuItemTemplate tabviewBar[] = {
-    {"&File", 0, MF_POPUP, menuOf(fileItems)},
-    {"&Index", 0, MF_POPUP, menuOf(indexItems)},
-    {"&Data View", 0, MF_POPUP, menuOf(dataViewItems)},
-    {"Fi&nd Record", 0, MF_POPUP, menuOf(findItems)},
+    {"&File", 0, MF_POPUP, menuOf(fileItems)},          {"&Index", 0, MF_POPUP, menuOf(indexItems)},
+    {"&Data View", 0, MF_POPUP, menuOf(dataViewItems)}, {"Fi&nd Record", 0, MF_POPUP, menuOf(findItems)},
     {"&Print", 0, MF_POPUP, menuOf(printItems)},
 };
 constexpr MenuTemplate tabviewMenu = menuOf(tabviewBar);

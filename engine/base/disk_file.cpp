@@ -131,7 +131,8 @@ int16_t DiskFile::read_at(int32_t offset, Str& target) {
   const uint16_t count = target.len();
   if (count == 0) return 0;
   if (read_mapped(offset, target.ptr(), count)) return 0;
-  if (read_fully(handle, target.ptr(), count, offset) != count) return report_error(context, err_reading_file, *this);
+  if (read_fully(handle, target.ptr(), count, offset) != count)
+    return report_error(context, err_reading_file, *this);
   return 0;
 }
 
@@ -182,7 +183,8 @@ bool DiskFile::read_mapped(int32_t offset, char* target, uint16_t count) {
 }
 
 void DiskFile::prefetch(int32_t offset, uint16_t count) const {
-  if (count != 0 && count <= largest_mapped_read && mapping_.covers(offset, count)) mapping_.prefetch(offset, count);
+  if (count != 0 && count <= largest_mapped_read && mapping_.covers(offset, count))
+    mapping_.prefetch(offset, count);
 }
 
 void DiskFile::forget_mapping() {

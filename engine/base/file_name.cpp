@@ -40,7 +40,8 @@ std::optional<std::string> find_ignoring_case(const std::string& directory, std:
   std::optional<std::string> found;
   while (const dirent* entry = ::readdir(entries)) {
     const std::string_view entry_name(entry->d_name);
-    if (equal_ignoring_case(entry_name, component) && (!found || entry_name < *found)) found = std::string(entry_name);
+    if (equal_ignoring_case(entry_name, component) && (!found || entry_name < *found))
+      found = std::string(entry_name);
   }
   ::closedir(entries);
   return found;

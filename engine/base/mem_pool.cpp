@@ -39,7 +39,8 @@ std::size_t unit_stride(uint16_t unit_size) {
 }
 
 // Offset of the first unit behind the block's own link.
-constexpr std::size_t block_header = (sizeof(ListLink) + unit_alignment - 1) / unit_alignment * unit_alignment;
+constexpr std::size_t block_header =
+    (sizeof(ListLink) + unit_alignment - 1) / unit_alignment * unit_alignment;
 
 bool add_spare_chunk(PoolRegistry& pools) {
   void* memory = global_alloc_block(sizeof(PoolChunk));
@@ -84,7 +85,8 @@ void* take_unit(MemPool* pool) {
     if (block == nullptr) return nullptr;
     pool->blocks.add(new (block) ListLink);
     // In address order, so the last one added (the highest) goes out first.
-    for (std::size_t i = 0; i < count; ++i) pool->free_units.add(new (block + block_header + i * stride) ListLink);
+    for (std::size_t i = 0; i < count; ++i)
+      pool->free_units.add(new (block + block_header + i * stride) ListLink);
   }
   return pool->free_units.remove_last();
 }

@@ -21,7 +21,7 @@
 
 namespace vx {
 
-struct MemPool : ListLink {  // the link chains the live (or spare) pools
+struct MemPool : ListLink {   // the link chains the live (or spare) pools
   List<ListLink> blocks;      // global blocks owned by the pool
   List<ListLink> free_units;  // units not handed out
   int16_t initial_count = 0;  // units in the first block

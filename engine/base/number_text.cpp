@@ -18,8 +18,9 @@ constexpr int16_t double_decimals_max = 15;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // 10^k for k = 0..22: every one is a double exactly, which the quick reading relies on.
-constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int exact_power_max = 22;
 // Decimal digits that always fit in 64 bits.
 constexpr int max_gathered_digits = 19;
@@ -30,10 +31,10 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-constexpr uint64_t powers_of_five[] = {1ull,         5ull,          25ull,          125ull,          625ull,
-                                       3125ull,      15625ull,      78125ull,       390625ull,       1953125ull,
-                                       9765625ull,   48828125ull,   244140625ull,   1220703125ull,   6103515625ull,
-                                       30517578125ull};
+constexpr uint64_t powers_of_five[] = {1ull,         5ull,          25ull,         125ull,
+                                       625ull,       3125ull,       15625ull,      78125ull,
+                                       390625ull,    1953125ull,    9765625ull,    48828125ull,
+                                       244140625ull, 1220703125ull, 6103515625ull, 30517578125ull};
 
 // Skips leading blanks and tabs.
 const char* skip_blanks(const char* p, const char* end) {
@@ -209,7 +210,8 @@ double read_double(const char* chars, uint16_t count, bool exact_only) {
   int fraction_digits = 0;
   const auto gather = [&](char digit) {
     if (digit != '0' || significant_digits > 0) ++significant_digits;
-    if (significant_digits <= max_gathered_digits) mantissa = mantissa * 10 + static_cast<uint64_t>(digit - '0');
+    if (significant_digits <= max_gathered_digits)
+      mantissa = mantissa * 10 + static_cast<uint64_t>(digit - '0');
   };
   while (p < end && is_digit(*p)) {
     if (*p != '0') leading_zeros = false;
@@ -251,8 +253,10 @@ double read_double(const char* chars, uint16_t count, bool exact_only) {
     return negative ? -value : value;
   }
   const auto [stop, error] = std::from_chars(number, p, value, std::chars_format::general);
-  if (error == std::errc::result_out_of_range) value = integer_digits + exponent > 0 ? HUGE_VAL : 0.0;
-  else if (error != std::errc()) value = 0.0;
+  if (error == std::errc::result_out_of_range)
+    value = integer_digits + exponent > 0 ? HUGE_VAL : 0.0;
+  else if (error != std::errc())
+    value = 0.0;
   return negative ? -value : value;
 }
 
@@ -289,8 +293,10 @@ void lay_out_double(double x, char* buffer, int16_t width, int16_t decimals, boo
   const int digit_count = static_cast<int>(number.digits.size());
 
   int sign_pos;
-  if (p > 0) sign_pos = i - p - 1;
-  else sign_pos = i == 1 ? 0 : i - 2;
+  if (p > 0)
+    sign_pos = i - p - 1;
+  else
+    sign_pos = i == 1 ? 0 : i - 2;
   if (p > i || i < 0 || (negative && sign_pos < 0)) {
     std::memset(buffer, '*', static_cast<std::size_t>(width));
     return;
@@ -313,7 +319,8 @@ void lay_out_double(double x, char* buffer, int16_t width, int16_t decimals, boo
     d += p;
   }
   const int copy = std::min(d, digit_count - from);
-  for (int k = 0; k < copy && start + k < width; ++k) buffer[start + k] = number.digits[static_cast<std::size_t>(from + k)];
+  for (int k = 0; k < copy && start + k < width; ++k)
+    buffer[start + k] = number.digits[static_cast<std::size_t>(from + k)];
 }
 
 }  // namespace

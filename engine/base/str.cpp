@@ -180,15 +180,17 @@ int16_t Str::insert(const Str& src, uint16_t pos) {
   const uint16_t old_len = len();
   if (pos > old_len) pos = old_len;
   const uint16_t n = src.len();
-  const int16_t result = static_cast<uint32_t>(old_len) + n > length_limit ? int16_t{-1}
-                                                                          : set_len(static_cast<uint16_t>(old_len + n));
+  const int16_t result = static_cast<uint32_t>(old_len) + n > length_limit
+                             ? int16_t{-1}
+                             : set_len(static_cast<uint16_t>(old_len + n));
   const uint16_t new_len = len();
   char* p = ptr();
   // What does not fit within the new length is lost: first the end of the
   // tail, then the end of the inserted text.
   const uint16_t room = new_len > pos ? static_cast<uint16_t>(new_len - pos) : 0;
   const uint16_t inserted = std::min(n, room);
-  const uint16_t tail = std::min<uint16_t>(static_cast<uint16_t>(old_len - pos), static_cast<uint16_t>(room - inserted));
+  const uint16_t tail =
+      std::min<uint16_t>(static_cast<uint16_t>(old_len - pos), static_cast<uint16_t>(room - inserted));
   if (tail > 0) std::memmove(p + pos + inserted, p + pos, tail);
   if (inserted > 0) std::memmove(p + pos, src.ptr(), inserted);
   null_if_room(new_len);

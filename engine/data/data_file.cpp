@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/base/error.h"
-#include "engine/base/little_endian.h"
 #include "engine/base/global_block.h"
+#include "engine/base/little_endian.h"
 #include "engine/data/cleanup_guard.h"
 
 namespace vx {
@@ -24,7 +24,8 @@ CleanupGuard::CleanupGuard(DbContext* context) : context_(context), saved_(swap_
 CleanupGuard::~CleanupGuard() { context_->error_code = first_failure_ != 0 ? first_failure_ : saved_; }
 
 void CleanupGuard::step(int16_t result) {
-  const int16_t failure = context_->error_code != 0 ? context_->error_code : (result < 0 ? result : int16_t{0});
+  const int16_t failure =
+      context_->error_code != 0 ? context_->error_code : (result < 0 ? result : int16_t{0});
   if (first_failure_ == 0) first_failure_ = failure;
   swap_error_code(context_, 0);
 }
@@ -179,7 +180,8 @@ int16_t DataFile::field_number(const Str& name) const {
 Field* DataFile::field_by_name(const Str& name) {
   const int16_t number = field_number(name);
   if (number > 0) return fields_[number - 1];
-  if (context->error_code == 0 && context->err_on_field_name != 0) report_error(context, err_field_name, name);
+  if (context->error_code == 0 && context->err_on_field_name != 0)
+    report_error(context, err_field_name, name);
   return nullptr;
 }
 
@@ -252,7 +254,8 @@ DataFile* DataFile::find_data_file(DbContext* context, const Str& name) {
   Str10 sought;
   if (name.len() > 10 || sought.assign(name) != 0) return nullptr;
   sought.upper();
-  for (OpenDataFile* open = context->open_files.first(); open != nullptr; open = context->open_files.next(open)) {
+  for (OpenDataFile* open = context->open_files.first(); open != nullptr;
+       open = context->open_files.next(open)) {
     auto* data_file = static_cast<DataFile*>(open);
     if (data_file->alias == sought) return data_file;
   }

@@ -169,7 +169,9 @@ Date::Date(const Str& text) : Date() { assign(text); }
 
 Date::Date(const char* text) : Date() { assign(text); }
 
-Date::Date(const Date& other) : DateText(), Str() { std::memcpy(characters_, other.characters_, sizeof characters_); }
+Date::Date(const Date& other) : DateText(), Str() {
+  std::memcpy(characters_, other.characters_, sizeof characters_);
+}
 
 Date& Date::operator=(const Date& other) {
   std::memcpy(characters_, other.characters_, sizeof characters_);

@@ -13,7 +13,8 @@ namespace {
 // Switches err_on_go_past_end for the life of the object, then puts the previous value back.
 class PastEndReporting {
  public:
-  PastEndReporting(DbContext* context, int16_t value) : context_(context), saved_(context->err_on_go_past_end) {
+  PastEndReporting(DbContext* context, int16_t value)
+      : context_(context), saved_(context->err_on_go_past_end) {
     context->err_on_go_past_end = value;
   }
   ~PastEndReporting() { context_->err_on_go_past_end = saved_; }
@@ -210,7 +211,8 @@ int16_t IndexedDataFile::skip_in_index_order(DataIndex& index, int32_t n) {
     index.record_key(key);
     const int16_t found = index.seek_entry(key, record_number_);
     if (found < 0) return -1;
-    if (found > 0) return context->err_on_tag_entry != 0 ? report_error(context, err_tag_entry, file) : res_no_entry;
+    if (found > 0)
+      return context->err_on_tag_entry != 0 ? report_error(context, err_tag_entry, file) : res_no_entry;
   }
 
   const int32_t moved = index.skip_entries(n);

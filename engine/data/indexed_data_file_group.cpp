@@ -3,9 +3,8 @@
 // With auto_open_index on, opening a data file also opens the group file named after it (the
 // data file's name with the extension CGP), which names indexes to open along with it. A data
 // file without a group file opens none and reports nothing.
-#include "engine/data/indexed_data_file.h"
-
 #include "engine/base/error.h"
+#include "engine/data/indexed_data_file.h"
 #include "engine/index/index_group.h"
 
 namespace vx {

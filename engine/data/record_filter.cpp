@@ -17,7 +17,9 @@ constexpr double numeric_key_tolerance = 1e-13;
 
 }  // namespace
 
-int16_t RecordFilter::ask() const { return predicate != nullptr ? predicate(predicate_arg) : res_keep_record; }
+int16_t RecordFilter::ask() const {
+  return predicate != nullptr ? predicate(predicate_arg) : res_keep_record;
+}
 
 int16_t RecordFilter::advance(int32_t direction) {
   int16_t answer = ask();
@@ -101,7 +103,8 @@ int16_t RecordFilter::key_matches(const Str& text) {
   const uint16_t sought_length = text.len();
   // A record key shorter than the text sought never matches.
   if (key.len() < sought_length) return res_after;
-  return sought_length == 0 || std::memcmp(key.ptr(), text.ptr(), sought_length) == 0 ? int16_t{0} : res_after;
+  return sought_length == 0 || std::memcmp(key.ptr(), text.ptr(), sought_length) == 0 ? int16_t{0}
+                                                                                      : res_after;
 }
 
 }  // namespace vx

@@ -26,56 +26,56 @@ class DataFile;
 struct DbContext;
 
 class Expr {
-public:
-    explicit Expr(DataFile& data_file);
-    Expr(const Expr&) = delete;
-    Expr& operator=(const Expr&) = delete;
+ public:
+  explicit Expr(DataFile& data_file);
+  Expr(const Expr&) = delete;
+  Expr& operator=(const Expr&) = delete;
 
-    // The expression text. Whoever changes it through `source()` calls `clear_code()` after.
-    StrAlloc& source() { return source_; }
-    // Sets the text and empties the compiled code; the result of the assignment (0 or -1).
-    int16_t set_source(const Str& text);
-    void clear_code();
+  // The expression text. Whoever changes it through `source()` calls `clear_code()` after.
+  StrAlloc& source() { return source_; }
+  // Sets the text and empties the compiled code; the result of the assignment (0 or -1).
+  int16_t set_source(const Str& text);
+  void clear_code();
 
-    // Compiles the source: 0, or -1 after a failure that has been reported (an unknown field
-    // name stays quiet when the context's `err_on_field_name` is off).
-    int16_t compile();
-    bool is_compiled() const;
-    // The result type letter of the compiled program ("C", "L", "D", "d", "F", "n"), 0 before.
-    int16_t result_type() const { return result_type_; }
-    // The decimals that numbers become text with, as the last evaluation left them.
-    int16_t decimals() const { return decimals_; }
+  // Compiles the source: 0, or -1 after a failure that has been reported (an unknown field
+  // name stays quiet when the context's `err_on_field_name` is off).
+  int16_t compile();
+  bool is_compiled() const;
+  // The result type letter of the compiled program ("C", "L", "D", "d", "F", "n"), 0 before.
+  int16_t result_type() const { return result_type_; }
+  // The decimals that numbers become text with, as the last evaluation left them.
+  int16_t decimals() const { return decimals_; }
 
-    // The raw value: its type letter or -1. `result` holds exactly the value's bytes and a NUL.
-    int16_t evaluate(Str& result);
-    // The value as index-key text: "C", "d" (CCYYMMDD), "c" (numeric key) or "L", or a negative
-    // code.
-    int16_t key_value(Str& result);
-    // The value as text: "C", "d", "n" (numbers, computed ones too), "L" ("Y" or "N"), or a
-    // negative code.
-    int16_t text_value(Str& result);
-    // The value as a double; 0 for a logical and on failure (the context's error code tells).
-    double number_value();
-    // The logical value (1 or 0), or a negative code; -950 for a result that is not logical.
-    int16_t true_value(Str& result);
+  // The raw value: its type letter or -1. `result` holds exactly the value's bytes and a NUL.
+  int16_t evaluate(Str& result);
+  // The value as index-key text: "C", "d" (CCYYMMDD), "c" (numeric key) or "L", or a negative
+  // code.
+  int16_t key_value(Str& result);
+  // The value as text: "C", "d", "n" (numbers, computed ones too), "L" ("Y" or "N"), or a
+  // negative code.
+  int16_t text_value(Str& result);
+  // The value as a double; 0 for a logical and on failure (the context's error code tells).
+  double number_value();
+  // The logical value (1 or 0), or a negative code; -950 for a result that is not logical.
+  int16_t true_value(Str& result);
 
-    DataFile& data_file() const { return *data_file_; }
-    DbContext& context() const { return *context_; }
-    const StrAlloc& code() const { return code_; }
+  DataFile& data_file() const { return *data_file_; }
+  DbContext& context() const { return *context_; }
+  const StrAlloc& code() const { return code_; }
 
-private:
-    friend class ExprParser;
+ private:
+  friend class ExprParser;
 
-    // The value of type `type` that evaluate has just left in result, turned into text as
-    // text_value describes.
-    int16_t as_text(int16_t type, Str& result);
+  // The value of type `type` that evaluate has just left in result, turned into text as
+  // text_value describes.
+  int16_t as_text(int16_t type, Str& result);
 
-    StrAlloc source_;
-    DataFile* data_file_;
-    DbContext* context_;
-    int16_t decimals_ = 0;
-    StrAlloc code_;
-    int16_t result_type_ = 0;
+  StrAlloc source_;
+  DataFile* data_file_;
+  DbContext* context_;
+  int16_t decimals_ = 0;
+  StrAlloc code_;
+  int16_t result_type_ = 0;
 };
 
 }  // namespace vx

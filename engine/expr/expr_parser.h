@@ -27,58 +27,58 @@ struct DbContext;
 class Expr;
 
 class ExprParser {
-public:
-    static constexpr int16_t marker_bracket = -3;
-    static constexpr int16_t marker_not = -5;
-    static constexpr int16_t stack_empty = -2;
-    static constexpr int16_t max_nesting = 100;
-    static constexpr int16_t max_pending = 18;
+ public:
+  static constexpr int16_t marker_bracket = -3;
+  static constexpr int16_t marker_not = -5;
+  static constexpr int16_t stack_empty = -2;
+  static constexpr int16_t max_nesting = 100;
+  static constexpr int16_t max_pending = 18;
 
-    // Reads the expression's source (which must end with a NUL) and writes to its code.
-    explicit ExprParser(Expr& expr);
-    ExprParser(const ExprParser&) = delete;
-    ExprParser& operator=(const ExprParser&) = delete;
+  // Reads the expression's source (which must end with a NUL) and writes to its code.
+  explicit ExprParser(Expr& expr);
+  ExprParser(const ExprParser&) = delete;
+  ExprParser& operator=(const ExprParser&) = delete;
 
-    int16_t parse_expression();
-    int16_t parse_operand();
-    // Yields the operator row at the position in `row`, or -1 when the level ends there.
-    int16_t parse_operator(int16_t& row);
-    int16_t parse_function(const char* name, int16_t name_length);
-    // Checks the types of the finished program, chooses every overload and yields the type of
-    // the whole expression.
-    int16_t type_pass(int16_t& result_type);
+  int16_t parse_expression();
+  int16_t parse_operand();
+  // Yields the operator row at the position in `row`, or -1 when the level ends there.
+  int16_t parse_operator(int16_t& row);
+  int16_t parse_function(const char* name, int16_t name_length);
+  // Checks the types of the finished program, chooses every overload and yields the type of
+  // the whole expression.
+  int16_t type_pass(int16_t& result_type);
 
-    bool operators_pending();
-    int16_t append_opcode(int16_t opcode);
+  bool operators_pending();
+  int16_t append_opcode(int16_t opcode);
 
-private:
-    struct TypeEntry {
-        int32_t item;  // offset of the operand item in the code, or -1 for a computed value
-        int16_t type;
-    };
+ private:
+  struct TypeEntry {
+    int32_t item;  // offset of the operand item in the code, or -1 for a computed value
+    int16_t type;
+  };
 
-    int16_t resolve_overload(uint32_t item, const TypeEntry* arguments);
-    int16_t parse_field(DataFile& data_file, const char* name, uint32_t name_length);
+  int16_t resolve_overload(uint32_t item, const TypeEntry* arguments);
+  int16_t parse_field(DataFile& data_file, const char* name, uint32_t name_length);
 
-    char peek(uint32_t ahead = 0) const;
-    void skip_blanks();
-    void skip_controls_and_blanks();
-    int16_t fail(int16_t code);
+  char peek(uint32_t ahead = 0) const;
+  void skip_blanks();
+  void skip_controls_and_blanks();
+  int16_t fail(int16_t code);
 
-    int16_t append(const void* bytes, uint32_t count);
-    int16_t push(int16_t item);
-    int16_t stack_top();
-    void pop();
-    int16_t move_operators_to_code();
+  int16_t append(const void* bytes, uint32_t count);
+  int16_t push(int16_t item);
+  int16_t stack_top();
+  void pop();
+  int16_t move_operators_to_code();
 
-    const char* text_;
-    uint32_t length_;
-    uint32_t position_ = 0;
-    StrAlloc operators_;
-    StrAlloc& code_;
-    DataFile& data_file_;
-    DbContext& context_;
-    int16_t nesting_ = 0;
+  const char* text_;
+  uint32_t length_;
+  uint32_t position_ = 0;
+  StrAlloc operators_;
+  StrAlloc& code_;
+  DataFile& data_file_;
+  DbContext& context_;
+  int16_t nesting_ = 0;
 };
 
 }  // namespace vx

@@ -25,42 +25,42 @@ class EvalStack;
 using EvalRoutine = void (*)(EvalStack& stack);
 
 struct OpEntry {
-    int16_t group;
-    int16_t name_length;
-    char name[12];
-    EvalRoutine routine;
-    int16_t precedence;
-    int16_t result_type;
-    int16_t argument_count;
-    int16_t argument_types[3];
+  int16_t group;
+  int16_t name_length;
+  char name[12];
+  EvalRoutine routine;
+  int16_t precedence;
+  int16_t result_type;
+  int16_t argument_count;
+  int16_t argument_types[3];
 };
 
 // Type letters of values and table rows.
 inline constexpr int16_t type_char = 'C';
 inline constexpr int16_t type_logical = 'L';
-inline constexpr int16_t type_date = 'D';        // a day number held in a double
-inline constexpr int16_t type_date_text = 'd';   // a date field's stored CCYYMMDD text
-inline constexpr int16_t type_number = 'F';      // a double
-inline constexpr int16_t type_num_text = 'n';    // a numeric field's stored text
-inline constexpr int16_t type_num_key = 'c';     // a number in index-key form
+inline constexpr int16_t type_date = 'D';       // a day number held in a double
+inline constexpr int16_t type_date_text = 'd';  // a date field's stored CCYYMMDD text
+inline constexpr int16_t type_number = 'F';     // a double
+inline constexpr int16_t type_num_text = 'n';   // a numeric field's stored text
+inline constexpr int16_t type_num_key = 'c';    // a number in index-key form
 
 // Row numbers with a meaning of their own in the compiled form.
 enum OpRow : int16_t {
-    row_char_field = 0,
-    row_logical_field = 1,
-    row_date_field_day = 2,
-    row_date_field_text = 3,
-    row_num_field_double = 4,
-    row_num_field_text = 5,
-    row_char_constant = 6,
-    row_num_constant = 7,
-    row_first_word = 8,
-    row_not = 12,
-    row_last_word = 12,
-    row_first_operator = 13,
-    row_last_operator = 48,
-    row_first_function = 49,
-    row_table_end = 75,
+  row_char_field = 0,
+  row_logical_field = 1,
+  row_date_field_day = 2,
+  row_date_field_text = 3,
+  row_num_field_double = 4,
+  row_num_field_text = 5,
+  row_char_constant = 6,
+  row_num_constant = 7,
+  row_first_word = 8,
+  row_not = 12,
+  row_last_word = 12,
+  row_first_operator = 13,
+  row_last_operator = 48,
+  row_first_function = 49,
+  row_table_end = 75,
 };
 
 inline constexpr int16_t op_table_rows = row_table_end + 1;

@@ -15,9 +15,9 @@
 namespace vx {
 
 struct BlockBuffer : ListLink {
-    int32_t block_number = -1;  // the block's file offset / 512
-    int16_t current = 0;        // the current item slot in this block
-    uint8_t image[ntx_block_size];
+  int32_t block_number = -1;  // the block's file offset / 512
+  int16_t current = 0;        // the current item slot in this block
+  uint8_t image[ntx_block_size];
 };
 
 }  // namespace vx

@@ -18,36 +18,36 @@
 namespace vx {
 
 class BlockCache {
-public:
-    explicit BlockCache(int32_t capacity) : capacity_(capacity) {}
-    BlockCache(const BlockCache&) = delete;
-    BlockCache& operator=(const BlockCache&) = delete;
+ public:
+  explicit BlockCache(int32_t capacity) : capacity_(capacity) {}
+  BlockCache(const BlockCache&) = delete;
+  BlockCache& operator=(const BlockCache&) = delete;
 
-    // The buffer that holds the block, taken out of the cache; none when it is not there.
-    BlockBuffer* take(int32_t block_number);
-    // Keeps the buffer; returns the buffer that had to make room for it, or none.
-    BlockBuffer* put(BlockBuffer* buffer);
-    // Takes out any one buffer; none when the cache is empty.
-    BlockBuffer* take_any();
+  // The buffer that holds the block, taken out of the cache; none when it is not there.
+  BlockBuffer* take(int32_t block_number);
+  // Keeps the buffer; returns the buffer that had to make room for it, or none.
+  BlockBuffer* put(BlockBuffer* buffer);
+  // Takes out any one buffer; none when the cache is empty.
+  BlockBuffer* take_any();
 
-    int32_t size() const { return size_; }
+  int32_t size() const { return size_; }
 
-private:
-    // Block numbers are file offsets / 512, so they are even: halve them first.
-    size_t slot_of(int32_t block_number) const {
-        return static_cast<size_t>(static_cast<uint32_t>(block_number) / 2) % slots_.size();
-    }
+ private:
+  // Block numbers are file offsets / 512, so they are even: halve them first.
+  size_t slot_of(int32_t block_number) const {
+    return static_cast<size_t>(static_cast<uint32_t>(block_number) / 2) % slots_.size();
+  }
 
-    // The block number is kept beside the buffer, so that a miss does not touch the buffer.
-    struct Slot {
-        int32_t block_number = -1;
-        BlockBuffer* buffer = nullptr;
-    };
+  // The block number is kept beside the buffer, so that a miss does not touch the buffer.
+  struct Slot {
+    int32_t block_number = -1;
+    BlockBuffer* buffer = nullptr;
+  };
 
-    int32_t capacity_;
-    std::vector<Slot> slots_;  // made at the first put
-    int32_t size_ = 0;
-    size_t scan_ = 0;  // where take_any looks next
+  int32_t capacity_;
+  std::vector<Slot> slots_;  // made at the first put
+  int32_t size_ = 0;
+  size_t scan_ = 0;  // where take_any looks next
 };
 
 }  // namespace vx

@@ -25,40 +25,40 @@ namespace vx {
 class IndexedDataFile;
 
 class Index : public Tag {
-public:
-    // With a name the file is opened at once; an index that cannot be made ends the program.
-    explicit Index(IndexedDataFile& data_file, const char* name = nullptr);
-    ~Index() override;
+ public:
+  // With a name the file is opened at once; an index that cannot be made ends the program.
+  explicit Index(IndexedDataFile& data_file, const char* name = nullptr);
+  ~Index() override;
 
-    // Closes what was open, then opens the named file (extension "NTX" unless it has one):
-    // 0, -1, -310, -910, -920, or what the file's open returned (res_no_open when
-    // err_on_open is off).
-    int16_t open(const char* name);
-    int16_t open(const Str& name);
-    // 0 or the first failure met; always leaves the index closed and reusable.
-    int16_t close();
-    bool is_open() const { return file_.handle != -1; }
+  // Closes what was open, then opens the named file (extension "NTX" unless it has one):
+  // 0, -1, -310, -910, -920, or what the file's open returned (res_no_open when
+  // err_on_open is off).
+  int16_t open(const char* name);
+  int16_t open(const Str& name);
+  // 0 or the first failure met; always leaves the index closed and reusable.
+  int16_t close();
+  bool is_open() const { return file_.handle != -1; }
 
-    int16_t lock_index() override;
-    int16_t unlock_index();
-    int16_t version_check();
+  int16_t lock_index() override;
+  int16_t unlock_index();
+  int16_t version_check();
 
-    int16_t flush_index() override { return unlock_index(); }
-    int16_t close_with_data_file() override;
+  int16_t flush_index() override { return unlock_index(); }
+  int16_t close_with_data_file() override;
 
-    // An index that an index group made lives in the context's pool of Index objects.
-    static Index* create_group_owned(IndexedDataFile& data_file);
-    bool group_owned() const { return group_owned_ != 0; }
+  // An index that an index group made lives in the context's pool of Index objects.
+  static Index* create_group_owned(IndexedDataFile& data_file);
+  bool group_owned() const { return group_owned_ != 0; }
 
-private:
-    int16_t open_checked();
-    int16_t read_header(uint8_t (&bytes)[ntx_header_bytes]);
-    int16_t bind_key_expression();
-    int16_t fail_open(int16_t code);
+ private:
+  int16_t open_checked();
+  int16_t read_header(uint8_t (&bytes)[ntx_header_bytes]);
+  int16_t bind_key_expression();
+  int16_t fail_open(int16_t code);
 
-    int16_t group_owned_ = 0;
-    int16_t locked_ = 0;
-    int32_t remembered_version_ = 0;
+  int16_t group_owned_ = 0;
+  int16_t locked_ = 0;
+  int32_t remembered_version_ = 0;
 };
 
 }  // namespace vx

@@ -16,108 +16,108 @@ IndexGroup::IndexGroup(IndexedDataFile& data_file)
     : context_(data_file.context), data_file_(&data_file), file_(data_file.context) {}
 
 IndexGroup::~IndexGroup() {
-    clear_names();
-    close_file();
-    release_pool(name_pool_);
+  clear_names();
+  close_file();
+  release_pool(name_pool_);
 }
 
 void IndexGroup::close_file() {
-    CleanupGuard guard(context_);
-    guard.step(file_.close());
+  CleanupGuard guard(context_);
+  guard.step(file_.close());
 }
 
 IndexGroup* IndexGroup::create(IndexedDataFile& data_file) {
-    DbContext* context = data_file.context;
-    void* unit = take_slot_unit(context->pool_slots[pool_slot_index_group], 5, sizeof(IndexGroup));
-    if (unit == nullptr) {
-        report_error(context, err_out_of_memory);
-        return nullptr;
-    }
-    return new (unit) IndexGroup(data_file);
+  DbContext* context = data_file.context;
+  void* unit = take_slot_unit(context->pool_slots[pool_slot_index_group], 5, sizeof(IndexGroup));
+  if (unit == nullptr) {
+    report_error(context, err_out_of_memory);
+    return nullptr;
+  }
+  return new (unit) IndexGroup(data_file);
 }
 
 void IndexGroup::destroy(IndexGroup* group) {
-    if (group == nullptr) return;
-    DbContext* context = group->context_;
-    group->~IndexGroup();
-    give_unit(context->pool_slots[pool_slot_index_group], group);
+  if (group == nullptr) return;
+  DbContext* context = group->context_;
+  group->~IndexGroup();
+  give_unit(context->pool_slots[pool_slot_index_group], group);
 }
 
 void IndexGroup::clear_names() {
-    while (Name* name = names_.remove_last()) {
-        name->~Name();
-        give_unit(name_pool_, name);
-    }
+  while (Name* name = names_.remove_last()) {
+    name->~Name();
+    give_unit(name_pool_, name);
+  }
 }
 
 int16_t IndexGroup::open_group(const Str* name) {
-    if (context_->error_code != 0) return -1;
-    clear_names();
-    count_ = 0;
-    const int16_t named = name != nullptr ? file_.set_name(*name) : file_.set_name(data_file_->file);
-    if (named != 0 || file_.apply_extension("CGP", true) != 0) return -1;
+  if (context_->error_code != 0) return -1;
+  clear_names();
+  count_ = 0;
+  const int16_t named = name != nullptr ? file_.set_name(*name) : file_.set_name(data_file_->file);
+  if (named != 0 || file_.apply_extension("CGP", true) != 0) return -1;
 
-    const int16_t quiet = context_->err_on_open;
-    context_->err_on_open = 0;
-    const int16_t opened = file_.open();
-    context_->err_on_open = quiet;
-    if (opened == err_opening_file && context_->error_code == err_opening_file) {
-        swap_error_code(context_, 0);
-        return res_no_open;
-    }
-    if (opened != 0) return opened;
+  const int16_t quiet = context_->err_on_open;
+  context_->err_on_open = 0;
+  const int16_t opened = file_.open();
+  context_->err_on_open = quiet;
+  if (opened == err_opening_file && context_->error_code == err_opening_file) {
+    swap_error_code(context_, 0);
+    return res_no_open;
+  }
+  if (opened != 0) return opened;
 
-    const int16_t read = read_names();
-    close_file();
-    if (read != 0 || context_->error_code != 0) return -1;
-    open_indexes();
-    return 0;
+  const int16_t read = read_names();
+  close_file();
+  if (read != 0 || context_->error_code != 0) return -1;
+  open_indexes();
+  return 0;
 }
 
 int16_t IndexGroup::read_names() {
-    uint8_t word[2] = {};
-    StrLen word_target(reinterpret_cast<char*>(word), sizeof word);
-    if (file_.read_at(0, word_target) != 0) return -1;
-    const int32_t count = static_cast<int16_t>(read_u16_le(word));
-    int32_t offset = 2;
-    if (name_pool_ == nullptr) name_pool_ = acquire_pool(3, sizeof(Name), 2, false);
-    for (int32_t i = 0; i < count; ++i) {
-        if (file_.read_at(offset, word_target) != 0) return -1;
-        const uint16_t length = read_u16_le(word);
-        offset += 2;
-        void* unit = name_pool_ ? take_unit(name_pool_) : nullptr;
-        if (unit == nullptr) return report_error(context_, err_out_of_memory);
-        Name* entry = new (unit) Name(context_);
-        names_.add(entry);
-        if (entry->text.set_len_max(length) != 0 || entry->text.set_len(length) != 0) {
-            return report_error(context_, err_out_of_memory);
-        }
-        if (file_.read_at(offset, entry->text) != 0) return -1;
-        if (entry->text.null_ensure() != 0) return report_error(context_, err_out_of_memory);
-        offset += length;
-        ++count_;
+  uint8_t word[2] = {};
+  StrLen word_target(reinterpret_cast<char*>(word), sizeof word);
+  if (file_.read_at(0, word_target) != 0) return -1;
+  const int32_t count = static_cast<int16_t>(read_u16_le(word));
+  int32_t offset = 2;
+  if (name_pool_ == nullptr) name_pool_ = acquire_pool(3, sizeof(Name), 2, false);
+  for (int32_t i = 0; i < count; ++i) {
+    if (file_.read_at(offset, word_target) != 0) return -1;
+    const uint16_t length = read_u16_le(word);
+    offset += 2;
+    void* unit = name_pool_ ? take_unit(name_pool_) : nullptr;
+    if (unit == nullptr) return report_error(context_, err_out_of_memory);
+    Name* entry = new (unit) Name(context_);
+    names_.add(entry);
+    if (entry->text.set_len_max(length) != 0 || entry->text.set_len(length) != 0) {
+      return report_error(context_, err_out_of_memory);
     }
-    return 0;
+    if (file_.read_at(offset, entry->text) != 0) return -1;
+    if (entry->text.null_ensure() != 0) return report_error(context_, err_out_of_memory);
+    offset += length;
+    ++count_;
+  }
+  return 0;
 }
 
 void IndexGroup::open_indexes() {
-    // A bare name is looked for next to the group file, not in the working directory.
-    const std::string_view group_name = file_.view();
-    const std::string_view directory = group_name.substr(0, file_name_start(group_name));
-    StrAlloc path(context_);
-    for (Name* name = names_.first(); name != nullptr; name = names_.next(name)) {
-        path.set_len(0);
-        if (file_name_start(name->text.view()) == 0 && path.assign(StrLen(directory.data(),
-                                                          static_cast<uint16_t>(directory.size()))) != 0) {
-            return;
-        }
-        if (path.append(name->text) != 0 || path.null_ensure() != 0) return;
-        Index* index = Index::create_group_owned(*data_file_);
-        if (index == nullptr) return;
-        index->open(path);
-        // An index that did not open has reported why; it is of no use to its data file.
-        if (!index->is_open()) index->close_with_data_file();
+  // A bare name is looked for next to the group file, not in the working directory.
+  const std::string_view group_name = file_.view();
+  const std::string_view directory = group_name.substr(0, file_name_start(group_name));
+  StrAlloc path(context_);
+  for (Name* name = names_.first(); name != nullptr; name = names_.next(name)) {
+    path.set_len(0);
+    if (file_name_start(name->text.view()) == 0 &&
+        path.assign(StrLen(directory.data(), static_cast<uint16_t>(directory.size()))) != 0) {
+      return;
     }
+    if (path.append(name->text) != 0 || path.null_ensure() != 0) return;
+    Index* index = Index::create_group_owned(*data_file_);
+    if (index == nullptr) return;
+    index->open(path);
+    // An index that did not open has reported why; it is of no use to its data file.
+    if (!index->is_open()) index->close_with_data_file();
+  }
 }
 
 }  // namespace vx

@@ -25,41 +25,41 @@ namespace vx {
 class IndexedDataFile;
 
 class IndexGroup {
-public:
-    explicit IndexGroup(IndexedDataFile& data_file);
-    ~IndexGroup();
-    IndexGroup(const IndexGroup&) = delete;
-    IndexGroup& operator=(const IndexGroup&) = delete;
+ public:
+  explicit IndexGroup(IndexedDataFile& data_file);
+  ~IndexGroup();
+  IndexGroup(const IndexGroup&) = delete;
+  IndexGroup& operator=(const IndexGroup&) = delete;
 
-    // A group object in the context's pool of group objects, or none after reporting -920.
-    static IndexGroup* create(IndexedDataFile& data_file);
-    static void destroy(IndexGroup* group);
+  // A group object in the context's pool of group objects, or none after reporting -920.
+  static IndexGroup* create(IndexedDataFile& data_file);
+  static void destroy(IndexGroup* group);
 
-    // Opens the group file (the given name, or else the data file's name, with the extension
-    // forced to "CGP") and the indexes it names: 0, res_no_open when there is no group file,
-    // -1 or an error code.
-    int16_t open_group(const Str* name);
+  // Opens the group file (the given name, or else the data file's name, with the extension
+  // forced to "CGP") and the indexes it names: 0, res_no_open when there is no group file,
+  // -1 or an error code.
+  int16_t open_group(const Str* name);
 
-    int16_t count() const { return count_; }
+  int16_t count() const { return count_; }
 
-private:
-    struct Name : ListLink {
-        explicit Name(DbContext* context) : text(context) {}
-        StrAlloc text;
-    };
+ private:
+  struct Name : ListLink {
+    explicit Name(DbContext* context) : text(context) {}
+    StrAlloc text;
+  };
 
-    int16_t read_names();
-    void clear_names();
-    // Closes the group file even while an error is pending, keeping that error.
-    void close_file();
-    void open_indexes();
+  int16_t read_names();
+  void clear_names();
+  // Closes the group file even while an error is pending, keeping that error.
+  void close_file();
+  void open_indexes();
 
-    List<Name> names_;
-    MemPool* name_pool_ = nullptr;
-    DbContext* context_;
-    IndexedDataFile* data_file_;
-    DiskFile file_;
-    int16_t count_ = 0;
+  List<Name> names_;
+  MemPool* name_pool_ = nullptr;
+  DbContext* context_;
+  IndexedDataFile* data_file_;
+  DiskFile file_;
+  int16_t count_ = 0;
 };
 
 }  // namespace vx

@@ -43,7 +43,7 @@ namespace vx {
 
 inline constexpr int32_t ntx_block_size = 1024;
 inline constexpr uint16_t ntx_max_key_size = 338;
-inline constexpr int32_t ntx_header_bytes = 22;      // the fields before the expression
+inline constexpr int32_t ntx_header_bytes = 22;       // the fields before the expression
 inline constexpr int32_t ntx_expression_bytes = 256;  // the expression text that follows them
 inline constexpr int32_t ntx_item_overhead = 8;       // child and record number before each key
 // No valid tree is deeper than this: even with the smallest fill a B-tree of 2^31 bytes of
@@ -52,15 +52,15 @@ inline constexpr int32_t ntx_max_depth = 32;
 
 // The decoded fixed fields of the header.
 struct NtxHeader {
-    uint16_t signature = 0;
-    int16_t version = 0;
-    int32_t root = 0;
-    int32_t next_free = 0;
-    uint16_t item_size = 0;
-    uint16_t key_size = 0;
-    uint16_t key_decimals = 0;
-    uint16_t max_items = 0;
-    uint16_t half = 0;
+  uint16_t signature = 0;
+  int16_t version = 0;
+  int32_t root = 0;
+  int32_t next_free = 0;
+  uint16_t item_size = 0;
+  uint16_t key_size = 0;
+  uint16_t key_decimals = 0;
+  uint16_t max_items = 0;
+  uint16_t half = 0;
 };
 
 // Decodes the first `ntx_header_bytes` bytes of the file.
@@ -79,23 +79,21 @@ bool check_ntx_block(const uint8_t* image, const NtxHeader& header, int32_t file
 
 // Read access to a block image that has passed `check_ntx_block`.
 class NtxBlock {
-public:
-    explicit NtxBlock(const uint8_t* image) : image_(image) {}
+ public:
+  explicit NtxBlock(const uint8_t* image) : image_(image) {}
 
-    int16_t count() const { return static_cast<int16_t>(read_u16_le(image_)); }
-    bool is_leaf() const { return child(0) == 0; }
-    int32_t child(int32_t item) const { return static_cast<int32_t>(read_u32_le(slot(item))); }
-    int32_t record(int32_t item) const {
-        return static_cast<int32_t>(read_u32_le(slot(item) + 4));
-    }
-    const uint8_t* key(int32_t item) const { return slot(item) + ntx_item_overhead; }
+  int16_t count() const { return static_cast<int16_t>(read_u16_le(image_)); }
+  bool is_leaf() const { return child(0) == 0; }
+  int32_t child(int32_t item) const { return static_cast<int32_t>(read_u32_le(slot(item))); }
+  int32_t record(int32_t item) const { return static_cast<int32_t>(read_u32_le(slot(item) + 4)); }
+  const uint8_t* key(int32_t item) const { return slot(item) + ntx_item_overhead; }
 
-private:
-    const uint8_t* slot(int32_t item) const {
-        return image_ + read_u16_le(image_ + 2 + 2 * static_cast<size_t>(item));
-    }
+ private:
+  const uint8_t* slot(int32_t item) const {
+    return image_ + read_u16_le(image_ + 2 + 2 * static_cast<size_t>(item));
+  }
 
-    const uint8_t* image_;
+  const uint8_t* image_;
 };
 
 }  // namespace vx

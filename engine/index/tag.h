@@ -15,42 +15,40 @@ namespace vx {
 class IndexedDataFile;
 
 class Tag : public DataIndex, public TreeWalk {
-public:
-    int16_t top_entry() override { return TreeWalk::top_entry(); }
-    int16_t bottom_entry() override { return TreeWalk::bottom_entry(); }
-    int16_t seek_key(const Str& key) override { return TreeWalk::seek_key(key); }
-    int16_t seek_entry(const Str& key, int32_t record) override {
-        return TreeWalk::seek_entry(key, record);
-    }
-    int32_t skip_entries(int32_t n) override { return TreeWalk::skip_entries(n); }
-    int16_t past_last() override { return TreeWalk::past_last(); }
-    int32_t entry_record() override { return TreeWalk::entry_record(); }
-    int32_t records_ahead(int32_t direction, int32_t* records) override {
-        return TreeWalk::records_ahead(direction, records, records_ahead_most);
-    }
+ public:
+  int16_t top_entry() override { return TreeWalk::top_entry(); }
+  int16_t bottom_entry() override { return TreeWalk::bottom_entry(); }
+  int16_t seek_key(const Str& key) override { return TreeWalk::seek_key(key); }
+  int16_t seek_entry(const Str& key, int32_t record) override { return TreeWalk::seek_entry(key, record); }
+  int32_t skip_entries(int32_t n) override { return TreeWalk::skip_entries(n); }
+  int16_t past_last() override { return TreeWalk::past_last(); }
+  int32_t entry_record() override { return TreeWalk::entry_record(); }
+  int32_t records_ahead(int32_t direction, int32_t* records) override {
+    return TreeWalk::records_ahead(direction, records, records_ahead_most);
+  }
 
-    // "C", "c" or "d"; 0 before the first successful open.
-    char key_type() override { return static_cast<char>(key_type_); }
-    // The key expression on the data file's current record: in key form (its type letter), as
-    // text, as a number; negative on failure.
-    int16_t record_key(Str& target) override { return expression_.key_value(target); }
-    int16_t record_text(Str& target) override;
-    int16_t record_number_value(double& value) override;
-    // The keys of this engine need no conversion: the text is copied unchanged, so a date is
-    // sought as CCYYMMDD and a number as its zero-filled key text.
-    void text_to_key(Str& target, const Str& text) override { target.assign(text); }
+  // "C", "c" or "d"; 0 before the first successful open.
+  char key_type() override { return static_cast<char>(key_type_); }
+  // The key expression on the data file's current record: in key form (its type letter), as
+  // text, as a number; negative on failure.
+  int16_t record_key(Str& target) override { return expression_.key_value(target); }
+  int16_t record_text(Str& target) override;
+  int16_t record_number_value(double& value) override;
+  // The keys of this engine need no conversion: the text is copied unchanged, so a date is
+  // sought as CCYYMMDD and a number as its zero-filled key text.
+  void text_to_key(Str& target, const Str& text) override { target.assign(text); }
 
-    const Str10& name() const { return name_; }
-    Expr& expression() { return expression_; }
+  const Str10& name() const { return name_; }
+  Expr& expression() { return expression_; }
 
-protected:
-    explicit Tag(IndexedDataFile& data_file);
-    ~Tag() override = default;
+ protected:
+  explicit Tag(IndexedDataFile& data_file);
+  ~Tag() override = default;
 
-    Expr expression_;
-    Str10 name_;
-    IndexedDataFile* data_file_;
-    int16_t key_type_ = 0;
+  Expr expression_;
+  Str10 name_;
+  IndexedDataFile* data_file_;
+  int16_t key_type_ = 0;
 };
 
 }  // namespace vx

@@ -22,382 +22,381 @@ int32_t failed_skip(int32_t n) { return n == INT32_MIN ? INT32_MAX : -n; }
 TreeWalk::TreeWalk(DbContext* context) : context_(context), file_(context) {}
 
 TreeWalk::~TreeWalk() {
-    release_blocks();
-    release_pool(block_pool_);
+  release_blocks();
+  release_pool(block_pool_);
 }
 
 int TreeWalk::compare_keys(const uint8_t* stored, const char* search, uint16_t length) const {
-    const uint16_t common = std::min(length, header_.key_size);
-    // Most keys that a search looks at differ from it within their first eight bytes: read as
-    // big-endian words, those bytes compare in one step.
-    if (common >= 8) {
-        uint64_t stored_word;
-        uint64_t search_word;
-        std::memcpy(&stored_word, stored, 8);
-        std::memcpy(&search_word, search, 8);
-        if (stored_word != search_word) {
-            if constexpr (std::endian::native == std::endian::little) {
-                stored_word = __builtin_bswap64(stored_word);
-                search_word = __builtin_bswap64(search_word);
-            }
-            return stored_word < search_word ? -1 : 1;
-        }
+  const uint16_t common = std::min(length, header_.key_size);
+  // Most keys that a search looks at differ from it within their first eight bytes: read as
+  // big-endian words, those bytes compare in one step.
+  if (common >= 8) {
+    uint64_t stored_word;
+    uint64_t search_word;
+    std::memcpy(&stored_word, stored, 8);
+    std::memcpy(&search_word, search, 8);
+    if (stored_word != search_word) {
+      if constexpr (std::endian::native == std::endian::little) {
+        stored_word = __builtin_bswap64(stored_word);
+        search_word = __builtin_bswap64(search_word);
+      }
+      return stored_word < search_word ? -1 : 1;
     }
-    const int order = std::memcmp(stored, search, common);
-    if (order != 0) return order;
-    return length > header_.key_size ? -1 : 0;
+  }
+  const int order = std::memcmp(stored, search, common);
+  if (order != 0) return order;
+  return length > header_.key_size ? -1 : 0;
 }
 
 const uint8_t* TreeWalk::entry_key() const {
-    const BlockBuffer* last = path_.last();
-    return NtxBlock(last->image).key(last->current);
+  const BlockBuffer* last = path_.last();
+  return NtxBlock(last->image).key(last->current);
 }
 
 int16_t TreeWalk::begin_operation() {
-    if (context_->error_code != 0) return -1;
-    return lock_index();
+  if (context_->error_code != 0) return -1;
+  return lock_index();
 }
 
 int16_t TreeWalk::report_damage() {
-    file_.report_read_failure();
-    return -1;
+  file_.report_read_failure();
+  return -1;
 }
 
 BlockBuffer* TreeWalk::take_buffer() {
-    void* unit = block_pool_ ? take_unit(block_pool_) : nullptr;
-    if (unit == nullptr) {
-        report_error(context_, err_out_of_memory);
-        return nullptr;
-    }
-    return new (unit) BlockBuffer;
+  void* unit = block_pool_ ? take_unit(block_pool_) : nullptr;
+  if (unit == nullptr) {
+    report_error(context_, err_out_of_memory);
+    return nullptr;
+  }
+  return new (unit) BlockBuffer;
 }
 
 void TreeWalk::give_back(BlockBuffer* buffer) {
-    buffer->~BlockBuffer();
-    give_unit(block_pool_, buffer);
+  buffer->~BlockBuffer();
+  give_unit(block_pool_, buffer);
 }
 
 void TreeWalk::leave(BlockBuffer* buffer, Left left) {
-    if (left == Left::released) {
-        give_back(buffer);
-    } else if (BlockBuffer* evicted = cache_.put(buffer)) {
-        give_back(evicted);
-    }
+  if (left == Left::released) {
+    give_back(buffer);
+  } else if (BlockBuffer* evicted = cache_.put(buffer)) {
+    give_back(evicted);
+  }
 }
 
 void TreeWalk::release_blocks() {
-    while (BlockBuffer* buffer = path_.remove_last()) free_blocks_.add(buffer);
-    while (BlockBuffer* buffer = free_blocks_.remove_last()) give_back(buffer);
-    while (BlockBuffer* buffer = cache_.take_any()) give_back(buffer);
+  while (BlockBuffer* buffer = path_.remove_last()) free_blocks_.add(buffer);
+  while (BlockBuffer* buffer = free_blocks_.remove_last()) give_back(buffer);
+  while (BlockBuffer* buffer = cache_.take_any()) give_back(buffer);
 }
 
 int16_t TreeWalk::root_offset(int32_t& offset) {
-    if (header_.root <= 0) {
-        uint8_t bytes[4] = {};
-        StrLen target(reinterpret_cast<char*>(bytes), sizeof bytes);
-        if (file_.read_at(header_position_ + 4, target) != 0) return -1;
-        header_.root = static_cast<int32_t>(read_u32_le(bytes));
-    }
-    offset = header_.root;
-    const bool inside = offset >= ntx_block_size && offset % ntx_block_size == 0 &&
-                        offset <= file_length_ - ntx_block_size;
-    return inside ? 0 : report_damage();
+  if (header_.root <= 0) {
+    uint8_t bytes[4] = {};
+    StrLen target(reinterpret_cast<char*>(bytes), sizeof bytes);
+    if (file_.read_at(header_position_ + 4, target) != 0) return -1;
+    header_.root = static_cast<int32_t>(read_u32_le(bytes));
+  }
+  offset = header_.root;
+  const bool inside =
+      offset >= ntx_block_size && offset % ntx_block_size == 0 && offset <= file_length_ - ntx_block_size;
+  return inside ? 0 : report_damage();
 }
 
 int16_t TreeWalk::descend(Left left) {
-    int32_t offset = 0;
-    if (path_.empty()) {
-        if (root_offset(offset) != 0) return -1;
-    } else {
-        const BlockBuffer* last = path_.last();
-        const NtxBlock block(last->image);
-        if (block.is_leaf()) return 1;
-        // A checked branch has every child inside the file; only the shape can be wrong.
-        offset = block.child(last->current);
-        int32_t depth = 0;
-        for (const BlockBuffer* b = path_.first(); b != nullptr; b = path_.next(b)) {
-            if (b->block_number == offset / 512) return report_damage();  // a cycle
-            ++depth;
-        }
-        if (depth >= ntx_max_depth) return report_damage();
+  int32_t offset = 0;
+  if (path_.empty()) {
+    if (root_offset(offset) != 0) return -1;
+  } else {
+    const BlockBuffer* last = path_.last();
+    const NtxBlock block(last->image);
+    if (block.is_leaf()) return 1;
+    // A checked branch has every child inside the file; only the shape can be wrong.
+    offset = block.child(last->current);
+    int32_t depth = 0;
+    for (const BlockBuffer* b = path_.first(); b != nullptr; b = path_.next(b)) {
+      if (b->block_number == offset / 512) return report_damage();  // a cycle
+      ++depth;
     }
+    if (depth >= ntx_max_depth) return report_damage();
+  }
 
-    const int32_t block_number = offset / 512;
-    BlockBuffer* buffer = free_blocks_.remove_last();
-    if (buffer != nullptr && buffer->block_number == block_number) {
-        path_.add(buffer);
-        buffer->current = 0;
-        return 0;
-    }
-    // The path no longer follows the old one: what is left of it may be wanted by a later search.
-    if (buffer != nullptr) leave(buffer, left);
-    while (BlockBuffer* behind = free_blocks_.remove_last()) leave(behind, left);
-    buffer = cache_.take(block_number);
-    if (buffer != nullptr) {
-        // A cached block has usually left the processor's caches: asking for all of its lines
-        // at once costs one wait instead of one per key that the search looks at.
-        // The image need not start on a line, so its last byte may lie on one more.
-        for (size_t line = 0; line < sizeof buffer->image; line += 64) {
-            __builtin_prefetch(buffer->image + line);
-        }
-        __builtin_prefetch(buffer->image + sizeof buffer->image - 1);
-        path_.add(buffer);
-        buffer->current = 0;
-        return 0;
-    }
-    buffer = take_buffer();
-    if (buffer == nullptr) return -1;
-
-    StrLen target(reinterpret_cast<char*>(buffer->image), ntx_block_size);
-    ++block_reads_;
-    if (file_.read_at(offset, target) != 0) {
-        give_back(buffer);
-        return -1;
-    }
-    if (!check_ntx_block(buffer->image, header_, file_length_)) {
-        give_back(buffer);
-        return report_damage();
-    }
-    buffer->block_number = block_number;
-    buffer->current = 0;
+  const int32_t block_number = offset / 512;
+  BlockBuffer* buffer = free_blocks_.remove_last();
+  if (buffer != nullptr && buffer->block_number == block_number) {
     path_.add(buffer);
+    buffer->current = 0;
     return 0;
+  }
+  // The path no longer follows the old one: what is left of it may be wanted by a later search.
+  if (buffer != nullptr) leave(buffer, left);
+  while (BlockBuffer* behind = free_blocks_.remove_last()) leave(behind, left);
+  buffer = cache_.take(block_number);
+  if (buffer != nullptr) {
+    // A cached block has usually left the processor's caches: asking for all of its lines
+    // at once costs one wait instead of one per key that the search looks at.
+    // The image need not start on a line, so its last byte may lie on one more.
+    for (size_t line = 0; line < sizeof buffer->image; line += 64) {
+      __builtin_prefetch(buffer->image + line);
+    }
+    __builtin_prefetch(buffer->image + sizeof buffer->image - 1);
+    path_.add(buffer);
+    buffer->current = 0;
+    return 0;
+  }
+  buffer = take_buffer();
+  if (buffer == nullptr) return -1;
+
+  StrLen target(reinterpret_cast<char*>(buffer->image), ntx_block_size);
+  ++block_reads_;
+  if (file_.read_at(offset, target) != 0) {
+    give_back(buffer);
+    return -1;
+  }
+  if (!check_ntx_block(buffer->image, header_, file_length_)) {
+    give_back(buffer);
+    return report_damage();
+  }
+  buffer->block_number = block_number;
+  buffer->current = 0;
+  path_.add(buffer);
+  return 0;
 }
 
 int16_t TreeWalk::pop() {
-    BlockBuffer* buffer = path_.remove_last();
-    if (buffer == nullptr) return 1;
-    free_blocks_.add(buffer);
-    return 0;
+  BlockBuffer* buffer = path_.remove_last();
+  if (buffer == nullptr) return 1;
+  free_blocks_.add(buffer);
+  return 0;
 }
 
 int16_t TreeWalk::reset() {
-    while (pop() == 0) {
-    }
-    return descend(Left::cached) < 0 ? -1 : 0;
+  while (pop() == 0) {
+  }
+  return descend(Left::cached) < 0 ? -1 : 0;
 }
 
 int16_t TreeWalk::search_block(BlockBuffer& buffer, const char* search, uint16_t length) {
-    const NtxBlock block(buffer.image);
-    const int32_t count = block.count();
-    if (count == 0) {
-        buffer.current = 0;
-        return res_after;
+  const NtxBlock block(buffer.image);
+  const int32_t count = block.count();
+  if (count == 0) {
+    buffer.current = 0;
+    return res_after;
+  }
+  int32_t low = -1;
+  int32_t high = count;
+  int last = 1;
+  while (low < high - 1) {
+    const int32_t middle = (low + high) / 2;
+    const int order = compare_keys(block.key(middle), search, length);
+    if (order >= 0) {
+      high = middle;
+      last = order;
+    } else {
+      low = middle;
     }
-    int32_t low = -1;
-    int32_t high = count;
-    int last = 1;
-    while (low < high - 1) {
-        const int32_t middle = (low + high) / 2;
-        const int order = compare_keys(block.key(middle), search, length);
-        if (order >= 0) {
-            high = middle;
-            last = order;
-        } else {
-            low = middle;
-        }
-    }
-    buffer.current = static_cast<int16_t>(high);
-    return last == 0 ? 0 : res_after;
+  }
+  buffer.current = static_cast<int16_t>(high);
+  return last == 0 ? 0 : res_after;
 }
 
 int32_t TreeWalk::move_within(BlockBuffer& buffer, int32_t m) {
-    const NtxBlock block(buffer.image);
-    const int32_t count = block.count();
-    const int32_t current = buffer.current;
-    const int32_t most_back = -current;
-    const int32_t most_forward =
-        block.is_leaf() && current < count ? count - current - 1 : count - current;
-    const int32_t moved = std::clamp(m, most_back, most_forward);
-    buffer.current = static_cast<int16_t>(current + moved);
-    return moved;
+  const NtxBlock block(buffer.image);
+  const int32_t count = block.count();
+  const int32_t current = buffer.current;
+  const int32_t most_back = -current;
+  const int32_t most_forward = block.is_leaf() && current < count ? count - current - 1 : count - current;
+  const int32_t moved = std::clamp(m, most_back, most_forward);
+  buffer.current = static_cast<int16_t>(current + moved);
+  return moved;
 }
 
 int16_t TreeWalk::top_entry() {
-    if (begin_operation() != 0) return -1;
-    distance_ = 0;
-    if (reset() != 0) return -1;
-    path_.last()->current = 0;
-    int16_t result;
-    while ((result = descend(Left::cached)) == 0) {
-    }
-    return result < 0 ? -1 : 0;
+  if (begin_operation() != 0) return -1;
+  distance_ = 0;
+  if (reset() != 0) return -1;
+  path_.last()->current = 0;
+  int16_t result;
+  while ((result = descend(Left::cached)) == 0) {
+  }
+  return result < 0 ? -1 : 0;
 }
 
 int16_t TreeWalk::bottom_entry() {
-    if (begin_operation() != 0) return -1;
-    distance_ = 0;
-    if (reset() != 0) return -1;
-    BlockBuffer* last = path_.last();
+  if (begin_operation() != 0) return -1;
+  distance_ = 0;
+  if (reset() != 0) return -1;
+  BlockBuffer* last = path_.last();
+  last->current = NtxBlock(last->image).count();
+  int16_t result;
+  while ((result = descend(Left::cached)) == 0) {
+    last = path_.last();
     last->current = NtxBlock(last->image).count();
-    int16_t result;
-    while ((result = descend(Left::cached)) == 0) {
-        last = path_.last();
-        last->current = NtxBlock(last->image).count();
-    }
-    if (result < 0) return -1;
-    // An empty leaf keeps current = 0 = count: past the last entry.
-    if (last->current > 0) --last->current;
-    return 0;
+  }
+  if (result < 0) return -1;
+  // An empty leaf keeps current = 0 = count: past the last entry.
+  if (last->current > 0) --last->current;
+  return 0;
 }
 
 int16_t TreeWalk::seek_key(const Str& key) {
-    if (begin_operation() != 0) return -1;
-    distance_ = 0;
-    if (reset() != 0) return -1;
-    // Levels below the deepest branch whose current key matched, and below the branch that
-    // holds the nearest greater key.
-    int32_t equal_depth = 0;
-    int32_t after_depth = 0;
-    for (;;) {
-        BlockBuffer& last = *path_.last();
-        const int16_t result = search_block(last, key.ptr(), key.len());
-        const NtxBlock block(last.image);
-        if (block.is_leaf()) {
-            if (result == res_after && after_depth != 0 && last.current == block.count()) {
-                for (int32_t i = 1; i < after_depth; ++i) pop();
-            }
-            if (result == 0 || equal_depth == 0) return result;
-            for (int32_t i = 1; i < equal_depth; ++i) pop();
-            return 0;
-        }
-        if (result == 0) {
-            equal_depth = 1;
-            after_depth = 0;
-        } else if (equal_depth == 0 && last.current < block.count()) {
-            after_depth = 1;
-        }
-        // An equal key may also stand before the branch key, in the subtree of its child.
-        if (descend(Left::cached) < 0) return -1;
-        if (equal_depth != 0) ++equal_depth;
-        if (after_depth != 0) ++after_depth;
+  if (begin_operation() != 0) return -1;
+  distance_ = 0;
+  if (reset() != 0) return -1;
+  // Levels below the deepest branch whose current key matched, and below the branch that
+  // holds the nearest greater key.
+  int32_t equal_depth = 0;
+  int32_t after_depth = 0;
+  for (;;) {
+    BlockBuffer& last = *path_.last();
+    const int16_t result = search_block(last, key.ptr(), key.len());
+    const NtxBlock block(last.image);
+    if (block.is_leaf()) {
+      if (result == res_after && after_depth != 0 && last.current == block.count()) {
+        for (int32_t i = 1; i < after_depth; ++i) pop();
+      }
+      if (result == 0 || equal_depth == 0) return result;
+      for (int32_t i = 1; i < equal_depth; ++i) pop();
+      return 0;
     }
+    if (result == 0) {
+      equal_depth = 1;
+      after_depth = 0;
+    } else if (equal_depth == 0 && last.current < block.count()) {
+      after_depth = 1;
+    }
+    // An equal key may also stand before the branch key, in the subtree of its child.
+    if (descend(Left::cached) < 0) return -1;
+    if (equal_depth != 0) ++equal_depth;
+    if (after_depth != 0) ++after_depth;
+  }
 }
 
 int16_t TreeWalk::seek_entry(const Str& key, int32_t record) {
-    const int16_t found = seek_key(key);
-    if (found != 0) return found;
-    // Equal keys are in ascending record order, so the first greater record ends the search.
-    // A record number that does not rise can only come from a damaged tree (one whose branches
-    // repeat a subtree would otherwise keep the scan going for ever).
-    int64_t previous = INT64_MIN;
-    for (;;) {
-        const int32_t here = entry_record();
-        if (here == record) return 0;
-        if (here > record) return 1;
-        if (here <= previous) return report_damage();
-        previous = here;
-        const int32_t moved = skip_entries(1);
-        if (moved < 0) return -1;
-        if (moved == 0) {
-            BlockBuffer* last = path_.last();
-            last->current = NtxBlock(last->image).count();
-            return 1;
-        }
-        if (compare_keys(entry_key(), key.ptr(), header_.key_size) != 0) return 1;
+  const int16_t found = seek_key(key);
+  if (found != 0) return found;
+  // Equal keys are in ascending record order, so the first greater record ends the search.
+  // A record number that does not rise can only come from a damaged tree (one whose branches
+  // repeat a subtree would otherwise keep the scan going for ever).
+  int64_t previous = INT64_MIN;
+  for (;;) {
+    const int32_t here = entry_record();
+    if (here == record) return 0;
+    if (here > record) return 1;
+    if (here <= previous) return report_damage();
+    previous = here;
+    const int32_t moved = skip_entries(1);
+    if (moved < 0) return -1;
+    if (moved == 0) {
+      BlockBuffer* last = path_.last();
+      last->current = NtxBlock(last->image).count();
+      return 1;
     }
+    if (compare_keys(entry_key(), key.ptr(), header_.key_size) != 0) return 1;
+  }
 }
 
 int32_t TreeWalk::skip_entries(int32_t n) {
-    if (begin_operation() != 0) return -1;
-    const int32_t direction = n >= 0 ? 1 : -1;
-    if (path_.empty() && top_entry() != 0) return failed_skip(n);
-    int32_t remaining = n;
-    while (remaining != 0) {
-        BlockBuffer* last = path_.last();
-        if (NtxBlock(last->image).is_leaf()) {
-            if (move_within(*last, direction) == 0) {
-                // Climb to the branch key that comes next in this direction.
-                for (;;) {
-                    if (path_.first() == path_.last()) {
-                        const int16_t ends = n > 0 ? bottom_entry() : top_entry();
-                        return ends != 0 ? failed_skip(n) : n - remaining;
-                    }
-                    if (pop() != 0) return -1;
-                    last = path_.last();
-                    if (direction > 0) {
-                        if (last->current < NtxBlock(last->image).count()) break;
-                    } else if (last->current != 0) {
-                        --last->current;
-                        break;
-                    }
-                }
-            }
-        } else if (direction > 0) {
-            // From a branch key to the first key of the subtree after it.
-            ++last->current;
-            int16_t result;
-            while ((result = descend(Left::released)) == 0) {
-            }
-            if (result < 0) return failed_skip(n);
-            ask_for_next_leaf(direction);
-        } else {
-            // From a branch key to the last key of the subtree before it.
-            int16_t result;
-            while ((result = descend(Left::released)) == 0) {
-                last = path_.last();
-                last->current = NtxBlock(last->image).count();
-            }
-            if (result < 0) return failed_skip(n);
-            if (last->current > 0) --last->current;
-            ask_for_next_leaf(direction);
+  if (begin_operation() != 0) return -1;
+  const int32_t direction = n >= 0 ? 1 : -1;
+  if (path_.empty() && top_entry() != 0) return failed_skip(n);
+  int32_t remaining = n;
+  while (remaining != 0) {
+    BlockBuffer* last = path_.last();
+    if (NtxBlock(last->image).is_leaf()) {
+      if (move_within(*last, direction) == 0) {
+        // Climb to the branch key that comes next in this direction.
+        for (;;) {
+          if (path_.first() == path_.last()) {
+            const int16_t ends = n > 0 ? bottom_entry() : top_entry();
+            return ends != 0 ? failed_skip(n) : n - remaining;
+          }
+          if (pop() != 0) return -1;
+          last = path_.last();
+          if (direction > 0) {
+            if (last->current < NtxBlock(last->image).count()) break;
+          } else if (last->current != 0) {
+            --last->current;
+            break;
+          }
         }
-        remaining -= direction;
-        // No valid tree holds more entries than its blocks have items: a walk that gets farther
-        // from where it was positioned is going round subtrees that the branches repeat.
-        distance_ += direction;
-        if (std::abs(distance_) > most_entries()) {
-            report_damage();
-            return failed_skip(n);
-        }
+      }
+    } else if (direction > 0) {
+      // From a branch key to the first key of the subtree after it.
+      ++last->current;
+      int16_t result;
+      while ((result = descend(Left::released)) == 0) {
+      }
+      if (result < 0) return failed_skip(n);
+      ask_for_next_leaf(direction);
+    } else {
+      // From a branch key to the last key of the subtree before it.
+      int16_t result;
+      while ((result = descend(Left::released)) == 0) {
+        last = path_.last();
+        last->current = NtxBlock(last->image).count();
+      }
+      if (result < 0) return failed_skip(n);
+      if (last->current > 0) --last->current;
+      ask_for_next_leaf(direction);
     }
-    return n;
+    remaining -= direction;
+    // No valid tree holds more entries than its blocks have items: a walk that gets farther
+    // from where it was positioned is going round subtrees that the branches repeat.
+    distance_ += direction;
+    if (std::abs(distance_) > most_entries()) {
+      report_damage();
+      return failed_skip(n);
+    }
+  }
+  return n;
 }
 
 void TreeWalk::ask_for_next_leaf(int32_t direction) const {
-    const BlockBuffer* leaf = path_.last();
-    const BlockBuffer* parent = path_.prev(leaf);
-    if (parent == nullptr) return;
-    const NtxBlock branch(parent->image);
-    const int32_t item = parent->current + direction;
-    if (item >= 0 && item <= branch.count()) file_.prefetch(branch.child(item), ntx_block_size);
+  const BlockBuffer* leaf = path_.last();
+  const BlockBuffer* parent = path_.prev(leaf);
+  if (parent == nullptr) return;
+  const NtxBlock branch(parent->image);
+  const int32_t item = parent->current + direction;
+  if (item >= 0 && item <= branch.count()) file_.prefetch(branch.child(item), ntx_block_size);
 }
 
 int32_t TreeWalk::records_ahead(int32_t direction, int32_t* records, int32_t most) const {
-    const BlockBuffer* last = path_.last();
-    if (last == nullptr) return 0;
-    const NtxBlock block(last->image);
-    const int32_t count = block.count();
-    const int32_t current = last->current;
-    if (!block.is_leaf() || current >= count) return 0;
-    const bool just_entered = direction > 0 ? current == 0 : current == count - 1;
-    int32_t told = 0;
-    for (int32_t step = just_entered ? 1 : most; step <= most; ++step) {
-        const int32_t item = current + direction * step;
-        if (item < 0 || item >= count) {
-            // Right after the leaf comes the branch key above it, when there is one.
-            const BlockBuffer* parent = path_.prev(last);
-            if (parent == nullptr || (item != count && item != -1)) break;
-            const NtxBlock branch(parent->image);
-            const int32_t key_item = direction > 0 ? parent->current : parent->current - 1;
-            if (key_item >= 0 && key_item < branch.count()) records[told++] = branch.record(key_item);
-            break;
-        }
-        records[told++] = block.record(item);
+  const BlockBuffer* last = path_.last();
+  if (last == nullptr) return 0;
+  const NtxBlock block(last->image);
+  const int32_t count = block.count();
+  const int32_t current = last->current;
+  if (!block.is_leaf() || current >= count) return 0;
+  const bool just_entered = direction > 0 ? current == 0 : current == count - 1;
+  int32_t told = 0;
+  for (int32_t step = just_entered ? 1 : most; step <= most; ++step) {
+    const int32_t item = current + direction * step;
+    if (item < 0 || item >= count) {
+      // Right after the leaf comes the branch key above it, when there is one.
+      const BlockBuffer* parent = path_.prev(last);
+      if (parent == nullptr || (item != count && item != -1)) break;
+      const NtxBlock branch(parent->image);
+      const int32_t key_item = direction > 0 ? parent->current : parent->current - 1;
+      if (key_item >= 0 && key_item < branch.count()) records[told++] = branch.record(key_item);
+      break;
     }
-    return told;
+    records[told++] = block.record(item);
+  }
+  return told;
 }
 
 int16_t TreeWalk::past_last() const {
-    const BlockBuffer* last = path_.last();
-    if (last == nullptr) return 1;
-    return last->current >= NtxBlock(last->image).count() ? 1 : 0;
+  const BlockBuffer* last = path_.last();
+  if (last == nullptr) return 1;
+  return last->current >= NtxBlock(last->image).count() ? 1 : 0;
 }
 
 int32_t TreeWalk::entry_record() const {
-    const BlockBuffer* last = path_.last();
-    if (last == nullptr) return -2;
-    return NtxBlock(last->image).record(last->current);
+  const BlockBuffer* last = path_.last();
+  if (last == nullptr) return -2;
+  return NtxBlock(last->image).record(last->current);
 }
 
 }  // namespace vx

@@ -47,102 +47,102 @@ namespace vx {
 inline constexpr int32_t block_cache_capacity = 16384;
 
 class TreeWalk {
-public:
-    TreeWalk(const TreeWalk&) = delete;
-    TreeWalk& operator=(const TreeWalk&) = delete;
+ public:
+  TreeWalk(const TreeWalk&) = delete;
+  TreeWalk& operator=(const TreeWalk&) = delete;
 
-    // Positions on the first entry (past the last entry when the index is empty): 0 or -1.
-    int16_t top_entry();
-    // Positions on the last entry (past the last entry when the index is empty): 0 or -1.
-    int16_t bottom_entry();
-    // Positions on the first entry whose first key.len() bytes are at or above the key:
-    // 0 when they are equal, res_after (2) when the entry is greater or there is none (then
-    // past_last() tells), -1 on error.
-    int16_t seek_key(const Str& key);
-    // Positions on the entry with this key (compared over the key size) and record number:
-    // 0 found, 1 no such entry (positioned among or after that key's entries), 2 the key is
-    // not there, -1 on error.
-    int16_t seek_entry(const Str& key, int32_t record);
-    // Moves n entries (back for n < 0); the number actually moved, -1 when a block could not
-    // be released, -n when the walk could not be positioned again.
-    int32_t skip_entries(int32_t n);
-    // The records of the next entries in `direction` within the current leaf and of the branch
-    // key that follows it, for reading ahead: all within `most` steps when the walk has just
-    // come into the leaf, else only the one `most` steps ahead, which the last step brought
-    // within reach. None in a branch (the next step goes down into a leaf not yet read).
-    // Writes at most `most`; returns how many.
-    int32_t records_ahead(int32_t direction, int32_t* records, int32_t most) const;
-    // 1 when the position is after the last entry (or the walk is not positioned), else 0.
-    int16_t past_last() const;
-    // The record number of the current entry; -2 when the walk has not been positioned.
-    int32_t entry_record() const;
+  // Positions on the first entry (past the last entry when the index is empty): 0 or -1.
+  int16_t top_entry();
+  // Positions on the last entry (past the last entry when the index is empty): 0 or -1.
+  int16_t bottom_entry();
+  // Positions on the first entry whose first key.len() bytes are at or above the key:
+  // 0 when they are equal, res_after (2) when the entry is greater or there is none (then
+  // past_last() tells), -1 on error.
+  int16_t seek_key(const Str& key);
+  // Positions on the entry with this key (compared over the key size) and record number:
+  // 0 found, 1 no such entry (positioned among or after that key's entries), 2 the key is
+  // not there, -1 on error.
+  int16_t seek_entry(const Str& key, int32_t record);
+  // Moves n entries (back for n < 0); the number actually moved, -1 when a block could not
+  // be released, -n when the walk could not be positioned again.
+  int32_t skip_entries(int32_t n);
+  // The records of the next entries in `direction` within the current leaf and of the branch
+  // key that follows it, for reading ahead: all within `most` steps when the walk has just
+  // come into the leaf, else only the one `most` steps ahead, which the last step brought
+  // within reach. None in a branch (the next step goes down into a leaf not yet read).
+  // Writes at most `most`; returns how many.
+  int32_t records_ahead(int32_t direction, int32_t* records, int32_t most) const;
+  // 1 when the position is after the last entry (or the walk is not positioned), else 0.
+  int16_t past_last() const;
+  // The record number of the current entry; -2 when the walk has not been positioned.
+  int32_t entry_record() const;
 
-    // Compares a stored key with the first `length` search bytes, as unsigned bytes. A search
-    // key longer than the key size never reads past the stored key: when the stored key's
-    // bytes equal the search key's first key-size bytes, the longer search key is the greater.
-    int compare_keys(const uint8_t* stored, const char* search, uint16_t length) const;
-    // The key of the current entry (key size bytes); the walk must stand on an entry.
-    const uint8_t* entry_key() const;
+  // Compares a stored key with the first `length` search bytes, as unsigned bytes. A search
+  // key longer than the key size never reads past the stored key: when the stored key's
+  // bytes equal the search key's first key-size bytes, the longer search key is the greater.
+  int compare_keys(const uint8_t* stored, const char* search, uint16_t length) const;
+  // The key of the current entry (key size bytes); the walk must stand on an entry.
+  const uint8_t* entry_key() const;
 
-    const NtxHeader& header() const { return header_; }
-    // Blocks read from the file so far, and blocks held in memory besides the path: show what
-    // a walk costs.
-    uint64_t block_reads() const { return block_reads_; }
-    int32_t cached_blocks() const { return cache_.size(); }
+  const NtxHeader& header() const { return header_; }
+  // Blocks read from the file so far, and blocks held in memory besides the path: show what
+  // a walk costs.
+  uint64_t block_reads() const { return block_reads_; }
+  int32_t cached_blocks() const { return cache_.size(); }
 
-    // Makes the tree current before a walk touches it: 0, or nonzero to stop the walk.
-    virtual int16_t lock_index() = 0;
+  // Makes the tree current before a walk touches it: 0, or nonzero to stop the walk.
+  virtual int16_t lock_index() = 0;
 
-protected:
-    explicit TreeWalk(DbContext* context);
-    virtual ~TreeWalk();
+ protected:
+  explicit TreeWalk(DbContext* context);
+  virtual ~TreeWalk();
 
-    // Moves the whole path to the free blocks and gives every free block back to the pool;
-    // the walk is unpositioned afterwards.
-    void release_blocks();
+  // Moves the whole path to the free blocks and gives every free block back to the pool;
+  // the walk is unpositioned afterwards.
+  void release_blocks();
 
-    DbContext* context_;
-    List<BlockBuffer> path_;
-    List<BlockBuffer> free_blocks_;
-    int16_t header_position_ = 0;
-    NtxHeader header_;
-    DiskFile file_;
-    int32_t file_length_ = 0;  // children must lie inside the file
-    MemPool* block_pool_ = nullptr;
-    BlockCache cache_{block_cache_capacity};
+  DbContext* context_;
+  List<BlockBuffer> path_;
+  List<BlockBuffer> free_blocks_;
+  int16_t header_position_ = 0;
+  NtxHeader header_;
+  DiskFile file_;
+  int32_t file_length_ = 0;  // children must lie inside the file
+  MemPool* block_pool_ = nullptr;
+  BlockCache cache_{block_cache_capacity};
 
-private:
-    int16_t begin_operation();
-    // Searches the block for the first `length` bytes of `search`: 0 or res_after.
-    int16_t search_block(BlockBuffer& block, const char* search, uint16_t length);
-    // Moves `current` by up to m within the block; the amount moved.
-    static int32_t move_within(BlockBuffer& block, int32_t m);
-    // What becomes of the released blocks that a descent does not take back.
-    enum class Left { cached, released };
-    // Appends the block below the current item (the root when the path is empty): 0, 1 when
-    // the last block is a leaf, -1 on failure.
-    int16_t descend(Left left);
-    int16_t root_offset(int32_t& offset);
-    BlockBuffer* take_buffer();
-    void give_back(BlockBuffer* buffer);
-    // Keeps a released buffer in the cache (the one that makes room goes back to the pool), or
-    // gives it back to the pool.
-    void leave(BlockBuffer* buffer, Left left);
-    // A walk that has just come into a leaf will soon want the leaf after it in `direction`:
-    // its bytes start loading from the file's map (a hint; nothing is read or checked).
-    void ask_for_next_leaf(int32_t direction) const;
-    // Moves the last block of the path to the free blocks: 1 when the path was empty, else 0.
-    int16_t pop();
-    // Releases the path and loads the root: 0 or -1.
-    int16_t reset();
-    int16_t report_damage();
-    // The most entries the file can hold: every block but the header full.
-    int64_t most_entries() const {
-        return static_cast<int64_t>(file_length_ / ntx_block_size - 1) * header_.max_items;
-    }
+ private:
+  int16_t begin_operation();
+  // Searches the block for the first `length` bytes of `search`: 0 or res_after.
+  int16_t search_block(BlockBuffer& block, const char* search, uint16_t length);
+  // Moves `current` by up to m within the block; the amount moved.
+  static int32_t move_within(BlockBuffer& block, int32_t m);
+  // What becomes of the released blocks that a descent does not take back.
+  enum class Left { cached, released };
+  // Appends the block below the current item (the root when the path is empty): 0, 1 when
+  // the last block is a leaf, -1 on failure.
+  int16_t descend(Left left);
+  int16_t root_offset(int32_t& offset);
+  BlockBuffer* take_buffer();
+  void give_back(BlockBuffer* buffer);
+  // Keeps a released buffer in the cache (the one that makes room goes back to the pool), or
+  // gives it back to the pool.
+  void leave(BlockBuffer* buffer, Left left);
+  // A walk that has just come into a leaf will soon want the leaf after it in `direction`:
+  // its bytes start loading from the file's map (a hint; nothing is read or checked).
+  void ask_for_next_leaf(int32_t direction) const;
+  // Moves the last block of the path to the free blocks: 1 when the path was empty, else 0.
+  int16_t pop();
+  // Releases the path and loads the root: 0 or -1.
+  int16_t reset();
+  int16_t report_damage();
+  // The most entries the file can hold: every block but the header full.
+  int64_t most_entries() const {
+    return static_cast<int64_t>(file_length_ / ntx_block_size - 1) * header_.max_items;
+  }
 
-    uint64_t block_reads_ = 0;
-    int64_t distance_ = 0;  // entries moved since the walk was last positioned
+  uint64_t block_reads_ = 0;
+  int64_t distance_ = 0;  // entries moved since the walk was last positioned
 };
 
 }  // namespace vx

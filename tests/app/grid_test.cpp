@@ -1,8 +1,9 @@
 // The grid as the user sees it: what the main window shows after opening a table and after
 // each key, read back from the window's text; and incremental painting checked against a
 // full repaint pixel for pixel.
-#include <gtest/gtest.h>
+#include "app/grid.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 
 #include "app/browse_cursor.h"
 #include "app/browser_state.h"
-#include "app/grid.h"
 #include "app/open_dialog.h"
 #include "app/platform/test_hooks.h"
 #include "app/shell.h"
@@ -31,18 +31,18 @@ using vx::test::DbfRecord;
 // test.dbf without its group file test.cgp, whose indexes would order the records; removed
 // when the tests end.
 struct TableCopy {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("vantorix-grid-" + std::to_string(getpid()) + "-test.dbf"))
-                           .string();
-    TableCopy() {
-        std::filesystem::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf", path,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    ~TableCopy() { std::remove(path.c_str()); }
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("vantorix-grid-" + std::to_string(getpid()) + "-test.dbf"))
+          .string();
+  TableCopy() {
+    std::filesystem::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf", path,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  ~TableCopy() { std::remove(path.c_str()); }
 };
 const std::string& testTableCopy() {
-    static const TableCopy copy;
-    return copy.path;
+  static const TableCopy copy;
+  return copy.path;
 }
 const std::string& testTable = testTableCopy();
 const std::string bigTable = std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf";
@@ -51,13 +51,13 @@ std::vector<std::string> shownLines() { return platform_test::shownTextLines(sta
 
 // The text drawn on the row at y, runs left to right joined by a blank.
 std::string lineAt(int y) {
-    std::string line;
-    for (const auto& run : platform_test::shownTextRuns(state.mainWindow)) {
-        if (run.y != y) continue;
-        if (!line.empty()) line += ' ';
-        line += run.text;
-    }
-    return line;
+  std::string line;
+  for (const auto& run : platform_test::shownTextRuns(state.mainWindow)) {
+    if (run.y != y) continue;
+    if (!line.empty()) line += ' ';
+    line += run.text;
+  }
+  return line;
 }
 
 std::string topRow() { return lineAt(state.yFirstRow); }
@@ -66,301 +66,301 @@ int rowY(int row) { return state.yFirstRow + row * state.lineHeight; }
 
 // FIRST of record n of test.dbf, read from the file (header 386 bytes, records of 200).
 std::string firstName(int n) {
-    std::FILE* file = std::fopen(testTable.c_str(), "rb");
-    char name[21] = {};
-    if (file != nullptr) {
-        std::fseek(file, 386 + (n - 1) * 200 + 1, SEEK_SET);
-        if (std::fread(name, 1, 20, file) != 20) name[0] = '\0';
-        std::fclose(file);
-    }
-    std::string text = name;
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+  std::FILE* file = std::fopen(testTable.c_str(), "rb");
+  char name[21] = {};
+  if (file != nullptr) {
+    std::fseek(file, 386 + (n - 1) * 200 + 1, SEEK_SET);
+    if (std::fread(name, 1, 20, file) != 20) name[0] = '\0';
+    std::fclose(file);
+  }
+  std::string text = name;
+  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+  return text.find(part) != std::string::npos;
 }
 
 // Presses a key as the user does; accelerators are translated first, as the message loop does.
 void press(WPARAM key, Keys modifiers = {}) {
-    platform_test::pressKey(state.mainWindow, key, modifiers);
-    browser_harness::runMessages();
+  platform_test::pressKey(state.mainWindow, key, modifiers);
+  browser_harness::runMessages();
 }
 constexpr Keys ctrl{true, false, false};
 
 class GridTest : public ::testing::Test {
-protected:
-    void SetUp() override { browser_harness::startBrowser(640, 480); }
-    void TearDown() override {
-        browser_harness::stopBrowser();
-        for (const std::string& path : written_) std::remove(path.c_str());
-    }
-    void open(const std::string& path) { ASSERT_TRUE(browser_harness::openByDialog(path)); }
-    void openWritten(const std::string& name, const std::vector<DbfField>& fields,
-                     const std::vector<DbfRecord>& records) {
-        written_.push_back(browser_harness::writeTable(name, fields, records));
-        open(written_.back());
-    }
-    std::vector<std::string> written_;
+ protected:
+  void SetUp() override { browser_harness::startBrowser(640, 480); }
+  void TearDown() override {
+    browser_harness::stopBrowser();
+    for (const std::string& path : written_) std::remove(path.c_str());
+  }
+  void open(const std::string& path) { ASSERT_TRUE(browser_harness::openByDialog(path)); }
+  void openWritten(const std::string& name, const std::vector<DbfField>& fields,
+                   const std::vector<DbfRecord>& records) {
+    written_.push_back(browser_harness::writeTable(name, fields, records));
+    open(written_.back());
+  }
+  std::vector<std::string> written_;
 };
 
 TEST_F(GridTest, OpeningShowsFieldNamesAndFirstRecords) {
-    open(testTable);
-    const std::string header = headerLine();
-    EXPECT_EQ(header.rfind("FIRST LAST STREET", 0), 0u) << header;
-    EXPECT_TRUE(contains(lineAt(state.yHeader + state.lineHeight), "---"));
-    EXPECT_TRUE(contains(topRow(), "Homer")) << topRow();
-    EXPECT_TRUE(contains(topRow(), "Simpson"));
-    EXPECT_TRUE(contains(lineAt(rowY(1)), "Ceci"));
-    EXPECT_EQ(state.topRecord, 1);
-    EXPECT_EQ(state.bottomRecord, state.linesPerPage);
-    EXPECT_EQ(state.linesShown, state.linesPerPage);
-    EXPECT_TRUE(platform_test::scrollBarShown(state.mainWindow, SB_VERT));
-    EXPECT_TRUE(platform_test::scrollBarShown(state.mainWindow, SB_HORZ));
+  open(testTable);
+  const std::string header = headerLine();
+  EXPECT_EQ(header.rfind("FIRST LAST STREET", 0), 0u) << header;
+  EXPECT_TRUE(contains(lineAt(state.yHeader + state.lineHeight), "---"));
+  EXPECT_TRUE(contains(topRow(), "Homer")) << topRow();
+  EXPECT_TRUE(contains(topRow(), "Simpson"));
+  EXPECT_TRUE(contains(lineAt(rowY(1)), "Ceci"));
+  EXPECT_EQ(state.topRecord, 1);
+  EXPECT_EQ(state.bottomRecord, state.linesPerPage);
+  EXPECT_EQ(state.linesShown, state.linesPerPage);
+  EXPECT_TRUE(platform_test::scrollBarShown(state.mainWindow, SB_VERT));
+  EXPECT_TRUE(platform_test::scrollBarShown(state.mainWindow, SB_HORZ));
 }
 
 TEST_F(GridTest, FixtureOpensInTheOrderOfItsGroupFilesLastIndex) {
-    // test.cgp names TLAST.NTX and TAGE.NTX; the one opened last orders the records.
-    open(std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf");
-    EXPECT_EQ(headerLine().rfind("FIRST LAST STREET", 0), 0u) << headerLine();
-    EXPECT_EQ(state.topRecord, 1);  // AGE order: records 1, 24, 224 first
-    EXPECT_TRUE(contains(topRow(), "Homer")) << topRow();
-    EXPECT_TRUE(contains(lineAt(rowY(1)), firstName(24))) << lineAt(rowY(1));
-    EXPECT_TRUE(contains(lineAt(rowY(2)), firstName(224))) << lineAt(rowY(2));
+  // test.cgp names TLAST.NTX and TAGE.NTX; the one opened last orders the records.
+  open(std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf");
+  EXPECT_EQ(headerLine().rfind("FIRST LAST STREET", 0), 0u) << headerLine();
+  EXPECT_EQ(state.topRecord, 1);  // AGE order: records 1, 24, 224 first
+  EXPECT_TRUE(contains(topRow(), "Homer")) << topRow();
+  EXPECT_TRUE(contains(lineAt(rowY(1)), firstName(24))) << lineAt(rowY(1));
+  EXPECT_TRUE(contains(lineAt(rowY(2)), firstName(224))) << lineAt(rowY(2));
 }
 
 TEST_F(GridTest, RecordKeysMoveByRecordAndPage) {
-    open(testTable);
-    const int32_t page = state.linesPerPage;
-    press(VK_UP);  // at the top: nothing
-    EXPECT_EQ(state.topRecord, 1);
-    press(VK_DOWN);
-    EXPECT_EQ(state.topRecord, 2);
-    EXPECT_TRUE(contains(topRow(), "Ceci"));
-    EXPECT_EQ(state.bottomRecord, page + 1);
-    EXPECT_TRUE(contains(lineAt(rowY(page - 1)), firstName(page + 1)));
-    press(VK_UP);
-    EXPECT_EQ(state.topRecord, 1);
-    EXPECT_TRUE(contains(topRow(), "Homer"));
+  open(testTable);
+  const int32_t page = state.linesPerPage;
+  press(VK_UP);  // at the top: nothing
+  EXPECT_EQ(state.topRecord, 1);
+  press(VK_DOWN);
+  EXPECT_EQ(state.topRecord, 2);
+  EXPECT_TRUE(contains(topRow(), "Ceci"));
+  EXPECT_EQ(state.bottomRecord, page + 1);
+  EXPECT_TRUE(contains(lineAt(rowY(page - 1)), firstName(page + 1)));
+  press(VK_UP);
+  EXPECT_EQ(state.topRecord, 1);
+  EXPECT_TRUE(contains(topRow(), "Homer"));
 
-    press(VK_NEXT, ctrl);  // the old bottom row becomes the top row
-    EXPECT_EQ(state.topRecord, page);
-    EXPECT_EQ(state.bottomRecord, 2 * page - 1);
-    EXPECT_TRUE(contains(topRow(), firstName(page)));
-    EXPECT_TRUE(contains(lineAt(rowY(page - 1)), firstName(2 * page - 1)));
-    press(VK_PRIOR, ctrl);
-    EXPECT_EQ(state.topRecord, 1);
-    press(VK_PRIOR, ctrl);  // at the top: nothing
-    EXPECT_EQ(state.topRecord, 1);
+  press(VK_NEXT, ctrl);  // the old bottom row becomes the top row
+  EXPECT_EQ(state.topRecord, page);
+  EXPECT_EQ(state.bottomRecord, 2 * page - 1);
+  EXPECT_TRUE(contains(topRow(), firstName(page)));
+  EXPECT_TRUE(contains(lineAt(rowY(page - 1)), firstName(2 * page - 1)));
+  press(VK_PRIOR, ctrl);
+  EXPECT_EQ(state.topRecord, 1);
+  press(VK_PRIOR, ctrl);  // at the top: nothing
+  EXPECT_EQ(state.topRecord, 1);
 
-    press(VK_END, ctrl);  // Goto Bottom: the last record alone on the top row
-    EXPECT_EQ(state.topRecord, 500);
-    EXPECT_TRUE(contains(topRow(), "Kenny"));
-    EXPECT_EQ(lineAt(rowY(1)), "");
-    press(VK_DOWN);  // at the end: nothing
-    press(VK_NEXT, ctrl);
-    EXPECT_EQ(state.topRecord, 500);
-    press(VK_UP);  // the rows fill from the top again
-    EXPECT_EQ(state.topRecord, 499);
-    EXPECT_TRUE(contains(lineAt(rowY(1)), "Kenny"));
-    press(VK_HOME, ctrl);
-    EXPECT_EQ(state.topRecord, 1);
-    EXPECT_TRUE(contains(topRow(), "Homer"));
+  press(VK_END, ctrl);  // Goto Bottom: the last record alone on the top row
+  EXPECT_EQ(state.topRecord, 500);
+  EXPECT_TRUE(contains(topRow(), "Kenny"));
+  EXPECT_EQ(lineAt(rowY(1)), "");
+  press(VK_DOWN);  // at the end: nothing
+  press(VK_NEXT, ctrl);
+  EXPECT_EQ(state.topRecord, 500);
+  press(VK_UP);  // the rows fill from the top again
+  EXPECT_EQ(state.topRecord, 499);
+  EXPECT_TRUE(contains(lineAt(rowY(1)), "Kenny"));
+  press(VK_HOME, ctrl);
+  EXPECT_EQ(state.topRecord, 1);
+  EXPECT_TRUE(contains(topRow(), "Homer"));
 }
 
 TEST_F(GridTest, ResizeKeepsTheTopRecord) {
-    open(testTable);
-    press(VK_END, ctrl);
-    for (int i = 1; i < state.linesPerPage; ++i) press(VK_UP);
-    ASSERT_EQ(state.bottomRecord, 500);
-    const int32_t top = state.topRecord;
-    press(VK_DOWN);  // at the end: nothing, but the cursor went to the bottom row to see that
-    platform_test::resizeClient(state.mainWindow, 600, 400);
-    EXPECT_EQ(state.topRecord, top);
-    EXPECT_TRUE(contains(topRow(), firstName(top)));
+  open(testTable);
+  press(VK_END, ctrl);
+  for (int i = 1; i < state.linesPerPage; ++i) press(VK_UP);
+  ASSERT_EQ(state.bottomRecord, 500);
+  const int32_t top = state.topRecord;
+  press(VK_DOWN);  // at the end: nothing, but the cursor went to the bottom row to see that
+  platform_test::resizeClient(state.mainWindow, 600, 400);
+  EXPECT_EQ(state.topRecord, top);
+  EXPECT_TRUE(contains(topRow(), firstName(top)));
 }
 
 TEST_F(GridTest, FilteredGridShowsAndWalksOnlyTheRecordsThatMeetIt) {
-    std::vector<DbfRecord> records;
-    for (int i = 1; i <= 60; ++i) records.push_back({{"name " + std::to_string(i)}});
-    openWritten("filtered", {{"NAME", 'C', 12, 0}}, records);
-    std::strcpy(state.filterFieldName, "NAME");
-    state.filterFieldName[12] = 'C';
-    std::strcpy(state.filterText, "name 1");  // partial: name 1 and name 10 to name 19
-    state.filterOperator = 0;
-    ASSERT_EQ(applyFilter(), 1);
-    refreshAfterOpen(state.mainWindow);
-    EXPECT_EQ(state.firstRecord, 1);
-    EXPECT_EQ(state.lastRecord, 19);
-    EXPECT_EQ(topRow(), "name 1      ");
-    EXPECT_EQ(lineAt(rowY(1)), "name 10     ");
-    EXPECT_EQ(lineAt(rowY(10)), "name 19     ");
-    EXPECT_EQ(lineAt(rowY(11)), "");
-    press(VK_DOWN);  // the last record that meets the filter is shown: nothing
-    EXPECT_EQ(state.topRecord, 1);
-    press(VK_END, ctrl);
-    EXPECT_EQ(topRow(), "name 19     ");
-    press(VK_UP);
-    EXPECT_EQ(topRow(), "name 18     ");
-    EXPECT_EQ(lineAt(rowY(1)), "name 19     ");
-    press(VK_HOME, ctrl);
-    EXPECT_EQ(lineAt(rowY(1)), "name 10     ");
+  std::vector<DbfRecord> records;
+  for (int i = 1; i <= 60; ++i) records.push_back({{"name " + std::to_string(i)}});
+  openWritten("filtered", {{"NAME", 'C', 12, 0}}, records);
+  std::strcpy(state.filterFieldName, "NAME");
+  state.filterFieldName[12] = 'C';
+  std::strcpy(state.filterText, "name 1");  // partial: name 1 and name 10 to name 19
+  state.filterOperator = 0;
+  ASSERT_EQ(applyFilter(), 1);
+  refreshAfterOpen(state.mainWindow);
+  EXPECT_EQ(state.firstRecord, 1);
+  EXPECT_EQ(state.lastRecord, 19);
+  EXPECT_EQ(topRow(), "name 1      ");
+  EXPECT_EQ(lineAt(rowY(1)), "name 10     ");
+  EXPECT_EQ(lineAt(rowY(10)), "name 19     ");
+  EXPECT_EQ(lineAt(rowY(11)), "");
+  press(VK_DOWN);  // the last record that meets the filter is shown: nothing
+  EXPECT_EQ(state.topRecord, 1);
+  press(VK_END, ctrl);
+  EXPECT_EQ(topRow(), "name 19     ");
+  press(VK_UP);
+  EXPECT_EQ(topRow(), "name 18     ");
+  EXPECT_EQ(lineAt(rowY(1)), "name 19     ");
+  press(VK_HOME, ctrl);
+  EXPECT_EQ(lineAt(rowY(1)), "name 10     ");
 }
 
 TEST_F(GridTest, ColumnKeysMoveByColumnAndScreen) {
-    open(testTable);
-    press(VK_LEFT);  // at the first column: nothing
-    EXPECT_EQ(state.firstColumn, 1);
-    press(VK_RIGHT);
-    EXPECT_EQ(state.firstColumn, 2);
-    EXPECT_EQ(headerLine().rfind("LAST STREET", 0), 0u) << headerLine();
-    EXPECT_TRUE(contains(topRow(), "Simpson"));
-    EXPECT_FALSE(contains(topRow(), "Homer"));
-    press(VK_LEFT);
-    EXPECT_EQ(state.firstColumn, 1);
-    EXPECT_EQ(headerLine().rfind("FIRST", 0), 0u);
+  open(testTable);
+  press(VK_LEFT);  // at the first column: nothing
+  EXPECT_EQ(state.firstColumn, 1);
+  press(VK_RIGHT);
+  EXPECT_EQ(state.firstColumn, 2);
+  EXPECT_EQ(headerLine().rfind("LAST STREET", 0), 0u) << headerLine();
+  EXPECT_TRUE(contains(topRow(), "Simpson"));
+  EXPECT_FALSE(contains(topRow(), "Homer"));
+  press(VK_LEFT);
+  EXPECT_EQ(state.firstColumn, 1);
+  EXPECT_EQ(headerLine().rfind("FIRST", 0), 0u);
 
-    const int16_t last = state.lastColumn;
-    press(VK_NEXT);  // a screen of columns to the right: the last one placed comes first
-    EXPECT_EQ(state.firstColumn, last);
-    press(VK_PRIOR);
-    EXPECT_EQ(state.firstColumn, 1);
+  const int16_t last = state.lastColumn;
+  press(VK_NEXT);  // a screen of columns to the right: the last one placed comes first
+  EXPECT_EQ(state.firstColumn, last);
+  press(VK_PRIOR);
+  EXPECT_EQ(state.firstColumn, 1);
 
-    press(VK_END);  // the last field first
-    EXPECT_EQ(state.firstColumn, 11);
-    EXPECT_EQ(headerLine(), "NOTES");
-    EXPECT_TRUE(contains(topRow(), "This is a test for record 1"));
-    press(VK_RIGHT);  // at the last field: nothing
-    EXPECT_EQ(state.firstColumn, 11);
-    press(VK_HOME);
-    EXPECT_EQ(state.firstColumn, 1);
-    EXPECT_EQ(headerLine().rfind("FIRST", 0), 0u);
+  press(VK_END);  // the last field first
+  EXPECT_EQ(state.firstColumn, 11);
+  EXPECT_EQ(headerLine(), "NOTES");
+  EXPECT_TRUE(contains(topRow(), "This is a test for record 1"));
+  press(VK_RIGHT);  // at the last field: nothing
+  EXPECT_EQ(state.firstColumn, 11);
+  press(VK_HOME);
+  EXPECT_EQ(state.firstColumn, 1);
+  EXPECT_EQ(headerLine().rfind("FIRST", 0), 0u);
 
-    platform_test::dragScrollThumb(state.mainWindow, SB_HORZ, 5);  // the thumb names the column
-    EXPECT_EQ(state.firstColumn, 5);
-    EXPECT_EQ(headerLine().rfind("STATE ZIP", 0), 0u) << headerLine();
-    EXPECT_EQ(platform_test::shownScrollPos(state.mainWindow, SB_HORZ), 5);
+  platform_test::dragScrollThumb(state.mainWindow, SB_HORZ, 5);  // the thumb names the column
+  EXPECT_EQ(state.firstColumn, 5);
+  EXPECT_EQ(headerLine().rfind("STATE ZIP", 0), 0u) << headerLine();
+  EXPECT_EQ(platform_test::shownScrollPos(state.mainWindow, SB_HORZ), 5);
 }
 
 TEST_F(GridTest, SmallTableShowsNoScrollBarsAndKeysDoNothing) {
-    openWritten("small", {{"CODE", 'C', 6, 0}, {"QTY", 'N', 5, 0}},
-                {{{"AA", "1"}}, {{"BB", "2"}}, {{"CC", "3"}}});
-    EXPECT_FALSE(platform_test::scrollBarShown(state.mainWindow, SB_VERT));
-    EXPECT_FALSE(platform_test::scrollBarShown(state.mainWindow, SB_HORZ));
-    const std::vector<std::string> before = shownLines();
-    for (WPARAM key : {VK_DOWN, VK_UP, VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_PRIOR, VK_NEXT}) {
-        press(key);
-        EXPECT_EQ(shownLines(), before) << key;
-    }
-    EXPECT_EQ(state.topRecord, 1);
-    EXPECT_EQ(state.bottomRecord, 3);
-    EXPECT_EQ(lineAt(rowY(3)), "");  // rows below the last record stay empty
+  openWritten("small", {{"CODE", 'C', 6, 0}, {"QTY", 'N', 5, 0}},
+              {{{"AA", "1"}}, {{"BB", "2"}}, {{"CC", "3"}}});
+  EXPECT_FALSE(platform_test::scrollBarShown(state.mainWindow, SB_VERT));
+  EXPECT_FALSE(platform_test::scrollBarShown(state.mainWindow, SB_HORZ));
+  const std::vector<std::string> before = shownLines();
+  for (WPARAM key : {VK_DOWN, VK_UP, VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_PRIOR, VK_NEXT}) {
+    press(key);
+    EXPECT_EQ(shownLines(), before) << key;
+  }
+  EXPECT_EQ(state.topRecord, 1);
+  EXPECT_EQ(state.bottomRecord, 3);
+  EXPECT_EQ(lineAt(rowY(3)), "");  // rows below the last record stay empty
 }
 
 TEST_F(GridTest, EmptyTableShowsItsHeaderAndMovesNowhere) {
-    open(std::string(VANTORIX_FIXTURES_DIR) + "/empty.dbf");
-    EXPECT_EQ(headerLine(), "CODE QTY");
-    EXPECT_EQ(topRow(), "");
-    platform_test::clearShownModals();
-    for (WPARAM key : {VK_DOWN, VK_UP}) press(key);
-    press(VK_END, ctrl);
-    press(VK_NEXT, ctrl);
-    EXPECT_TRUE(platform_test::shownModals().empty());  // no engine message
-    EXPECT_EQ(topRow(), "");
+  open(std::string(VANTORIX_FIXTURES_DIR) + "/empty.dbf");
+  EXPECT_EQ(headerLine(), "CODE QTY");
+  EXPECT_EQ(topRow(), "");
+  platform_test::clearShownModals();
+  for (WPARAM key : {VK_DOWN, VK_UP}) press(key);
+  press(VK_END, ctrl);
+  press(VK_NEXT, ctrl);
+  EXPECT_TRUE(platform_test::shownModals().empty());  // no engine message
+  EXPECT_EQ(topRow(), "");
 }
 
 TEST_F(GridTest, HiddenColumnsArePassedOver) {
-    open(testTable);
-    columns()[2].hidden = 1;
-    columns()[3].hidden = 1;
-    placeColumns(PlaceMode::refill);
-    SendMessage(state.mainWindow, WM_SIZE, 0, 0);
-    EXPECT_EQ(headerLine().rfind("FIRST CITY STATE", 0), 0u) << headerLine();
-    press(VK_RIGHT);
-    EXPECT_EQ(state.firstColumn, 4);
-    EXPECT_EQ(headerLine().rfind("CITY STATE", 0), 0u) << headerLine();
-    press(VK_LEFT);  // column 1 comes back, columns 2 and 3 stay hidden
-    EXPECT_EQ(state.firstColumn, 1);
-    EXPECT_EQ(headerLine().rfind("FIRST CITY", 0), 0u) << headerLine();
+  open(testTable);
+  columns()[2].hidden = 1;
+  columns()[3].hidden = 1;
+  placeColumns(PlaceMode::refill);
+  SendMessage(state.mainWindow, WM_SIZE, 0, 0);
+  EXPECT_EQ(headerLine().rfind("FIRST CITY STATE", 0), 0u) << headerLine();
+  press(VK_RIGHT);
+  EXPECT_EQ(state.firstColumn, 4);
+  EXPECT_EQ(headerLine().rfind("CITY STATE", 0), 0u) << headerLine();
+  press(VK_LEFT);  // column 1 comes back, columns 2 and 3 stay hidden
+  EXPECT_EQ(state.firstColumn, 1);
+  EXPECT_EQ(headerLine().rfind("FIRST CITY", 0), 0u) << headerLine();
 }
 
 TEST_F(GridTest, TextPerFieldType) {
-    platform_test::resizeClient(state.mainWindow, 1400, 480);  // every column fits
-    open(bigTable);
-    // ID N 6, NAME C 30, CITY C 20, AMOUNT N 12,2, DUE D 8, PAID L 1, NOTE M 10.
-    const std::string row = topRow();
-    EXPECT_TRUE(contains(row, "Novak, Fatima 7919")) << row;
-    EXPECT_TRUE(contains(row, "-8952.71")) << row;
-    EXPECT_TRUE(contains(row, "01/24/81")) << row;  // 19810124 through MM/DD/YY
-    EXPECT_TRUE(contains(row, "memo")) << row;
+  platform_test::resizeClient(state.mainWindow, 1400, 480);  // every column fits
+  open(bigTable);
+  // ID N 6, NAME C 30, CITY C 20, AMOUNT N 12,2, DUE D 8, PAID L 1, NOTE M 10.
+  const std::string row = topRow();
+  EXPECT_TRUE(contains(row, "Novak, Fatima 7919")) << row;
+  EXPECT_TRUE(contains(row, "-8952.71")) << row;
+  EXPECT_TRUE(contains(row, "01/24/81")) << row;  // 19810124 through MM/DD/YY
+  EXPECT_TRUE(contains(row, "memo")) << row;
 
-    // Numbers end at the column's width in character units (decimals not counted), 2 pixels on.
-    HDC dc = GetDC(state.mainWindow);
-    for (const auto& run : platform_test::shownTextRuns(state.mainWindow)) {
-        if (run.y != state.yFirstRow || !contains(run.text, "-8952.71")) continue;
-        const int width = GetTextExtent(dc, run.text.c_str(), static_cast<int>(run.text.size())).cx;
-        EXPECT_EQ(run.x + width, columns()[4].screenX + state.columnUnit * 12 + 2);
-    }
-    // A name longer than its field widens the column to the name.
-    const int nameWidth = GetTextExtent(dc, "PAID", 4).cx;
-    const int gap = GetTextExtent(dc, "XX", 2).cx;
-    ReleaseDC(state.mainWindow, dc);
-    EXPECT_EQ(columns()[6].xStart - columns()[5].xStart, state.columnUnit * 8 + gap + 2);
-    EXPECT_EQ(columns()[7].xStart - columns()[6].xStart, nameWidth + gap + 2);
+  // Numbers end at the column's width in character units (decimals not counted), 2 pixels on.
+  HDC dc = GetDC(state.mainWindow);
+  for (const auto& run : platform_test::shownTextRuns(state.mainWindow)) {
+    if (run.y != state.yFirstRow || !contains(run.text, "-8952.71")) continue;
+    const int width = GetTextExtent(dc, run.text.c_str(), static_cast<int>(run.text.size())).cx;
+    EXPECT_EQ(run.x + width, columns()[4].screenX + state.columnUnit * 12 + 2);
+  }
+  // A name longer than its field widens the column to the name.
+  const int nameWidth = GetTextExtent(dc, "PAID", 4).cx;
+  const int gap = GetTextExtent(dc, "XX", 2).cx;
+  ReleaseDC(state.mainWindow, dc);
+  EXPECT_EQ(columns()[6].xStart - columns()[5].xStart, state.columnUnit * 8 + gap + 2);
+  EXPECT_EQ(columns()[7].xStart - columns()[6].xStart, nameWidth + gap + 2);
 }
 
 TEST_F(GridTest, NarrowDateAtTheEndOfTheRecordIsReadOnlyToTheRecordsEnd) {
-    // A date field is shown as 8 characters whatever its width; this one has 3 and ends the
-    // record, so only those 3 are read.
-    openWritten("narrowdate", {{"CODE", 'C', 4, 0}, {"WHEN", 'D', 3, 0}}, {{{"AB", "199"}}});
-    EXPECT_TRUE(contains(topRow(), "AB")) << topRow();
-    EXPECT_TRUE(contains(topRow(), "  /  /9 ")) << topRow();  // "199" and blanks as CCYYMMDD
+  // A date field is shown as 8 characters whatever its width; this one has 3 and ends the
+  // record, so only those 3 are read.
+  openWritten("narrowdate", {{"CODE", 'C', 4, 0}, {"WHEN", 'D', 3, 0}}, {{{"AB", "199"}}});
+  EXPECT_TRUE(contains(topRow(), "AB")) << topRow();
+  EXPECT_TRUE(contains(topRow(), "  /  /9 ")) << topRow();  // "199" and blanks as CCYYMMDD
 }
 
 TEST_F(GridTest, TablesBeyond65535RecordsBrowseToTheLastRecord) {
-    constexpr int count = 100000;
-    std::vector<DbfRecord> records;
-    for (int i = 1; i <= count; ++i) records.push_back({{std::to_string(i)}});
-    openWritten("many", {{"NUMBER", 'N', 6, 0}}, records);
-    EXPECT_EQ(state.lastRecord, count);
-    int minimum = 0;
-    int maximum = 0;
-    GetScrollRange(state.mainWindow, SB_VERT, &minimum, &maximum);
-    EXPECT_EQ(minimum, 1);
-    EXPECT_EQ(maximum, count - state.linesPerPage);
+  constexpr int count = 100000;
+  std::vector<DbfRecord> records;
+  for (int i = 1; i <= count; ++i) records.push_back({{std::to_string(i)}});
+  openWritten("many", {{"NUMBER", 'N', 6, 0}}, records);
+  EXPECT_EQ(state.lastRecord, count);
+  int minimum = 0;
+  int maximum = 0;
+  GetScrollRange(state.mainWindow, SB_VERT, &minimum, &maximum);
+  EXPECT_EQ(minimum, 1);
+  EXPECT_EQ(maximum, count - state.linesPerPage);
 
-    press(VK_END, ctrl);
-    EXPECT_EQ(state.topRecord, count);
-    EXPECT_TRUE(contains(topRow(), "100000"));
-    EXPECT_EQ(platform_test::shownScrollPos(state.mainWindow, SB_VERT), maximum);
-    press(VK_UP);
-    EXPECT_EQ(state.topRecord, count - 1);
-    EXPECT_TRUE(contains(lineAt(rowY(1)), "100000"));
+  press(VK_END, ctrl);
+  EXPECT_EQ(state.topRecord, count);
+  EXPECT_TRUE(contains(topRow(), "100000"));
+  EXPECT_EQ(platform_test::shownScrollPos(state.mainWindow, SB_VERT), maximum);
+  press(VK_UP);
+  EXPECT_EQ(state.topRecord, count - 1);
+  EXPECT_TRUE(contains(lineAt(rowY(1)), "100000"));
 
-    platform_test::dragScrollThumb(state.mainWindow, SB_VERT, 70000);
-    EXPECT_EQ(state.topRecord, 70000);
-    EXPECT_TRUE(contains(topRow(), "70000"));
-    press(VK_DOWN);
-    EXPECT_EQ(state.topRecord, 70001);
-    EXPECT_EQ(platform_test::shownScrollPos(state.mainWindow, SB_VERT), 70000);
+  platform_test::dragScrollThumb(state.mainWindow, SB_VERT, 70000);
+  EXPECT_EQ(state.topRecord, 70000);
+  EXPECT_TRUE(contains(topRow(), "70000"));
+  press(VK_DOWN);
+  EXPECT_EQ(state.topRecord, 70001);
+  EXPECT_EQ(platform_test::shownScrollPos(state.mainWindow, SB_VERT), 70000);
 }
 
 // Where two images of the same size differ: "left,top-right,bottom", or "" when they agree.
 std::string differences(const platform_test::Bitmap& a, const platform_test::Bitmap& b) {
-    if (a.width != b.width || a.height != b.height) return "sizes differ";
-    int left = a.width, top = a.height, right = -1, bottom = -1;
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            if (a.at(x, y) == b.at(x, y)) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
+  if (a.width != b.width || a.height != b.height) return "sizes differ";
+  int left = a.width, top = a.height, right = -1, bottom = -1;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (a.at(x, y) == b.at(x, y)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
     }
-    if (right < 0) return "";
-    return std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(right) + "," +
-           std::to_string(bottom);
+  }
+  if (right < 0) return "";
+  return std::to_string(left) + "," + std::to_string(top) + "-" + std::to_string(right) + "," +
+         std::to_string(bottom);
 }
 
 // The window after each one-line or one-column scroll equals a full repaint of the same top
@@ -369,58 +369,57 @@ std::string differences(const platform_test::Bitmap& a, const platform_test::Bit
 // full repaint of the same top record and first column, and the repaint must find the grid's
 // bookkeeping as the scroll left it. Answers the highest bottom record the walk reached.
 int32_t checkRandomScrolls(int steps, unsigned seed) {
-    int32_t highestBottom = 0;
-    std::mt19937 random(seed);
-    const WPARAM vertical[] = {SB_LINEUP, SB_LINEDOWN};
-    const WPARAM horizontal[] = {SB_LINELEFT, SB_LINERIGHT};
-    for (int step = 0; step < steps; ++step) {
-        const bool rows = random() % 2 == 0;
-        // Lean towards down and right so that the walk reaches far from the start.
-        const WPARAM code = (random() % 3 == 0) ? 0 : 1;
-        SendMessage(state.mainWindow, rows ? WM_VSCROLL : WM_HSCROLL,
-                    rows ? vertical[code] : horizontal[code], 0);
-        const platform_test::Bitmap scrolled = platform_test::grabClient(state.mainWindow);
-        const int32_t top = state.topRecord;
-        const int32_t bottom = state.bottomRecord;
-        const int16_t shown = state.linesShown;
-        const int16_t first = state.firstColumn;
-        highestBottom = std::max(highestBottom, bottom);
+  int32_t highestBottom = 0;
+  std::mt19937 random(seed);
+  const WPARAM vertical[] = {SB_LINEUP, SB_LINEDOWN};
+  const WPARAM horizontal[] = {SB_LINELEFT, SB_LINERIGHT};
+  for (int step = 0; step < steps; ++step) {
+    const bool rows = random() % 2 == 0;
+    // Lean towards down and right so that the walk reaches far from the start.
+    const WPARAM code = (random() % 3 == 0) ? 0 : 1;
+    SendMessage(state.mainWindow, rows ? WM_VSCROLL : WM_HSCROLL, rows ? vertical[code] : horizontal[code],
+                0);
+    const platform_test::Bitmap scrolled = platform_test::grabClient(state.mainWindow);
+    const int32_t top = state.topRecord;
+    const int32_t bottom = state.bottomRecord;
+    const int16_t shown = state.linesShown;
+    const int16_t first = state.firstColumn;
+    highestBottom = std::max(highestBottom, bottom);
 
-        browser_harness::repaintAll();
-        EXPECT_EQ(state.topRecord, top) << "step " << step;
-        EXPECT_EQ(state.bottomRecord, bottom) << "step " << step;
-        EXPECT_EQ(state.linesShown, shown) << "step " << step;
-        EXPECT_EQ(state.firstColumn, first) << "step " << step;
-        EXPECT_EQ(differences(platform_test::grabClient(state.mainWindow), scrolled), "")
-            << "step " << step << (rows ? " rows" : " columns") << " code " << code << " top " << top
-            << " first column " << first;
-        if (::testing::Test::HasFailure()) break;
-    }
-    return highestBottom;
+    browser_harness::repaintAll();
+    EXPECT_EQ(state.topRecord, top) << "step " << step;
+    EXPECT_EQ(state.bottomRecord, bottom) << "step " << step;
+    EXPECT_EQ(state.linesShown, shown) << "step " << step;
+    EXPECT_EQ(state.firstColumn, first) << "step " << step;
+    EXPECT_EQ(differences(platform_test::grabClient(state.mainWindow), scrolled), "")
+        << "step " << step << (rows ? " rows" : " columns") << " code " << code << " top " << top
+        << " first column " << first;
+    if (::testing::Test::HasFailure()) break;
+  }
+  return highestBottom;
 }
 
 TEST_F(GridTest, IncrementalPaintingEqualsAFullRepaint) {
-    open(testTable);
-    checkRandomScrolls(150, 20261222);
+  open(testTable);
+  checkRandomScrolls(150, 20261222);
 }
 
 // A table a little longer than the window, walked to both ends, with the structure window
 // over part of the grid, so that the rows next to it are drawn again after each line.
 TEST_F(GridTest, IncrementalPaintingWithTheStructureWindowOpen) {
-    std::vector<DbfRecord> records;
-    for (int i = 1; i <= 40; ++i) {
-        const std::string n = std::to_string(i);
-        records.push_back({{"first " + n, "second " + n, "third " + n, "fourth " + n}});
-    }
-    openWritten("walk", {{"A", 'C', 30, 0}, {"B", 'C', 30, 0}, {"C", 'C', 30, 0}, {"D", 'C', 30, 0}},
-                records);
-    state.structWindow = CreateWindow("FileStructChild", "", WS_POPUP | WS_VISIBLE | WS_CAPTION,
-                                      state.clientWidth / 4, state.yFirstRow + 64, 349, 111,
-                                      state.mainWindow, nullptr, appInstance, nullptr);
-    ASSERT_NE(state.structWindow, nullptr);
-    EXPECT_EQ(checkRandomScrolls(120, 7), 40);  // the walk reached the end of the order
-    DestroyWindow(state.structWindow);
-    state.structWindow = nullptr;
+  std::vector<DbfRecord> records;
+  for (int i = 1; i <= 40; ++i) {
+    const std::string n = std::to_string(i);
+    records.push_back({{"first " + n, "second " + n, "third " + n, "fourth " + n}});
+  }
+  openWritten("walk", {{"A", 'C', 30, 0}, {"B", 'C', 30, 0}, {"C", 'C', 30, 0}, {"D", 'C', 30, 0}}, records);
+  state.structWindow =
+      CreateWindow("FileStructChild", "", WS_POPUP | WS_VISIBLE | WS_CAPTION, state.clientWidth / 4,
+                   state.yFirstRow + 64, 349, 111, state.mainWindow, nullptr, appInstance, nullptr);
+  ASSERT_NE(state.structWindow, nullptr);
+  EXPECT_EQ(checkRandomScrolls(120, 7), 40);  // the walk reached the end of the order
+  DestroyWindow(state.structWindow);
+  state.structWindow = nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Open dialog, worked as a user works it, and opening and closing the data file.
-#include <gtest/gtest.h>
+#include "app/open_dialog.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 
 #include "app/browse_cursor.h"
 #include "app/browser_state.h"
-#include "app/open_dialog.h"
 #include "app/platform/test_hooks.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/dbf_writer.h"
@@ -22,254 +22,250 @@ namespace fs = std::filesystem;
 using platform_test::ModalInfo;
 
 std::string editText(HWND dialog) {
-    char text[fileNameSize] = {};
-    GetDlgItemText(dialog, idOpenFileName, text, sizeof text);
-    return text;
+  char text[fileNameSize] = {};
+  GetDlgItemText(dialog, idOpenFileName, text, sizeof text);
+  return text;
 }
 
 // A list's items in sorted order, whatever order the list keeps.
 std::vector<std::string> sortedItems(HWND dialog, int id) {
-    std::vector<std::string> items = platform_test::listItems(dialog, id);
-    std::sort(items.begin(), items.end());
-    return items;
+  std::vector<std::string> items = platform_test::listItems(dialog, id);
+  std::sort(items.begin(), items.end());
+  return items;
 }
 
 int indexOf(HWND dialog, int id, const std::string& item) {
-    const std::vector<std::string> items = platform_test::listItems(dialog, id);
-    const auto found = std::find(items.begin(), items.end(), item);
-    return found == items.end() ? -1 : static_cast<int>(found - items.begin());
+  const std::vector<std::string> items = platform_test::listItems(dialog, id);
+  const auto found = std::find(items.begin(), items.end(), item);
+  return found == items.end() ? -1 : static_cast<int>(found - items.begin());
 }
 
 std::string staticText(HWND dialog, int id) {
-    char text[fileNameSize] = {};
-    GetDlgItemText(dialog, id, text, sizeof text);
-    return text;
+  char text[fileNameSize] = {};
+  GetDlgItemText(dialog, id, text, sizeof text);
+  return text;
 }
 
 // A directory with two tables (one with an upper-case name), a text file and a subdirectory
 // holding one more table; the test runs inside it.
 class OpenDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        root_ = fs::temp_directory_path() / ("vantorix-open-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "sub");
-        const std::vector<vx::test::DbfField> fields = {{"CODE", 'C', 8, 0}};
-        const std::vector<vx::test::DbfRecord> records = {{{"A1"}}, {{"B2"}}};
-        const std::string image = vx::test::dbf_image(fields, records);
-        ASSERT_TRUE(vx::test::write_bytes((root_ / "SALES.DBF").string(), image));
-        ASSERT_TRUE(vx::test::write_bytes((root_ / "other.dbf").string(), image));
-        ASSERT_TRUE(vx::test::write_bytes((root_ / "notes.txt").string(), "not a table"));
-        ASSERT_TRUE(vx::test::write_bytes((root_ / "sub" / "inner.dbf").string(), image));
-        fs::current_path(root_);
-        browser_harness::startBrowser();
-        platform_test::clearShownModals();
-    }
-    void TearDown() override {
-        browser_harness::stopBrowser();
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    root_ = fs::temp_directory_path() / ("vantorix-open-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "sub");
+    const std::vector<vx::test::DbfField> fields = {{"CODE", 'C', 8, 0}};
+    const std::vector<vx::test::DbfRecord> records = {{{"A1"}}, {{"B2"}}};
+    const std::string image = vx::test::dbf_image(fields, records);
+    ASSERT_TRUE(vx::test::write_bytes((root_ / "SALES.DBF").string(), image));
+    ASSERT_TRUE(vx::test::write_bytes((root_ / "other.dbf").string(), image));
+    ASSERT_TRUE(vx::test::write_bytes((root_ / "notes.txt").string(), "not a table"));
+    ASSERT_TRUE(vx::test::write_bytes((root_ / "sub" / "inner.dbf").string(), image));
+    fs::current_path(root_);
+    browser_harness::startBrowser();
+    platform_test::clearShownModals();
+  }
+  void TearDown() override {
+    browser_harness::stopBrowser();
+    fs::current_path(previous_);
+    fs::remove_all(root_);
+  }
 
-    // Runs the Open command with `work` answering the dialog; the command's dialog result.
-    void openCommand(std::function<void(HWND)> work) {
-        platform_test::answerNextModal([work](const ModalInfo& info) {
-            work(info.window);
-            return 0;
-        });
-        SendMessage(state.mainWindow, WM_COMMAND, 11, 0);
-    }
+  // Runs the Open command with `work` answering the dialog; the command's dialog result.
+  void openCommand(std::function<void(HWND)> work) {
+    platform_test::answerNextModal([work](const ModalInfo& info) {
+      work(info.window);
+      return 0;
+    });
+    SendMessage(state.mainWindow, WM_COMMAND, 11, 0);
+  }
 
-    std::vector<ModalInfo> messageBoxes() const {
-        std::vector<ModalInfo> boxes;
-        for (const ModalInfo& m : platform_test::shownModals()) {
-            if (m.messageBox) boxes.push_back(m);
-        }
-        return boxes;
+  std::vector<ModalInfo> messageBoxes() const {
+    std::vector<ModalInfo> boxes;
+    for (const ModalInfo& m : platform_test::shownModals()) {
+      if (m.messageBox) boxes.push_back(m);
     }
+    return boxes;
+  }
 
-    fs::path previous_;
-    fs::path root_;
+  fs::path previous_;
+  fs::path root_;
 };
 
 TEST_F(OpenDialogTest, StartListsTablesIgnoringCaseAndTheDirectories) {
-    openCommand([&](HWND dialog) {
-        EXPECT_EQ(editText(dialog), "*.dbf");
-        EXPECT_EQ(sortedItems(dialog, idOpenFiles),
-                  (std::vector<std::string>{"SALES.DBF", "other.dbf"}));
-        EXPECT_EQ(sortedItems(dialog, idOpenDirectories),
-                  (std::vector<std::string>{"[..]", "[sub]"}));
-        EXPECT_EQ(staticText(dialog, idOpenDirectory), root_.string());
-        platform_test::clickButton(dialog, idOpenCancel);
-    });
-    EXPECT_EQ(state.fileOpen, 0);
+  openCommand([&](HWND dialog) {
+    EXPECT_EQ(editText(dialog), "*.dbf");
+    EXPECT_EQ(sortedItems(dialog, idOpenFiles), (std::vector<std::string>{"SALES.DBF", "other.dbf"}));
+    EXPECT_EQ(sortedItems(dialog, idOpenDirectories), (std::vector<std::string>{"[..]", "[sub]"}));
+    EXPECT_EQ(staticText(dialog, idOpenDirectory), root_.string());
+    platform_test::clickButton(dialog, idOpenCancel);
+  });
+  EXPECT_EQ(state.fileOpen, 0);
 }
 
 TEST_F(OpenDialogTest, PickingAFileOpensIt) {
-    openCommand([&](HWND dialog) {
-        const int sales = indexOf(dialog, idOpenFiles, "SALES.DBF");
-        platform_test::selectListItem(dialog, idOpenFiles, sales);
-        EXPECT_EQ(editText(dialog), "SALES.DBF");
-        platform_test::doubleClickListItem(dialog, idOpenFiles, sales);
-    });
-    EXPECT_EQ(state.fileOpen, 1);
-    EXPECT_STREQ(state.dataFileName, "SALES.DBF");
-    EXPECT_EQ(state.fieldCount, 1);
-    EXPECT_EQ(state.recordCount, 2u);
-    EXPECT_EQ(state.currentIndex, -3);
+  openCommand([&](HWND dialog) {
+    const int sales = indexOf(dialog, idOpenFiles, "SALES.DBF");
+    platform_test::selectListItem(dialog, idOpenFiles, sales);
+    EXPECT_EQ(editText(dialog), "SALES.DBF");
+    platform_test::doubleClickListItem(dialog, idOpenFiles, sales);
+  });
+  EXPECT_EQ(state.fileOpen, 1);
+  EXPECT_STREQ(state.dataFileName, "SALES.DBF");
+  EXPECT_EQ(state.fieldCount, 1);
+  EXPECT_EQ(state.recordCount, 2u);
+  EXPECT_EQ(state.currentIndex, -3);
 }
 
 TEST_F(OpenDialogTest, TypedNameWithBlanksAroundOpens) {
-    openCommand([&](HWND dialog) {
-        platform_test::typeText(dialog, idOpenFileName, "   other.dbf  ");
-        platform_test::clickButton(dialog, idOpenOk);
-    });
-    EXPECT_EQ(state.fileOpen, 1);
-    EXPECT_STREQ(state.dataFileName, "other.dbf");
+  openCommand([&](HWND dialog) {
+    platform_test::typeText(dialog, idOpenFileName, "   other.dbf  ");
+    platform_test::clickButton(dialog, idOpenOk);
+  });
+  EXPECT_EQ(state.fileOpen, 1);
+  EXPECT_STREQ(state.dataFileName, "other.dbf");
 }
 
 TEST_F(OpenDialogTest, PatternWithAPathChangesDirectory) {
-    openCommand([&](HWND dialog) {
-        platform_test::typeText(dialog, idOpenFileName, "sub/*.DBF");
-        platform_test::clickButton(dialog, idOpenOk);
-        EXPECT_EQ(editText(dialog), "*.DBF");
-        EXPECT_EQ(currentPathSpec(), std::string("*.DBF"));
-        EXPECT_EQ(platform_test::listItems(dialog, idOpenFiles), std::vector<std::string>{"inner.dbf"});
-        EXPECT_EQ(staticText(dialog, idOpenDirectory), (root_ / "sub").string());
-        platform_test::clickButton(dialog, idOpenCancel);
-    });
-    EXPECT_EQ(fs::current_path(), root_ / "sub");
+  openCommand([&](HWND dialog) {
+    platform_test::typeText(dialog, idOpenFileName, "sub/*.DBF");
+    platform_test::clickButton(dialog, idOpenOk);
+    EXPECT_EQ(editText(dialog), "*.DBF");
+    EXPECT_EQ(currentPathSpec(), std::string("*.DBF"));
+    EXPECT_EQ(platform_test::listItems(dialog, idOpenFiles), std::vector<std::string>{"inner.dbf"});
+    EXPECT_EQ(staticText(dialog, idOpenDirectory), (root_ / "sub").string());
+    platform_test::clickButton(dialog, idOpenCancel);
+  });
+  EXPECT_EQ(fs::current_path(), root_ / "sub");
 }
 
 TEST_F(OpenDialogTest, DirectoriesByClickAndDoubleClick) {
-    openCommand([&](HWND dialog) {
-        // One click puts the directory with the pattern into the field.
-        const int sub = indexOf(dialog, idOpenDirectories, "[sub]");
-        platform_test::selectListItem(dialog, idOpenDirectories, sub);
-        EXPECT_EQ(editText(dialog), "sub/*.dbf");
-        // A double click changes to it and keeps the pattern.
-        platform_test::doubleClickListItem(dialog, idOpenDirectories, sub);
-        EXPECT_EQ(editText(dialog), "*.dbf");
-        EXPECT_EQ(platform_test::listItems(dialog, idOpenFiles), std::vector<std::string>{"inner.dbf"});
-        EXPECT_EQ(platform_test::listItems(dialog, idOpenDirectories), std::vector<std::string>{"[..]"});
-        // And back to the parent.
-        platform_test::doubleClickListItem(dialog, idOpenDirectories,
-                                           indexOf(dialog, idOpenDirectories, "[..]"));
-        EXPECT_EQ(staticText(dialog, idOpenDirectory), root_.string());
-        platform_test::clickButton(dialog, idOpenCancel);
-    });
-    EXPECT_EQ(fs::current_path(), root_);
+  openCommand([&](HWND dialog) {
+    // One click puts the directory with the pattern into the field.
+    const int sub = indexOf(dialog, idOpenDirectories, "[sub]");
+    platform_test::selectListItem(dialog, idOpenDirectories, sub);
+    EXPECT_EQ(editText(dialog), "sub/*.dbf");
+    // A double click changes to it and keeps the pattern.
+    platform_test::doubleClickListItem(dialog, idOpenDirectories, sub);
+    EXPECT_EQ(editText(dialog), "*.dbf");
+    EXPECT_EQ(platform_test::listItems(dialog, idOpenFiles), std::vector<std::string>{"inner.dbf"});
+    EXPECT_EQ(platform_test::listItems(dialog, idOpenDirectories), std::vector<std::string>{"[..]"});
+    // And back to the parent.
+    platform_test::doubleClickListItem(dialog, idOpenDirectories, indexOf(dialog, idOpenDirectories, "[..]"));
+    EXPECT_EQ(staticText(dialog, idOpenDirectory), root_.string());
+    platform_test::clickButton(dialog, idOpenCancel);
+  });
+  EXPECT_EQ(fs::current_path(), root_);
 }
 
 TEST_F(OpenDialogTest, FailedOpenShowsTheEngineMessageAndListsTables) {
-    openCommand([&](HWND dialog) {
-        platform_test::typeText(dialog, idOpenFileName, "notes.txt");
-        platform_test::clickButton(dialog, idOpenOk);
-        // The dialog stays, now on the tables of the directory.
-        EXPECT_EQ(editText(dialog), "*.DBF");
-        EXPECT_EQ(sortedItems(dialog, idOpenFiles),
-                  (std::vector<std::string>{"SALES.DBF", "other.dbf"}));
-        platform_test::clickButton(dialog, idOpenCancel);
-    });
-    const auto boxes = messageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind("Error #", 0), 0u) << boxes[0].text;
-    EXPECT_EQ(state.fileOpen, 0);
+  openCommand([&](HWND dialog) {
+    platform_test::typeText(dialog, idOpenFileName, "notes.txt");
+    platform_test::clickButton(dialog, idOpenOk);
+    // The dialog stays, now on the tables of the directory.
+    EXPECT_EQ(editText(dialog), "*.DBF");
+    EXPECT_EQ(sortedItems(dialog, idOpenFiles), (std::vector<std::string>{"SALES.DBF", "other.dbf"}));
+    platform_test::clickButton(dialog, idOpenCancel);
+  });
+  const auto boxes = messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Error #", 0), 0u) << boxes[0].text;
+  EXPECT_EQ(state.fileOpen, 0);
 }
 
 TEST_F(OpenDialogTest, DirectoryNameWithoutPatternFailsAsATable) {
-    openCommand([&](HWND dialog) {
-        platform_test::typeText(dialog, idOpenFileName, "sub");
-        platform_test::clickButton(dialog, idOpenOk);
-        EXPECT_EQ(editText(dialog), "*.DBF");
-        platform_test::clickButton(dialog, idOpenCancel);
-    });
-    EXPECT_EQ(messageBoxes().size(), 1u);
-    EXPECT_EQ(fs::current_path(), root_);
+  openCommand([&](HWND dialog) {
+    platform_test::typeText(dialog, idOpenFileName, "sub");
+    platform_test::clickButton(dialog, idOpenOk);
+    EXPECT_EQ(editText(dialog), "*.DBF");
+    platform_test::clickButton(dialog, idOpenCancel);
+  });
+  EXPECT_EQ(messageBoxes().size(), 1u);
+  EXPECT_EQ(fs::current_path(), root_);
 }
 
 TEST_F(OpenDialogTest, PathThatDoesNotExistIsADirectoryError) {
-    openCommand([&](HWND dialog) {
-        platform_test::typeText(dialog, idOpenFileName, "nowhere/*.dbf");
-        platform_test::clickButton(dialog, idOpenOk);
-        platform_test::clickButton(dialog, idOpenCancel);
-    });
-    const auto boxes = messageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "Directory Error");
-    EXPECT_EQ(boxes[0].text, "File name or path is invalid");
-    EXPECT_EQ(boxes[0].style & MB_ICONSTOP, MB_ICONSTOP);
+  openCommand([&](HWND dialog) {
+    platform_test::typeText(dialog, idOpenFileName, "nowhere/*.dbf");
+    platform_test::clickButton(dialog, idOpenOk);
+    platform_test::clickButton(dialog, idOpenCancel);
+  });
+  const auto boxes = messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Directory Error");
+  EXPECT_EQ(boxes[0].text, "File name or path is invalid");
+  EXPECT_EQ(boxes[0].style & MB_ICONSTOP, MB_ICONSTOP);
 }
 
 TEST_F(OpenDialogTest, EmptyNameDisablesOk) {
-    openCommand([&](HWND dialog) {
-        platform_test::typeText(dialog, idOpenFileName, "");
-        EXPECT_FALSE(platform_test::controlEnabled(dialog, idOpenOk));
-        platform_test::typeText(dialog, idOpenFileName, "x");
-        EXPECT_TRUE(platform_test::controlEnabled(dialog, idOpenOk));
-        platform_test::clickButton(dialog, idOpenCancel);
-    });
+  openCommand([&](HWND dialog) {
+    platform_test::typeText(dialog, idOpenFileName, "");
+    EXPECT_FALSE(platform_test::controlEnabled(dialog, idOpenOk));
+    platform_test::typeText(dialog, idOpenFileName, "x");
+    EXPECT_TRUE(platform_test::controlEnabled(dialog, idOpenOk));
+    platform_test::clickButton(dialog, idOpenCancel);
+  });
 }
 
 TEST_F(OpenDialogTest, CancelKeepsAnOpenFile) {
-    ASSERT_TRUE(browser_harness::openByDialog("SALES.DBF"));
-    openCommand([&](HWND dialog) { platform_test::clickButton(dialog, idOpenCancel); });
-    EXPECT_EQ(state.fileOpen, 1);
-    EXPECT_STREQ(state.dataFileName, "SALES.DBF");
+  ASSERT_TRUE(browser_harness::openByDialog("SALES.DBF"));
+  openCommand([&](HWND dialog) { platform_test::clickButton(dialog, idOpenCancel); });
+  EXPECT_EQ(state.fileOpen, 1);
+  EXPECT_STREQ(state.dataFileName, "SALES.DBF");
 }
 
 TEST_F(OpenDialogTest, FailedOpenClosesThePreviousFile) {
-    ASSERT_TRUE(browser_harness::openByDialog("SALES.DBF"));
-    openCommand([&](HWND dialog) {
-        platform_test::typeText(dialog, idOpenFileName, "notes.txt");
-        platform_test::clickButton(dialog, idOpenOk);
-        platform_test::clickButton(dialog, idOpenCancel);
-    });
-    EXPECT_EQ(state.fileOpen, 0);
-    EXPECT_STREQ(state.dataFileName, "");
+  ASSERT_TRUE(browser_harness::openByDialog("SALES.DBF"));
+  openCommand([&](HWND dialog) {
+    platform_test::typeText(dialog, idOpenFileName, "notes.txt");
+    platform_test::clickButton(dialog, idOpenOk);
+    platform_test::clickButton(dialog, idOpenCancel);
+  });
+  EXPECT_EQ(state.fileOpen, 0);
+  EXPECT_STREQ(state.dataFileName, "");
 }
 
 TEST_F(OpenDialogTest, SecondFileStartsWithoutFilter) {
-    ASSERT_TRUE(browser_harness::openByDialog("SALES.DBF"));
-    std::strcpy(state.filterFieldName, "CODE");
-    state.filterFieldName[12] = 'C';
-    std::strcpy(state.filterText, "A");
-    ASSERT_EQ(applyFilter(), 1);
-    EnableMenuItem(state.mainMenu, 82, MF_BYCOMMAND | MF_ENABLED);  // as the Filter On command does
-    ASSERT_TRUE(browser_harness::openByDialog("other.dbf"));
-    EXPECT_EQ(state.filterOn, 0);
-    EXPECT_EQ(GetMenuState(state.mainMenu, 82, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);  // Set Filter Off
-    EXPECT_EQ(state.indexCount, 0);
-    EXPECT_EQ(state.lastRecord, 2);
+  ASSERT_TRUE(browser_harness::openByDialog("SALES.DBF"));
+  std::strcpy(state.filterFieldName, "CODE");
+  state.filterFieldName[12] = 'C';
+  std::strcpy(state.filterText, "A");
+  ASSERT_EQ(applyFilter(), 1);
+  EnableMenuItem(state.mainMenu, 82, MF_BYCOMMAND | MF_ENABLED);  // as the Filter On command does
+  ASSERT_TRUE(browser_harness::openByDialog("other.dbf"));
+  EXPECT_EQ(state.filterOn, 0);
+  EXPECT_EQ(GetMenuState(state.mainMenu, 82, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);  // Set Filter Off
+  EXPECT_EQ(state.indexCount, 0);
+  EXPECT_EQ(state.lastRecord, 2);
 }
 
 TEST_F(OpenDialogTest, TableNamedAtStartOpensAsIfPicked) {
-    openAtStart(state.mainWindow, "");
-    EXPECT_EQ(state.fileOpen, 0);
-    openAtStart(state.mainWindow, "SALES.DBF");
-    EXPECT_EQ(state.fileOpen, 1);
-    EXPECT_STREQ(state.dataFileName, "SALES.DBF");
-    char title[256] = {};
-    GetWindowText(state.mainWindow, title, sizeof title);
-    EXPECT_NE(std::string(title).find("SALES.DBF"), std::string::npos) << title;
-    EXPECT_NE(platform_test::shownTextLines(state.mainWindow).size(), 0u);
-    openAtStart(state.mainWindow, "notes.txt");  // the engine's message; no file afterwards
-    EXPECT_EQ(state.fileOpen, 0);
-    EXPECT_EQ(messageBoxes().size(), 1u);
+  openAtStart(state.mainWindow, "");
+  EXPECT_EQ(state.fileOpen, 0);
+  openAtStart(state.mainWindow, "SALES.DBF");
+  EXPECT_EQ(state.fileOpen, 1);
+  EXPECT_STREQ(state.dataFileName, "SALES.DBF");
+  char title[256] = {};
+  GetWindowText(state.mainWindow, title, sizeof title);
+  EXPECT_NE(std::string(title).find("SALES.DBF"), std::string::npos) << title;
+  EXPECT_NE(platform_test::shownTextLines(state.mainWindow).size(), 0u);
+  openAtStart(state.mainWindow, "notes.txt");  // the engine's message; no file afterwards
+  EXPECT_EQ(state.fileOpen, 0);
+  EXPECT_EQ(messageBoxes().size(), 1u);
 }
 
 TEST_F(OpenDialogTest, ColumnsThatCannotBeHadFailTheOpen) {
-    // More columns than one column table block holds.
-    std::vector<vx::test::DbfField> fields;
-    for (int i = 0; i < 1700; ++i) fields.push_back({"F" + std::to_string(i), 'C', 1, 0});
-    ASSERT_TRUE(vx::test::write_bytes("wide.dbf", vx::test::dbf_image(fields, {})));
-    EXPECT_EQ(openDataFile("wide.dbf"), -1);
-    EXPECT_EQ(state.fileOpen, 0);
-    const auto boxes = messageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("Out of Memory"), std::string::npos) << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find("wide.dbf"), std::string::npos) << boxes[0].text;
+  // More columns than one column table block holds.
+  std::vector<vx::test::DbfField> fields;
+  for (int i = 0; i < 1700; ++i) fields.push_back({"F" + std::to_string(i), 'C', 1, 0});
+  ASSERT_TRUE(vx::test::write_bytes("wide.dbf", vx::test::dbf_image(fields, {})));
+  EXPECT_EQ(openDataFile("wide.dbf"), -1);
+  EXPECT_EQ(state.fileOpen, 0);
+  const auto boxes = messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("Out of Memory"), std::string::npos) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("wide.dbf"), std::string::npos) << boxes[0].text;
 }
 
 }  // namespace

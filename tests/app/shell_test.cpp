@@ -1,5 +1,7 @@
 // The application shell on the offscreen platform: start-up state, accelerators and keys, the
 // command table's own commands, the title, the status line and the engine's message boxes.
+#include "app/shell.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "app/platform/program.h"
 #include "app/platform/test_hooks.h"
 #include "app/resources/tabview_resources.h"
-#include "app/shell.h"
 #include "app/status_line.h"
 #include "engine/base/error.h"
 
@@ -59,7 +60,8 @@ class ShellTest : public ::testing::Test {
   }
   std::vector<WORD> commands() const {
     std::vector<WORD> ids;
-    for (const Sent& entry : sentTo(state.mainWindow, WM_COMMAND)) ids.push_back(static_cast<WORD>(entry.wParam));
+    for (const Sent& entry : sentTo(state.mainWindow, WM_COMMAND))
+      ids.push_back(static_cast<WORD>(entry.wParam));
     return ids;
   }
   void press(WPARAM key, Keys modifiers = {}) {
@@ -74,7 +76,8 @@ class ShellTest : public ::testing::Test {
   void enableEveryItem() {
     for (int position = 0; position < 5; ++position) {
       HMENU menu = popup(position);
-      for (int item = 0; item < GetMenuItemCount(menu); ++item) EnableMenuItem(menu, item, MF_BYPOSITION | MF_ENABLED);
+      for (int item = 0; item < GetMenuItemCount(menu); ++item)
+        EnableMenuItem(menu, item, MF_BYPOSITION | MF_ENABLED);
     }
   }
 
@@ -94,12 +97,19 @@ TEST_F(ShellTest, StartsWithTheNoFileTitleGrayedMenusAndNoScrollBars) {
     bool enabled;
   };
   const std::vector<std::vector<Expected>> menus = {
-      {{"&Open...\tCtrl+F12", true}, {"&Structure...\tF4", false}, {"&Info...\tF5", false}, {"&Exit\tAlt+F4", true},
+      {{"&Open...\tCtrl+F12", true},
+       {"&Structure...\tF4", false},
+       {"&Info...\tF5", false},
+       {"&Exit\tAlt+F4", true},
        {"&About...\tF9", true}},
       {{"&Open...\tF2", false}, {"&Close...\tF3", false}},
       {{"&Hide...\tF7", false}, {"&Unhide...\tF8", false}},
-      {{"Set Filter &On...\tAlt+N", false}, {"Set Filter O&ff\tAlt+F", false}, {"&Seek...\tAlt+S", false},
-       {"Goto &Top\tCtrl+Home", false}, {"Goto &Bottom\tCtrl+End", false}, {"Goto &First Field\tHome", false},
+      {{"Set Filter &On...\tAlt+N", false},
+       {"Set Filter O&ff\tAlt+F", false},
+       {"&Seek...\tAlt+S", false},
+       {"Goto &Top\tCtrl+Home", false},
+       {"Goto &Bottom\tCtrl+End", false},
+       {"Goto &First Field\tHome", false},
        {"Goto &Last Field\tEnd", false}},
       {{"&Screen...", false}, {"&File...", false}},
   };
@@ -126,12 +136,21 @@ TEST_F(ShellTest, EveryAcceleratorReachesItsCommand) {
     Keys modifiers;
     WORD command;
   } accelerators[] = {
-      {VK_F12, {.control = true}, cmdOpenFile},  {VK_F4, {}, cmdStructure},  {VK_F5, {}, cmdFileInfo},
-      {VK_F9, {}, cmdAbout},                     {VK_F2, {}, cmdOpenIndex},  {VK_F3, {}, cmdCloseIndex},
-      {VK_F7, {}, cmdHide},                      {VK_F8, {}, cmdUnhide},     {VK_HOME, {.control = true}, cmdGotoTop},
-      {VK_END, {.control = true}, cmdGotoBottom}, {VK_PRIOR, {.control = true}, cmdPageUp},
-      {VK_NEXT, {.control = true}, cmdPageDown}, {'N', {.alt = true}, cmdFilterOn},
-      {'F', {.alt = true}, cmdFilterOff},        {'S', {.alt = true}, cmdSeek},
+      {VK_F12, {.control = true}, cmdOpenFile},
+      {VK_F4, {}, cmdStructure},
+      {VK_F5, {}, cmdFileInfo},
+      {VK_F9, {}, cmdAbout},
+      {VK_F2, {}, cmdOpenIndex},
+      {VK_F3, {}, cmdCloseIndex},
+      {VK_F7, {}, cmdHide},
+      {VK_F8, {}, cmdUnhide},
+      {VK_HOME, {.control = true}, cmdGotoTop},
+      {VK_END, {.control = true}, cmdGotoBottom},
+      {VK_PRIOR, {.control = true}, cmdPageUp},
+      {VK_NEXT, {.control = true}, cmdPageDown},
+      {'N', {.alt = true}, cmdFilterOn},
+      {'F', {.alt = true}, cmdFilterOff},
+      {'S', {.alt = true}, cmdSeek},
   };
   for (const auto& accelerator : accelerators) {
     enableEveryItem();  // Open with no file grays them again
@@ -160,7 +179,7 @@ TEST_F(ShellTest, AcceleratorsOfGrayedItemsDoNothing) {
   press('F', {.alt = true});
   EXPECT_TRUE(commands().empty());
   EXPECT_TRUE(sentTo(state.mainWindow, WM_MENUSELECT).empty());  // and Alt+F opened no menu
-  press(VK_F9);  // About is always there
+  press(VK_F9);                                                  // About is always there
   EXPECT_EQ(commands(), std::vector<WORD>{cmdAbout});
 }
 
@@ -267,8 +286,9 @@ TEST_F(ShellTest, ExitTheCloseBoxAndTheMenuEndTheLoop) {
 }
 
 TEST_F(ShellTest, FileMenusAreEnabledAndGrayedTogether) {
-  const std::vector<UINT> together = {cmdStructure, cmdFileInfo, cmdOpenIndex, cmdHide,       cmdFilterOn, cmdGotoTop,
-                                      cmdGotoBottom, cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile};
+  const std::vector<UINT> together = {cmdStructure, cmdFileInfo,    cmdOpenIndex,  cmdHide,
+                                      cmdFilterOn,  cmdGotoTop,     cmdGotoBottom, cmdFirstField,
+                                      cmdLastField, cmdPrintScreen, cmdPrintFile};
   const std::vector<UINT> ownEvents = {cmdCloseIndex, cmdSeek, cmdFilterOff, cmdUnhide};
   enableFileMenus(0);
   EXPECT_EQ(state.needLayout, 1);

@@ -219,7 +219,7 @@ TEST_F(DiskFileTest, FindsNamesWithoutRegardToCase) {
       {dir + "\\DATA\\SALES.DBF", "mixed"},  // DOS separators
       {dir + "/Data/EXACT.DBF", "upper"},    // an exact match wins
       {dir + "/Data/exact.dbf", "lower"},
-      {dir + "/DATA/Exact.Dbf", "upper"},    // else the first in byte order
+      {dir + "/DATA/Exact.Dbf", "upper"},  // else the first in byte order
   };
   for (const Case& c : cases) {
     DiskFile file(&context);
@@ -354,7 +354,8 @@ TEST_F(DiskFileTest, EachFailureIsReportedWithItsOwnText) {
        "Error # -70\nReading File\nNEVER.OPENED\n"},
       {"report_read_failure", [&] { return file.report_read_failure(); }, -70,
        "Error # -70\nReading File\nFile Name:\nNEVER.OPENED\n"},
-      {"write_at", [&] { return file.write_at(0, target); }, -120, "Error #-120\nWriting to File\nNEVER.OPENED\n"},
+      {"write_at", [&] { return file.write_at(0, target); }, -120,
+       "Error #-120\nWriting to File\nNEVER.OPENED\n"},
   };
   for (const Case& c : cases) {
     recorder.clear();

@@ -15,14 +15,16 @@ struct Item : ListLink {
 template <class L>
 std::vector<int> forward(const L& list) {
   std::vector<int> values;
-  for (Item* item = list.next(nullptr); item != nullptr; item = list.next(item)) values.push_back(item->value);
+  for (Item* item = list.next(nullptr); item != nullptr; item = list.next(item))
+    values.push_back(item->value);
   return values;
 }
 
 template <class L>
 std::vector<int> backward(const L& list) {
   std::vector<int> values;
-  for (Item* item = list.prev(nullptr); item != nullptr; item = list.prev(item)) values.push_back(item->value);
+  for (Item* item = list.prev(nullptr); item != nullptr; item = list.prev(item))
+    values.push_back(item->value);
   return values;
 }
 
@@ -85,9 +87,9 @@ TEST(CountedList, CountsItsMembers) {
 
 TEST(CountedList, RemovingTheCurrentMemberMakesTheOneBeforeItCurrent) {
   struct Case {
-    int current;    // index of the current member among 1, 2, 3
-    int removed;    // index of the removed member
-    int now;        // value of the current member afterwards, 0 for none
+    int current;  // index of the current member among 1, 2, 3
+    int removed;  // index of the removed member
+    int now;      // value of the current member afterwards, 0 for none
   };
   const Case cases[] = {
       {1, 1, 1},  // the middle one: the one before it

@@ -97,7 +97,8 @@ TEST(ReportError, TakesAnyKindAndNumberOfTexts) {
   name.assign("INDEX.NTX");
   const std::string expression = "NAME+CITY";
   const char* absent = nullptr;
-  report_error(&context, err_not_index_file, name, expression, std::string_view("three"), absent, "after the end");
+  report_error(&context, err_not_index_file, name, expression, std::string_view("three"), absent,
+               "after the end");
   EXPECT_EQ(recorder.last_text(), "Error #-310\nNot a Correct Index File\nINDEX.NTX\nNAME+CITY\nthree\n")
       << "an absent text ends the list";
   EXPECT_EQ(fatal_message(-60, {"a", absent, "b"}), "Error # -60, Opening File, a ");
@@ -139,7 +140,8 @@ TEST(FatalError, ShowsOneLineAndEndsTheProgram) {
   EXPECT_TRUE(recorder.ended());
   EXPECT_EQ(recorder.end_text(), "Error #-920, Out of Memory, memory error ");
   EXPECT_EQ(recorder.count(), 0u);
-  EXPECT_EQ(fatal_message(-950, {"Str::null_ensure()"}), "Error #-950, Unexpected Result, Str::null_ensure() ");
+  EXPECT_EQ(fatal_message(-950, {"Str::null_ensure()"}),
+            "Error #-950, Unexpected Result, Str::null_ensure() ");
   EXPECT_EQ(fatal_message(-15, {"a", "b"}), "Error # -15, a b ");
 }
 

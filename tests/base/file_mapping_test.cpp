@@ -95,13 +95,13 @@ TEST_F(FileMappingTest, ReadsMatchTheFileWhereverTheyLie) {
     uint16_t count;
   };
   const Case cases[] = {
-      {0, 32},                 // a header
-      {page - 10, 20},         // across a page boundary
-      {3 * page, 1024},        // an index block
-      {0, page},               // the largest mapped read
-      {100, page + 1},         // one byte more: a read call
-      {4 * page - 1, 1},       // the last byte
-      {4 * page - page, page}, // up to the end exactly
+      {0, 32},                  // a header
+      {page - 10, 20},          // across a page boundary
+      {3 * page, 1024},         // an index block
+      {0, page},                // the largest mapped read
+      {100, page + 1},          // one byte more: a read call
+      {4 * page - 1, 1},        // the last byte
+      {4 * page - page, page},  // up to the end exactly
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read(c.offset, c.count), bytes.substr(c.offset, c.count)) << c.offset << "+" << c.count;

@@ -102,7 +102,7 @@ TEST(MemPool, KeepsItsMemoryUntilTheLastReferenceIsReleased) {
   EXPECT_EQ(global_blocks_in_use(), with_block);
   release_pool(pool);
   EXPECT_EQ(global_blocks_in_use(), with_block - 1);  // the pool's block; its record stays
-  release_pool(pool);                                   // already released: ignored
+  release_pool(pool);                                 // already released: ignored
   release_pool(nullptr);
 }
 
@@ -120,7 +120,8 @@ TEST(MemPool, GrowsByTheGrowthCountOnlyWhenNoUnitIsFree) {
   EXPECT_EQ(block_count(pool), 2);
   units.push_back(take_unit(pool));
   EXPECT_EQ(block_count(pool), 3);
-  EXPECT_EQ(std::set<void*>(units.begin(), units.end()).size(), units.size()) << "a unit was handed out twice";
+  EXPECT_EQ(std::set<void*>(units.begin(), units.end()).size(), units.size())
+      << "a unit was handed out twice";
   release_pool(pool);
 }
 

@@ -28,12 +28,26 @@ struct LongCase {
 
 TEST(FormatLong, LaysOutTheNumberInExactlyTheWidth) {
   const LongCase cases[] = {
-      {42, 4, "  42"},        {-42, 4, " -42"},     {0, 4, "   0"},      {-10, 4, " -10"},
-      {-920, 4, "-920"},      {-1000, 4, "****"},   {12345, 4, "****"},   {9999, 4, "9999"},
-      {-999, 4, "-999"},      {42, -4, "0042"},     {7, -2, "07"},        {-7, -2, "**"},
-      {0, -3, "000"},         {1, 1, "1"},          {-1, 1, "*"},         {-1, 2, "-1"},
-      {INT32_MAX, 10, "2147483647"},                {INT32_MIN, 11, "-2147483648"},
-      {INT32_MIN, 10, "**********"},                {123, 0, ""},
+      {42, 4, "  42"},
+      {-42, 4, " -42"},
+      {0, 4, "   0"},
+      {-10, 4, " -10"},
+      {-920, 4, "-920"},
+      {-1000, 4, "****"},
+      {12345, 4, "****"},
+      {9999, 4, "9999"},
+      {-999, 4, "-999"},
+      {42, -4, "0042"},
+      {7, -2, "07"},
+      {-7, -2, "**"},
+      {0, -3, "000"},
+      {1, 1, "1"},
+      {-1, 1, "*"},
+      {-1, 2, "-1"},
+      {INT32_MAX, 10, "2147483647"},
+      {INT32_MIN, 11, "-2147483648"},
+      {INT32_MIN, 10, "**********"},
+      {123, 0, ""},
   };
   for (const LongCase& c : cases)
     EXPECT_EQ(formatted_long(c.value, c.width), c.text) << c.value << " in width " << c.width;
@@ -91,11 +105,20 @@ TEST(DoubleToText, LaysOutTheNumberInExactlyTheWidth) {
 // even digit: 0.125 and 0.375 are exact ties, 2.675 and 9.995 lie just below their halves.
 TEST(DoubleToText, RoundsTheBinaryValueWithTiesToEven) {
   const DoubleCase cases[] = {
-      {0.125, 5, 2, " 0.12"},     {0.375, 5, 2, " 0.38"},     {2.675, 5, 2, " 2.67"},
-      {-2.675, 6, 2, " -2.67"},   {9.995, 5, 2, " 9.99"},     {9.996, 5, 2, "10.00"},
-      {-9.996, 6, 2, "-10.00"},   {-9.996, 5, 2, "*****"},    {1.5, 3, 0, "  2"},
-      {2.5, 3, 0, "  2"},         {0.0625, 5, 3, "0.062"},    {-0.001, 6, 2, " -0.00"},
-      {1e15, 20, 2, " 1000000000000000.00"},                  {1e15 + 0.5, 18, 0, "  1000000000000000"},
+      {0.125, 5, 2, " 0.12"},
+      {0.375, 5, 2, " 0.38"},
+      {2.675, 5, 2, " 2.67"},
+      {-2.675, 6, 2, " -2.67"},
+      {9.995, 5, 2, " 9.99"},
+      {9.996, 5, 2, "10.00"},
+      {-9.996, 6, 2, "-10.00"},
+      {-9.996, 5, 2, "*****"},
+      {1.5, 3, 0, "  2"},
+      {2.5, 3, 0, "  2"},
+      {0.0625, 5, 3, "0.062"},
+      {-0.001, 6, 2, " -0.00"},
+      {1e15, 20, 2, " 1000000000000000.00"},
+      {1e15 + 0.5, 18, 0, "  1000000000000000"},
   };
   for (const DoubleCase& c : cases)
     EXPECT_EQ(formatted_double(c.x, c.width, c.decimals), c.text)
@@ -111,12 +134,54 @@ std::string exactly_formatted_double(double x, int16_t width, int16_t decimals) 
 // double_to_text takes an integer shortcut for most values; it must give the bytes of the
 // full expansion for every value, width and count of decimals.
 TEST(DoubleToText, ShortcutGivesTheBytesOfTheFullExpansion) {
-  std::vector<double> values = {
-      0, 0.001, 0.005, 0.015, 0.05, 0.125, 0.375, 0.4, 0.5, 0.6, 1, 1.005, 1.5, 2.5, 2.675, 3.14159, 9.5, 9.995,
-      9.996, 99.995, 99.999, 123.456, 999999.995, 12345.678, 1e15, 1e15 + 0.5, 1e16, 1e17, 1e19, 1.8e19, 1e20,
-      4503599627370496.0, 9007199254740991.0, 9007199254740992.0, 9223372036854775807.0, 18446744073709551615.0,
-      0.1 + 0.2, 1.0 / 3, 2.0 / 3, 5e-16, 4.9999999999999996e-16, 1e-300, DBL_MIN, DBL_TRUE_MIN, DBL_MAX,
-      DBL_EPSILON, 0.49999999999999994, 0.5000000000000001};
+  std::vector<double> values = {0,
+                                0.001,
+                                0.005,
+                                0.015,
+                                0.05,
+                                0.125,
+                                0.375,
+                                0.4,
+                                0.5,
+                                0.6,
+                                1,
+                                1.005,
+                                1.5,
+                                2.5,
+                                2.675,
+                                3.14159,
+                                9.5,
+                                9.995,
+                                9.996,
+                                99.995,
+                                99.999,
+                                123.456,
+                                999999.995,
+                                12345.678,
+                                1e15,
+                                1e15 + 0.5,
+                                1e16,
+                                1e17,
+                                1e19,
+                                1.8e19,
+                                1e20,
+                                4503599627370496.0,
+                                9007199254740991.0,
+                                9007199254740992.0,
+                                9223372036854775807.0,
+                                18446744073709551615.0,
+                                0.1 + 0.2,
+                                1.0 / 3,
+                                2.0 / 3,
+                                5e-16,
+                                4.9999999999999996e-16,
+                                1e-300,
+                                DBL_MIN,
+                                DBL_TRUE_MIN,
+                                DBL_MAX,
+                                DBL_EPSILON,
+                                0.49999999999999994,
+                                0.5000000000000001};
   // Ties and their neighbours at every count of decimals.
   for (int d = 0; d <= 15; ++d) {
     for (double whole : {0.0, 1.0, 7.0, 42.0, 99999.0}) {
@@ -131,7 +196,8 @@ TEST(DoubleToText, ShortcutGivesTheBytesOfTheFullExpansion) {
     std::memcpy(&x, &bits, sizeof x);
     if (std::isfinite(x)) values.push_back(x);
     // Prices, amounts and the like: few digits, some decimals.
-    values.push_back(static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<int>(random() % 9)));
+    values.push_back(static_cast<double>(random() % 100000000) /
+                     std::pow(10.0, static_cast<int>(random() % 9)));
     values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 100));
   }
   const int16_t widths[] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 24};
@@ -166,13 +232,25 @@ struct LongReadCase {
 
 TEST(TextToLong, ReadsLikeDBase) {
   const LongReadCase cases[] = {
-      {"  12ab", 12},   {"", 0},         {"abc", 0},       {"\t-42", -42},        {"+7", 7},
-      {"- 5", 0},       {"007", 7},      {"12 34", 12},    {"2147483648", INT32_MIN},  // wraps
-      {std::string(126, ' ') + "9", 9},  {std::string(127, ' ') + "9", 0},       // only 127 read
-      {std::string("1\0" "2", 3), 1},
+      {"  12ab", 12},
+      {"", 0},
+      {"abc", 0},
+      {"\t-42", -42},
+      {"+7", 7},
+      {"- 5", 0},
+      {"007", 7},
+      {"12 34", 12},
+      {"2147483648", INT32_MIN},  // wraps
+      {std::string(126, ' ') + "9", 9},
+      {std::string(127, ' ') + "9", 0},  // only 127 read
+      {std::string("1\0"
+                   "2",
+                   3),
+       1},
   };
   for (const LongReadCase& c : cases)
-    EXPECT_EQ(text_to_long(c.text.data(), static_cast<uint16_t>(c.text.size())), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(text_to_long(c.text.data(), static_cast<uint16_t>(c.text.size())), c.value)
+        << '"' << c.text << '"';
 }
 
 TEST(TextToLong, ReadsNoMoreThanTheCount) {
@@ -187,12 +265,38 @@ struct DoubleReadCase {
 
 TEST(TextToDouble, ReadsLikeDBase) {
   const DoubleReadCase cases[] = {
-      {"3.25", 3.25},    {"  -1.5x", -1.5},  {"\t+2", 2},          {".5", 0.5},         {"5.", 5},
-      {"1e3", 1000},     {"1E-2", 0.01},     {"2e", 2},            {"2e+", 2},          {"", 0},
-      {".", 0},          {"-", 0},           {"inf", 0},           {"nan", 0},          {"0x10", 0},
-      {"1e999", HUGE_VAL}, {"1e-999", 0},    {"12 5", 12},
-      {std::string(48, ' ') + "7", 7},       {std::string(49, ' ') + "7", 0},  // only 49 read
-      {std::string("1.5\0" "7", 5), 1.5},  {std::string(" \0" "7", 3), 0},   {std::string("2e\0" "3", 4), 2},
+      {"3.25", 3.25},
+      {"  -1.5x", -1.5},
+      {"\t+2", 2},
+      {".5", 0.5},
+      {"5.", 5},
+      {"1e3", 1000},
+      {"1E-2", 0.01},
+      {"2e", 2},
+      {"2e+", 2},
+      {"", 0},
+      {".", 0},
+      {"-", 0},
+      {"inf", 0},
+      {"nan", 0},
+      {"0x10", 0},
+      {"1e999", HUGE_VAL},
+      {"1e-999", 0},
+      {"12 5", 12},
+      {std::string(48, ' ') + "7", 7},
+      {std::string(49, ' ') + "7", 0},  // only 49 read
+      {std::string("1.5\0"
+                   "7",
+                   5),
+       1.5},
+      {std::string(" \0"
+                   "7",
+                   3),
+       0},
+      {std::string("2e\0"
+                   "3",
+                   4),
+       2},
   };
   for (const DoubleReadCase& c : cases)
     EXPECT_DOUBLE_EQ(text_to_double(c.text.data(), static_cast<uint16_t>(c.text.size())), c.value)
@@ -208,12 +312,36 @@ uint64_t bits_of(double x) {
 // text_to_double converts short numbers in one operation; it must give the double of the full
 // conversion, bit for bit, for every text.
 TEST(TextToDouble, ShortcutGivesTheDoubleOfTheFullConversion) {
-  std::vector<std::string> texts = {
-      "0",     "-0",  "0.1",   "0.3", "2.675", "9007199254740992",  "9007199254740993",  "18446744073709551615",
-      "1e22",  "1e23", "1e-22", "1e-23", "123456789012345678", "1234567890123456789", "12345678901234567890",
-      "1.50000000000000000000", "0.000000000000000000001", "4.9e-324", "2.2250738585072014e-308",
-      "1.7976931348623157e308", "8.98846567431158e307", "  -12345.678", "\t+0.5e+3", "1e", "1.5e+",
-      "000000000000000000000000000001.5", "0.1e-5", "5e-324", "1e400", "-1e-400"};
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "0.1",
+                                    "0.3",
+                                    "2.675",
+                                    "9007199254740992",
+                                    "9007199254740993",
+                                    "18446744073709551615",
+                                    "1e22",
+                                    "1e23",
+                                    "1e-22",
+                                    "1e-23",
+                                    "123456789012345678",
+                                    "1234567890123456789",
+                                    "12345678901234567890",
+                                    "1.50000000000000000000",
+                                    "0.000000000000000000001",
+                                    "4.9e-324",
+                                    "2.2250738585072014e-308",
+                                    "1.7976931348623157e308",
+                                    "8.98846567431158e307",
+                                    "  -12345.678",
+                                    "\t+0.5e+3",
+                                    "1e",
+                                    "1.5e+",
+                                    "000000000000000000000000000001.5",
+                                    "0.1e-5",
+                                    "5e-324",
+                                    "1e400",
+                                    "-1e-400"};
   std::mt19937_64 random(1222);
   for (int n = 0; n < 20000; ++n) {
     std::string text;

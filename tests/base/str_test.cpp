@@ -126,7 +126,11 @@ TEST(Str, AssignsNumbersIntoTheCurrentLength) {
     bool zero_fill;
     const char* text;
   };
-  const Case cases[] = {{7, false, "   7"}, {-123, false, "-123"}, {12345, false, "****"}, {7, true, "0007"}, {-7, true, "****"}};
+  const Case cases[] = {{7, false, "   7"},
+                        {-123, false, "-123"},
+                        {12345, false, "****"},
+                        {7, true, "0007"},
+                        {-7, true, "****"}};
   for (const Case& c : cases) {
     Str255 s;
     s.set_len(4);
@@ -208,7 +212,8 @@ TEST(Str, FillsTrimsAndUpperCases) {
 // the bytes after the last whole word, changes only when it is a-z, and nothing past the
 // length is touched.
 TEST(Str, UpperChangesOnlyTheLettersAToZ) {
-  for (const uint16_t length : {uint16_t{1}, uint16_t{7}, uint16_t{8}, uint16_t{9}, uint16_t{23}, uint16_t{256}}) {
+  for (const uint16_t length :
+       {uint16_t{1}, uint16_t{7}, uint16_t{8}, uint16_t{9}, uint16_t{23}, uint16_t{256}}) {
     std::string text(length + 1u, '#');
     for (uint16_t pos = 0; pos < length; ++pos) text[pos] = static_cast<char>((pos * 7 + length) % 256);
     std::string expected = text;
@@ -225,8 +230,10 @@ TEST(Str, SubstrIsAClippedView) {
     uint16_t start, count;
     const char* part;
   };
-  const Case cases[] = {{0, 3, "abc"}, {10, 5, "kl"}, {20, 5, ""}, {12, 1, ""}, {3, 0, ""}, {1, 65535, "bcdefghijkl"}};
-  for (const Case& c : cases) EXPECT_EQ(text_of(text.substr(c.start, c.count)), c.part) << c.start << "," << c.count;
+  const Case cases[] = {{0, 3, "abc"}, {10, 5, "kl"}, {20, 5, ""},
+                        {12, 1, ""},   {3, 0, ""},    {1, 65535, "bcdefghijkl"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(text_of(text.substr(c.start, c.count)), c.part) << c.start << "," << c.count;
   EXPECT_EQ(text.substr(2, 2).ptr(), text.ptr() + 2) << "shares the characters";
 }
 
@@ -301,7 +308,9 @@ class StrAllocTest : public ::testing::Test {
   MessageRecorder recorder;
   DbContext context;
 
-  MemPool* string_pool(int size_class) const { return context.pool_slots[pool_slot_first_string + size_class]; }
+  MemPool* string_pool(int size_class) const {
+    return context.pool_slots[pool_slot_first_string + size_class];
+  }
 };
 
 TEST_F(StrAllocTest, SizeClassesArePowersOfTwoFromSixteen) {
@@ -309,7 +318,8 @@ TEST_F(StrAllocTest, SizeClassesArePowersOfTwoFromSixteen) {
     uint32_t bytes;
     int16_t size_class;
   };
-  const Case cases[] = {{0, 0}, {1, 0}, {16, 0}, {17, 1}, {32, 1}, {33, 2}, {1024, 6}, {32768, 11}, {65535, 12}};
+  const Case cases[] = {{0, 0},  {1, 0},    {16, 0},     {17, 1},    {32, 1},
+                        {33, 2}, {1024, 6}, {32768, 11}, {65535, 12}};
   for (const Case& c : cases) EXPECT_EQ(str_size_class(c.bytes), c.size_class) << c.bytes;
 }
 

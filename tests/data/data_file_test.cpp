@@ -64,41 +64,41 @@ TEST_P(FixtureTables, OpenWithTheirStructure) {
   EXPECT_EQ(data_file.record.view(), std::string(expected.record_length, ' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTables,
-                         testing::Values(ExpectedTable{"test.dbf",
-                                                       3,
-                                                       386,
-                                                       200,
-                                                       500,
-                                                       {{"FIRST", 'C', 20, 0},
-                                                        {"LAST", 'C', 20, 0},
-                                                        {"STREET", 'C', 30, 0},
-                                                        {"CITY", 'C', 30, 0},
-                                                        {"STATE", 'C', 2, 0},
-                                                        {"ZIP", 'C', 10, 0},
-                                                        {"HIREDATE", 'D', 8, 0},
-                                                        {"MARRIED", 'L', 1, 0},
-                                                        {"AGE", 'N', 2, 0},
-                                                        {"SALARY", 'N', 6, 0},
-                                                        {"NOTES", 'C', 70, 0}}},
-                                         ExpectedTable{"big.dbf",
-                                                       131,
-                                                       258,
-                                                       88,
-                                                       20000,
-                                                       {{"ID", 'N', 6, 0},
-                                                        {"NAME", 'C', 30, 0},
-                                                        {"CITY", 'C', 20, 0},
-                                                        {"AMOUNT", 'N', 12, 2},
-                                                        {"DUE", 'D', 8, 0},
-                                                        {"PAID", 'L', 1, 0},
-                                                        {"NOTE", 'M', 10, 0}}},
-                                         ExpectedTable{
-                                             "empty.dbf", 3, 98, 14, 0, {{"CODE", 'C', 8, 0}, {"QTY", 'N', 5, 0}}}),
-                         [](const testing::TestParamInfo<ExpectedTable>& info) {
-                           std::string name = info.param.file;
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FixtureTables,
+    testing::Values(ExpectedTable{"test.dbf",
+                                  3,
+                                  386,
+                                  200,
+                                  500,
+                                  {{"FIRST", 'C', 20, 0},
+                                   {"LAST", 'C', 20, 0},
+                                   {"STREET", 'C', 30, 0},
+                                   {"CITY", 'C', 30, 0},
+                                   {"STATE", 'C', 2, 0},
+                                   {"ZIP", 'C', 10, 0},
+                                   {"HIREDATE", 'D', 8, 0},
+                                   {"MARRIED", 'L', 1, 0},
+                                   {"AGE", 'N', 2, 0},
+                                   {"SALARY", 'N', 6, 0},
+                                   {"NOTES", 'C', 70, 0}}},
+                    ExpectedTable{"big.dbf",
+                                  131,
+                                  258,
+                                  88,
+                                  20000,
+                                  {{"ID", 'N', 6, 0},
+                                   {"NAME", 'C', 30, 0},
+                                   {"CITY", 'C', 20, 0},
+                                   {"AMOUNT", 'N', 12, 2},
+                                   {"DUE", 'D', 8, 0},
+                                   {"PAID", 'L', 1, 0},
+                                   {"NOTE", 'M', 10, 0}}},
+                    ExpectedTable{"empty.dbf", 3, 98, 14, 0, {{"CODE", 'C', 8, 0}, {"QTY", 'N', 5, 0}}}),
+    [](const testing::TestParamInfo<ExpectedTable>& info) {
+      std::string name = info.param.file;
+      return name.substr(0, name.find('.'));
+    });
 
 struct ExpectedRecord {
   const char* file;
@@ -125,41 +125,42 @@ TEST_P(FixtureRecords, ReadAsStored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, FixtureRecords,
-    testing::Values(ExpectedRecord{"test.dbf",
-                                   1,
-                                   ' ',
-                                   {"Homer               ", "Simpson             ", "32179 Maiden Lane             ",
-                                    "Springfield                   ", "IL", "20503-8202", "19920918", "T", " 6",
-                                    "  5900", "This is a test for record 1" + std::string(43, ' ')}},
-                    ExpectedRecord{"test.dbf",
-                                   500,
-                                   ' ',
-                                   {"Kenny               ", "Dysert              ", "12671 Pico Blvd               ",
-                                    "Santee                        ", "GA", "39439-5930", "19840409", "F", "73",
-                                    " 99700", "This is a test for record 500" + std::string(41, ' ')}},
-                    // Every 7th record has a memo: the field shows its block number text.
-                    ExpectedRecord{"big.dbf",
-                                   7,
-                                   ' ',
-                                   {"     7", "Schmidt, Bj\x94rn 5568           ", "Bergen              ",
-                                    "    -2668.97", "19870616", "F", "         1"}},
-                    // Every 50th has a blank date; code page 850 bytes stay as they are.
-                    ExpectedRecord{"big.dbf",
-                                   50,
-                                   ' ',
-                                   {"    50", "Nguyen, M\x81ller 7003           ", "Aachen              ",
-                                    "     2364.48", "        ", "F", "          "}},
-                    // Every 97th is marked deleted and still reads.
-                    ExpectedRecord{"big.dbf",
-                                   97,
-                                   '*',
-                                   {"    97", "Novak, Fatima 0222            ", "Bergen              ", "    -8412.92",
-                                    "20010304", "F", "          "}},
-                    ExpectedRecord{"big.dbf",
-                                   20000,
-                                   ' ',
-                                   {" 20000", "Kowalski, Erik 8760           ", "Aachen              ", "    -4210.47",
-                                    "        ", "F", "          "}}),
+    testing::Values(
+        ExpectedRecord{"test.dbf",
+                       1,
+                       ' ',
+                       {"Homer               ", "Simpson             ", "32179 Maiden Lane             ",
+                        "Springfield                   ", "IL", "20503-8202", "19920918", "T", " 6", "  5900",
+                        "This is a test for record 1" + std::string(43, ' ')}},
+        ExpectedRecord{"test.dbf",
+                       500,
+                       ' ',
+                       {"Kenny               ", "Dysert              ", "12671 Pico Blvd               ",
+                        "Santee                        ", "GA", "39439-5930", "19840409", "F", "73", " 99700",
+                        "This is a test for record 500" + std::string(41, ' ')}},
+        // Every 7th record has a memo: the field shows its block number text.
+        ExpectedRecord{"big.dbf",
+                       7,
+                       ' ',
+                       {"     7", "Schmidt, Bj\x94rn 5568           ", "Bergen              ", "    -2668.97",
+                        "19870616", "F", "         1"}},
+        // Every 50th has a blank date; code page 850 bytes stay as they are.
+        ExpectedRecord{"big.dbf",
+                       50,
+                       ' ',
+                       {"    50", "Nguyen, M\x81ller 7003           ", "Aachen              ", "     2364.48",
+                        "        ", "F", "          "}},
+        // Every 97th is marked deleted and still reads.
+        ExpectedRecord{"big.dbf",
+                       97,
+                       '*',
+                       {"    97", "Novak, Fatima 0222            ", "Bergen              ", "    -8412.92",
+                        "20010304", "F", "          "}},
+        ExpectedRecord{"big.dbf",
+                       20000,
+                       ' ',
+                       {" 20000", "Kowalski, Erik 8760           ", "Aachen              ", "    -4210.47",
+                        "        ", "F", "          "}}),
     [](const testing::TestParamInfo<ExpectedRecord>& info) {
       std::string name = info.param.file;
       return name.substr(0, name.find('.')) + "_" + std::to_string(info.param.number);
@@ -204,8 +205,10 @@ std::vector<Refusal> refusals() {
   std::string one_byte_slot = with_u16(no_terminator, 8, 97);  // 33 + 32 x 2: slot 2 is one byte
   std::string long_field = test::dbf_image({{"WIDE", 'C', 65535, 0}}, {});
   return {
-      {"header_length_32", with_u16(table, 8, 32), err_not_data_file, err_not_data_file, "File is not a Data File"},
-      {"header_length_10", with_u16(table, 8, 10), err_not_data_file, err_not_data_file, "File is not a Data File"},
+      {"header_length_32", with_u16(table, 8, 32), err_not_data_file, err_not_data_file,
+       "File is not a Data File"},
+      {"header_length_10", with_u16(table, 8, 10), err_not_data_file, err_not_data_file,
+       "File is not a Data File"},
       {"no_terminator_and_incomplete_slot", no_terminator, err_not_data_file, err_not_data_file,
        "File is not a Data File"},
       {"one_byte_slot_without_terminator", one_byte_slot, err_not_data_file, err_not_data_file,
@@ -249,7 +252,8 @@ TEST(DataFileOpen, MissingFileIsReportedOrQuietByTheSetting) {
   DbContext context;
   DataFile data_file(&context);
   EXPECT_EQ(data_file.open(dir.path("nothing").c_str()), err_opening_file);
-  EXPECT_NE(messages.last_text().find("Opening File\nFile Name:\n"), std::string::npos) << messages.last_text();
+  EXPECT_NE(messages.last_text().find("Opening File\nFile Name:\n"), std::string::npos)
+      << messages.last_text();
   EXPECT_NE(messages.last_text().find("NOTHING.DBF"), std::string::npos);
   swap_error_code(&context, 0);
 

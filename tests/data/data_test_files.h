@@ -8,7 +8,9 @@
 
 namespace vx::test {
 
-inline std::string fixture_path(const std::string& name) { return std::string(VANTORIX_FIXTURES_DIR) + "/" + name; }
+inline std::string fixture_path(const std::string& name) {
+  return std::string(VANTORIX_FIXTURES_DIR) + "/" + name;
+}
 
 // A fresh directory that is removed with everything in it when the object goes.
 class TempDir {

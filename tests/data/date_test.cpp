@@ -25,8 +25,8 @@ TEST(DateDayNumber, OfStoredDates) {
       {"20000229", 2451604},                                           // 2000 is one
       {"19911231", 2448622}, {"99991231", 5373484}, {"19911301", -1},  // month 13
       {"19910100", -1},                                                // day 0
-      {"    0315", 1721135},                                           // a blank year is year 0, not the blank date
-      {"-0010101", -1},                                                // a negative year
+      {"    0315", 1721135},  // a blank year is year 0, not the blank date
+      {"-0010101", -1},       // a negative year
   };
   for (const auto& c : cases) EXPECT_EQ(Date(c.stored).day_number(), c.day_number) << c.stored;
 }
@@ -157,7 +157,8 @@ TEST(DateClock, TodayAndTimeComeFromTheLocalClock) {
   std::tm local{};
   localtime_r(&now, &local);
   char expected[40];
-  std::snprintf(expected, sizeof expected, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  std::snprintf(expected, sizeof expected, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday);
   Date today;
   today.set_today();
   EXPECT_EQ(today.view(), expected);  // (fails only across midnight)

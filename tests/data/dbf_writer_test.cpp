@@ -22,7 +22,8 @@ std::string file_bytes(const std::string& path) {
 }
 
 // The structure and records of a table, as the engine reads them.
-void read_table(const std::string& path, std::vector<test::DbfField>& fields, std::vector<test::DbfRecord>& records) {
+void read_table(const std::string& path, std::vector<test::DbfField>& fields,
+                std::vector<test::DbfRecord>& records) {
   DbContext context;
   DataFile data_file(&context, path.c_str());
   ASSERT_TRUE(data_file.is_open());
@@ -34,7 +35,8 @@ void read_table(const std::string& path, std::vector<test::DbfField>& fields, st
     ASSERT_EQ(data_file.read_record(n), 0);
     test::DbfRecord record;
     record.deleted = data_file.record.ptr()[0] == '*';
-    for (int16_t i = 1; i <= data_file.field_count(); ++i) record.values.emplace_back(data_file.field(i)->view());
+    for (int16_t i = 1; i <= data_file.field_count(); ++i)
+      record.values.emplace_back(data_file.field(i)->view());
     records.push_back(std::move(record));
   }
 }
@@ -45,13 +47,15 @@ TEST(DbfWriter, RebuildsTheFixturesByteForByte) {
     const char* file;
     uint8_t version;
     test::DbfDate date;
-  } fixtures[] = {{"test.dbf", 3, {99, 10, 16}}, {"big.dbf", 131, {126, 12, 22}}, {"empty.dbf", 3, {126, 12, 22}}};
+  } fixtures[] = {
+      {"test.dbf", 3, {99, 10, 16}}, {"big.dbf", 131, {126, 12, 22}}, {"empty.dbf", 3, {126, 12, 22}}};
   for (const auto& fixture : fixtures) {
     const std::string path = test::fixture_path(fixture.file);
     std::vector<test::DbfField> fields;
     std::vector<test::DbfRecord> records;
     read_table(path, fields, records);
-    EXPECT_EQ(test::dbf_image(fields, records, fixture.version, fixture.date), file_bytes(path)) << fixture.file;
+    EXPECT_EQ(test::dbf_image(fields, records, fixture.version, fixture.date), file_bytes(path))
+        << fixture.file;
   }
 }
 

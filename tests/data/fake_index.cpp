@@ -7,7 +7,8 @@
 
 namespace vx::test {
 
-FakeIndex::FakeIndex(IndexedDataFile& data_file, int16_t key_field, char key_type, std::vector<int32_t> missing)
+FakeIndex::FakeIndex(IndexedDataFile& data_file, int16_t key_field, char key_type,
+                     std::vector<int32_t> missing)
     : data_file_(data_file), key_field_(key_field), key_type_(key_type) {
   const int32_t count = data_file.record_count();
   for (int32_t n = 1; n <= count; ++n) {
@@ -69,7 +70,8 @@ int16_t FakeIndex::seek_key(const Str& key) {
     ++position_;
   }
   if (past_last() != 0) return res_after;
-  return entries_[static_cast<size_t>(position_)].first.compare(0, sought.size(), sought) == 0 ? 0 : res_after;
+  return entries_[static_cast<size_t>(position_)].first.compare(0, sought.size(), sought) == 0 ? 0
+                                                                                               : res_after;
 }
 
 int16_t FakeIndex::seek_entry(const Str& key, int32_t record_number) {

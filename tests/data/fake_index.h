@@ -16,7 +16,8 @@ class FakeIndex : public DataIndex {
  public:
   // The key of each record is the characters of field key_field (1-based). Keys are read from
   // the file when the index is made; records listed in `missing` get no entry.
-  FakeIndex(IndexedDataFile& data_file, int16_t key_field, char key_type = 'C', std::vector<int32_t> missing = {});
+  FakeIndex(IndexedDataFile& data_file, int16_t key_field, char key_type = 'C',
+            std::vector<int32_t> missing = {});
 
   // Leaves the data file's indexes, as an index does when it closes.
   ~FakeIndex() override { data_file_.indexes.remove(this); }

@@ -91,9 +91,10 @@ TEST_F(FieldsOfATable, DescriptorsGiveNameTypeWidthAndDecimals) {
 }
 
 TEST_F(FieldsOfATable, ClassFollowsTheTypeLetter) {
-  DataFile& data_file = open({descriptor("C", 'C', 1, 0), descriptor("N", 'N', 1, 0), descriptor("F", 'F', 1, 0),
-                              descriptor("D", 'D', 8, 0), descriptor("L", 'L', 1, 0), descriptor("M", 'M', 1, 0)},
-                             " abc19910315de");
+  DataFile& data_file =
+      open({descriptor("C", 'C', 1, 0), descriptor("N", 'N', 1, 0), descriptor("F", 'F', 1, 0),
+            descriptor("D", 'D', 8, 0), descriptor("L", 'L', 1, 0), descriptor("M", 'M', 1, 0)},
+           " abc19910315de");
   EXPECT_NE(dynamic_cast<CharField*>(data_file.field(1)), nullptr);
   EXPECT_NE(dynamic_cast<NumField*>(data_file.field(2)), nullptr);
   EXPECT_NE(dynamic_cast<NumField*>(data_file.field(3)), nullptr);
@@ -139,8 +140,8 @@ TEST_F(FieldsOfATable, NarrowDateFieldAtTheEndStaysInsideTheBuffer) {
 TEST_F(FieldsOfATable, RecordLongerThan65532IsRefusedAtTheFieldThatPassesIt) {
   test::TempDir dir;
   // 1 + 65000 + 532 = 65533: the second field passes the limit.
-  const std::string path =
-      dir.write("wide.dbf", test::dbf_image({{"A", 'C', 65000, 0}, {"B", 'C', 532, 0}, {"C", 'C', 1, 0}}, {}));
+  const std::string path = dir.write(
+      "wide.dbf", test::dbf_image({{"A", 'C', 65000, 0}, {"B", 'C', 532, 0}, {"C", 'C', 1, 0}}, {}));
   EXPECT_EQ(data_file_.open(path.c_str()), -1);
   EXPECT_EQ(context_.error_code, err_record_length);
   ASSERT_EQ(messages_.count(), 1u);
@@ -149,7 +150,8 @@ TEST_F(FieldsOfATable, RecordLongerThan65532IsRefusedAtTheFieldThatPassesIt) {
   swap_error_code(&context_, 0);
 
   // Exactly 65532 is accepted.
-  const std::string fits = dir.write("fits.dbf", test::dbf_image({{"A", 'C', 65000, 0}, {"B", 'C', 531, 0}}, {}));
+  const std::string fits =
+      dir.write("fits.dbf", test::dbf_image({{"A", 'C', 65000, 0}, {"B", 'C', 531, 0}}, {}));
   EXPECT_EQ(data_file_.open(fits.c_str()), 0) << messages_.last_text();
   EXPECT_EQ(data_file_.record_length(), 65532);
 }

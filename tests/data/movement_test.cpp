@@ -32,12 +32,13 @@ struct Outcome {
 };
 
 bool operator==(const Outcome& a, const Outcome& b) {
-  return a.result == b.result && a.record_number == b.record_number && a.at_bof == b.at_bof && a.at_eof == b.at_eof;
+  return a.result == b.result && a.record_number == b.record_number && a.at_bof == b.at_bof &&
+         a.at_eof == b.at_eof;
 }
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-  return out << "{result " << o.result << ", record " << o.record_number << ", bof " << o.at_bof << ", eof " << o.at_eof
-             << "}";
+  return out << "{result " << o.result << ", record " << o.record_number << ", bof " << o.at_bof << ", eof "
+             << o.at_eof << "}";
 }
 
 TEST_F(Movement, InRecordNumberOrder) {
@@ -67,7 +68,8 @@ TEST_F(Movement, InRecordNumberOrder) {
   };
   for (const Step& step : steps) {
     const int16_t result = step.move(file);
-    EXPECT_EQ((Outcome{result, file.record_number(), file.at_bof(), file.at_eof()}), step.outcome) << step.what;
+    EXPECT_EQ((Outcome{result, file.record_number(), file.at_bof(), file.at_eof()}), step.outcome)
+        << step.what;
   }
   EXPECT_EQ(messages_.count(), 0u);
 }
@@ -214,7 +216,8 @@ TEST_F(Movement, InKeyOrder) {
   };
   for (const Step& step : steps) {
     const int16_t result = step.move(file);
-    EXPECT_EQ((Outcome{result, file.record_number(), file.at_bof(), file.at_eof()}), step.outcome) << step.what;
+    EXPECT_EQ((Outcome{result, file.record_number(), file.at_bof(), file.at_eof()}), step.outcome)
+        << step.what;
   }
   // Only the skip after the move by record number had to find its entry again.
   EXPECT_EQ(index.entry_seeks, 1);

@@ -26,7 +26,8 @@ int16_t accept_listed(void* arg) {
   auto* accepted = static_cast<Accepted*>(arg);
   ++accepted->calls;
   if (accepted->data_file->at_eof() == 1) return accepted->at_end;
-  return accepted->records.count(accepted->data_file->record_number()) != 0 ? res_keep_record : res_skip_record;
+  return accepted->records.count(accepted->data_file->record_number()) != 0 ? res_keep_record
+                                                                            : res_skip_record;
 }
 
 class Filtered : public test::NamesTableTest {
@@ -141,8 +142,8 @@ TEST_F(Filtered, SeekFindsOnlyAcceptedRecordsWithTheKey) {
     int16_t result;
     int32_t record_number;
   } cases[] = {
-      {"SMI", 0, 1},                                  // SMIL is rejected; SMIT passes and still starts with SMI
-      {"SMIL", res_after, 1},                         // the first accepted record after SMIL no longer matches
+      {"SMI", 0, 1},           // SMIL is rejected; SMIT passes and still starts with SMI
+      {"SMIL", res_after, 1},  // the first accepted record after SMIL no longer matches
       {"SMA", 0, 3},          {"SMB", res_after, 1},  // the seek itself stopped after the text
       {"SMIZ", res_eof, 6},                           // the only SMIZ is rejected and nothing follows
       {"ZZZ", res_eof, 6},

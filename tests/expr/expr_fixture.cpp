@@ -1,22 +1,21 @@
 #include "tests/expr/expr_fixture.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include <gtest/gtest.h>
-
 namespace vx::test {
 
 namespace {
 
 std::string table_directory() {
-    const std::filesystem::path directory =
-        std::filesystem::path(testing::TempDir()) / ("vx_expr_" + std::to_string(getpid()));
-    std::filesystem::create_directories(directory);
-    return directory.string();
+  const std::filesystem::path directory =
+      std::filesystem::path(testing::TempDir()) / ("vx_expr_" + std::to_string(getpid()));
+  std::filesystem::create_directories(directory);
+  return directory.string();
 }
 
 }  // namespace
@@ -24,66 +23,66 @@ std::string table_directory() {
 ExprTable::ExprTable(const std::vector<DbfField>& fields, const std::vector<DbfRecord>& records,
                      const std::string& name)
     : path(table_directory() + "/" + name + ".dbf") {
-    if (!write_bytes(path, dbf_image(fields, records))) ADD_FAILURE() << "cannot write " << path;
-    if (data.open(path.c_str()) != 0) ADD_FAILURE() << "cannot open " << path;
-    if (!records.empty() && data.read_record(1) != 0) ADD_FAILURE() << "cannot read record 1";
+  if (!write_bytes(path, dbf_image(fields, records))) ADD_FAILURE() << "cannot write " << path;
+  if (data.open(path.c_str()) != 0) ADD_FAILURE() << "cannot open " << path;
+  if (!records.empty() && data.read_record(1) != 0) ADD_FAILURE() << "cannot read record 1";
 }
 
 ExprTable::~ExprTable() {
-    data.close();
-    std::filesystem::remove(path);
-    // The directory is this process's own; it goes with its last table.
-    std::error_code not_empty;
-    std::filesystem::remove(std::filesystem::path(path).parent_path(), not_empty);
+  data.close();
+  std::filesystem::remove(path);
+  // The directory is this process's own; it goes with its last table.
+  std::error_code not_empty;
+  std::filesystem::remove(std::filesystem::path(path).parent_path(), not_empty);
 }
 
 std::vector<DbfField> ExprTable::people_fields() {
-    return {
-        {"NAME", 'C', 10, 0},  {"LAST", 'C', 8, 0},  {"AMOUNT", 'N', 9, 2}, {"QTY", 'N', 4, 0},
-        {"BLANKN", 'N', 5, 0}, {"BORN", 'D', 8, 0},  {"PAID", 'L', 1, 0},   {"MEMO", 'M', 10, 0},
-        {"ODD", 'X', 3, 0},    {"NOTES", 'C', 70, 0},
-    };
+  return {
+      {"NAME", 'C', 10, 0},  {"LAST", 'C', 8, 0},   {"AMOUNT", 'N', 9, 2}, {"QTY", 'N', 4, 0},
+      {"BLANKN", 'N', 5, 0}, {"BORN", 'D', 8, 0},   {"PAID", 'L', 1, 0},   {"MEMO", 'M', 10, 0},
+      {"ODD", 'X', 3, 0},    {"NOTES", 'C', 70, 0},
+  };
 }
 
 std::vector<DbfRecord> ExprTable::people_records() {
-    return {
-        {{"abc Def", "Smith", "-12.50", "42", "", "19910315", "T", "17", "xyz", std::string(70, 'n')}, false},
-        {{"Zed", "Jones", "1234.50", "-7", "", "", "F", "", "", ""}, true},
-    };
+  return {
+      {{"abc Def", "Smith", "-12.50", "42", "", "19910315", "T", "17", "xyz", std::string(70, 'n')}, false},
+      {{"Zed", "Jones", "1234.50", "-7", "", "", "F", "", "", ""}, true},
+  };
 }
 
 Outcome outcome_of(DataFile& data, const std::string& text, Form form) {
-    Expr expr(data);
-    expr.set_source(StrPtr(text.c_str()));
-    StrAlloc result(data.context);
-    int16_t type = -1;
-    switch (form) {
-        case Form::raw:
-            type = expr.evaluate(result);
-            break;
-        case Form::key:
-            type = expr.key_value(result);
-            break;
-        case Form::text:
-            type = expr.text_value(result);
-            break;
-    }
-    if (type < 0) return {type, ""};
-    // Every result is followed by a NUL.
-    EXPECT_EQ(result.ptr()[result.len()], '\0') << text;
-    return {type, std::string(result.ptr(), result.len())};
+  Expr expr(data);
+  expr.set_source(StrPtr(text.c_str()));
+  StrAlloc result(data.context);
+  int16_t type = -1;
+  switch (form) {
+    case Form::raw:
+      type = expr.evaluate(result);
+      break;
+    case Form::key:
+      type = expr.key_value(result);
+      break;
+    case Form::text:
+      type = expr.text_value(result);
+      break;
+  }
+  if (type < 0) return {type, ""};
+  // Every result is followed by a NUL.
+  EXPECT_EQ(result.ptr()[result.len()], '\0') << text;
+  return {type, std::string(result.ptr(), result.len())};
 }
 
 std::string double_bytes(double value) {
-    std::string bytes(sizeof value, '\0');
-    std::memcpy(bytes.data(), &value, sizeof value);
-    return bytes;
+  std::string bytes(sizeof value, '\0');
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
 }
 
 std::string logical_bytes(int16_t value) {
-    std::string bytes(sizeof value, '\0');
-    std::memcpy(bytes.data(), &value, sizeof value);
-    return bytes;
+  std::string bytes(sizeof value, '\0');
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
 }
 
 }  // namespace vx::test

@@ -17,29 +17,29 @@
 namespace vx::test {
 
 class ExprTable {
-public:
-    // Writes the table as `<name>.dbf` in a directory of this process and opens it on record 1.
-    ExprTable(const std::vector<DbfField>& fields, const std::vector<DbfRecord>& records,
-              const std::string& name = "people");
-    ~ExprTable();
-    ExprTable(const ExprTable&) = delete;
-    ExprTable& operator=(const ExprTable&) = delete;
+ public:
+  // Writes the table as `<name>.dbf` in a directory of this process and opens it on record 1.
+  ExprTable(const std::vector<DbfField>& fields, const std::vector<DbfRecord>& records,
+            const std::string& name = "people");
+  ~ExprTable();
+  ExprTable(const ExprTable&) = delete;
+  ExprTable& operator=(const ExprTable&) = delete;
 
-    // The standard table: record 1 holds values of every kind, record 2 (deleted) other ones.
-    static std::vector<DbfField> people_fields();
-    static std::vector<DbfRecord> people_records();
+  // The standard table: record 1 holds values of every kind, record 2 (deleted) other ones.
+  static std::vector<DbfField> people_fields();
+  static std::vector<DbfRecord> people_records();
 
-    MessageRecorder recorder;
-    DbContext context;
-    DataFile data{&context};
-    std::string path;
+  MessageRecorder recorder;
+  DbContext context;
+  DataFile data{&context};
+  std::string path;
 };
 
 // What one expression gives: the type letter (or negative code) and the result's bytes.
 struct Outcome {
-    int16_t type;
-    std::string bytes;
-    bool operator==(const Outcome&) const = default;
+  int16_t type;
+  std::string bytes;
+  bool operator==(const Outcome&) const = default;
 };
 
 enum class Form { raw, key, text };

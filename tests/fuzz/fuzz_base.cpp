@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::memcpy(&x, data, sizeof x);
   const int width = data[8] % 64;
   const auto decimals = static_cast<int16_t>(static_cast<int8_t>(data[9]));
-  check_layout(width, [&](char* buffer) { vx::double_to_text(x, buffer, static_cast<int16_t>(width), decimals); });
+  check_layout(width,
+               [&](char* buffer) { vx::double_to_text(x, buffer, static_cast<int16_t>(width), decimals); });
   char laid_out[64], laid_out_exactly[64];
   vx::double_to_text(x, laid_out, static_cast<int16_t>(width), decimals);
   vx::double_to_text_exact(x, laid_out_exactly, static_cast<int16_t>(width), decimals);

@@ -95,9 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   vx::IndexedDataFile table(&context);
   if (table.open(table_path().c_str()) != 0) return 0;
   const size_t limit = size + 2;
-  walk(table, table.top(), [&] { return table.skip(1); }, true, limit);
+  walk(
+      table, table.top(), [&] { return table.skip(1); }, true, limit);
   vx::swap_error_code(&context, 0);
-  walk(table, table.bottom(), [&] { return table.skip(-1); }, false, limit);
+  walk(
+      table, table.bottom(), [&] { return table.skip(-1); }, false, limit);
   vx::swap_error_code(&context, 0);
   table.go(1 + static_cast<int32_t>(size % 7));
   table.skip(-3);
@@ -109,9 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   filter.context = &context;
   filter.predicate = odd_records;
   filter.predicate_arg = &table;
-  walk(table, filter.top(), [&] { return filter.skip(1); }, true, limit);
+  walk(
+      table, filter.top(), [&] { return filter.skip(1); }, true, limit);
   vx::swap_error_code(&context, 0);
-  walk(table, filter.bottom(), [&] { return filter.skip(-1); }, false, limit);
+  walk(
+      table, filter.bottom(), [&] { return filter.skip(-1); }, false, limit);
   vx::swap_error_code(&context, 0);
   table.close();
   return 0;

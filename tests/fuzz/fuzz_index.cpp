@@ -19,93 +19,92 @@ namespace {
 
 // Messages are expected; the end of the program is not.
 class QuietPresenter : public vx::MessagePresenter {
-public:
-    bool show_message(std::string_view, bool) override { return true; }
-    [[noreturn]] void end_program(std::string_view text) override {
-        std::fprintf(stderr, "program ended: %.*s\n", static_cast<int>(text.size()), text.data());
-        std::abort();
-    }
+ public:
+  bool show_message(std::string_view, bool) override { return true; }
+  [[noreturn]] void end_program(std::string_view text) override {
+    std::fprintf(stderr, "program ended: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::abort();
+  }
 };
 
 struct Session {
-    // Upper case, as the index layer spells the name when it opens it: the file is then found
-    // as it is named, without a search of /tmp for a name that matches regardless of case.
-    Session()
-        : directory("/tmp/VANTORIX-FUZZ-INDEX-" + std::to_string(::getpid())),
-          path(directory + "/FUZZ.NTX") {
-        ::mkdir(directory.c_str(), 0700);
-        vx::set_message_presenter(&presenter);
-        context.auto_open_index = 0;
-        context.lock_before_read = 0;
-        const std::string table_name = std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf";
-        if (table.open(table_name.c_str()) != 0) std::abort();
-    }
-    ~Session() {
-        ::unlink(path.c_str());
-        ::rmdir(directory.c_str());
-    }
+  // Upper case, as the index layer spells the name when it opens it: the file is then found
+  // as it is named, without a search of /tmp for a name that matches regardless of case.
+  Session()
+      : directory("/tmp/VANTORIX-FUZZ-INDEX-" + std::to_string(::getpid())), path(directory + "/FUZZ.NTX") {
+    ::mkdir(directory.c_str(), 0700);
+    vx::set_message_presenter(&presenter);
+    context.auto_open_index = 0;
+    context.lock_before_read = 0;
+    const std::string table_name = std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf";
+    if (table.open(table_name.c_str()) != 0) std::abort();
+  }
+  ~Session() {
+    ::unlink(path.c_str());
+    ::rmdir(directory.c_str());
+  }
 
-    QuietPresenter presenter;
-    vx::DbContext context;
-    vx::IndexedDataFile table{&context};
-    std::string directory;
-    std::string path;
+  QuietPresenter presenter;
+  vx::DbContext context;
+  vx::IndexedDataFile table{&context};
+  std::string directory;
+  std::string path;
 };
 
 void clear(vx::DbContext& context) { vx::swap_error_code(&context, 0); }
 
 void seek(Session& s, std::string_view text) {
-    s.table.seek(vx::StrLen(text.data(), static_cast<uint16_t>(text.size())));
-    clear(s.context);
-    s.table.skip(1);
-    clear(s.context);
+  s.table.seek(vx::StrLen(text.data(), static_cast<uint16_t>(text.size())));
+  clear(s.context);
+  s.table.skip(1);
+  clear(s.context);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Session session;
-    Session& s = session;
-    std::FILE* file = std::fopen(s.path.c_str(), "wb");
-    if (file == nullptr) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+  static Session session;
+  Session& s = session;
+  std::FILE* file = std::fopen(s.path.c_str(), "wb");
+  if (file == nullptr) return 0;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
 
-    // Every other input also unlocks the index before each record is read, so that every
-    // movement re-reads the header and the root offset.
-    s.context.lock_before_read = size > 0 && (data[size - 1] & 1) ? 1 : 0;
-    vx::Index index(s.table);
-    if (index.open(s.path.c_str()) == 0) {
-        s.table.top();
-        for (int i = 0; i < 40 && s.table.skip(1) == 0; ++i) {
-        }
-        clear(s.context);
-        s.table.bottom();
-        for (int i = 0; i < 40 && s.table.skip(-1) == 0; ++i) {
-        }
-        clear(s.context);
-        s.table.skip(7);
-        s.table.skip(-3);
-        clear(s.context);
-        // Moved by record number: the next skip finds the record's entry again.
-        for (const int32_t record : {1, 250, 500}) {
-            s.table.go(record);
-            s.table.skip(1);
-            clear(s.context);
-            s.table.go(record);
-            s.table.skip(-1);
-            clear(s.context);
-        }
-        const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-        seek(s, "");
-        seek(s, "4");
-        seek(s, "Z");
-        seek(s, bytes.substr(0, 3));
-        seek(s, bytes.substr(size > 8 ? size - 8 : 0));
-        seek(s, std::string(400, 'M'));
+  // Every other input also unlocks the index before each record is read, so that every
+  // movement re-reads the header and the root offset.
+  s.context.lock_before_read = size > 0 && (data[size - 1] & 1) ? 1 : 0;
+  vx::Index index(s.table);
+  if (index.open(s.path.c_str()) == 0) {
+    s.table.top();
+    for (int i = 0; i < 40 && s.table.skip(1) == 0; ++i) {
     }
     clear(s.context);
-    index.close();
+    s.table.bottom();
+    for (int i = 0; i < 40 && s.table.skip(-1) == 0; ++i) {
+    }
     clear(s.context);
-    return 0;
+    s.table.skip(7);
+    s.table.skip(-3);
+    clear(s.context);
+    // Moved by record number: the next skip finds the record's entry again.
+    for (const int32_t record : {1, 250, 500}) {
+      s.table.go(record);
+      s.table.skip(1);
+      clear(s.context);
+      s.table.go(record);
+      s.table.skip(-1);
+      clear(s.context);
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    seek(s, "");
+    seek(s, "4");
+    seek(s, "Z");
+    seek(s, bytes.substr(0, 3));
+    seek(s, bytes.substr(size > 8 ? size - 8 : 0));
+    seek(s, std::string(400, 'M'));
+  }
+  clear(s.context);
+  index.close();
+  clear(s.context);
+  return 0;
 }

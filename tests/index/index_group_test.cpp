@@ -19,151 +19,149 @@
 namespace vx {
 namespace {
 
-std::string fixture(const std::string& name) {
-    return std::string(VANTORIX_FIXTURES_DIR) + "/" + name;
-}
+std::string fixture(const std::string& name) { return std::string(VANTORIX_FIXTURES_DIR) + "/" + name; }
 
 std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 // A group file naming the given files.
 std::string group_image(const std::vector<std::string>& names) {
-    std::string image(2, '\0');
-    test::put_u16(image, 0, static_cast<uint16_t>(names.size()));
-    for (const std::string& name : names) {
-        std::string length(2, '\0');
-        test::put_u16(length, 0, static_cast<uint16_t>(name.size()));
-        image += length + name;
-    }
-    return image;
+  std::string image(2, '\0');
+  test::put_u16(image, 0, static_cast<uint16_t>(names.size()));
+  for (const std::string& name : names) {
+    std::string length(2, '\0');
+    test::put_u16(length, 0, static_cast<uint16_t>(name.size()));
+    image += length + name;
+  }
+  return image;
 }
 
 std::vector<std::string> index_names(const IndexedDataFile& data_file) {
-    std::vector<std::string> names;
-    for (DataIndex* index = data_file.indexes.first(); index != nullptr;
-         index = data_file.indexes.next(index)) {
-        names.emplace_back(static_cast<Index*>(index)->name().view());
-    }
-    return names;
+  std::vector<std::string> names;
+  for (DataIndex* index = data_file.indexes.first(); index != nullptr;
+       index = data_file.indexes.next(index)) {
+    names.emplace_back(static_cast<Index*>(index)->name().view());
+  }
+  return names;
 }
 
 class IndexGroupTest : public ::testing::Test {
-protected:
-    IndexGroupTest() { context.lock_before_read = 0; }
+ protected:
+  IndexGroupTest() { context.lock_before_read = 0; }
 
-    // A copy of test.dbf with the named fixture indexes, and a group file of these names.
-    std::string table_with_group(const std::vector<std::string>& names, const std::string& group) {
-        for (const char* index : {"tage.ntx", "tlast.ntx"}) {
-            files.write(index, file_bytes(fixture(index)));
-        }
-        files.write("GROUPED.CGP", group.empty() ? group_image(names) : group);
-        return files.write("grouped.dbf", file_bytes(fixture("test.dbf")));
+  // A copy of test.dbf with the named fixture indexes, and a group file of these names.
+  std::string table_with_group(const std::vector<std::string>& names, const std::string& group) {
+    for (const char* index : {"tage.ntx", "tlast.ntx"}) {
+      files.write(index, file_bytes(fixture(index)));
     }
+    files.write("GROUPED.CGP", group.empty() ? group_image(names) : group);
+    return files.write("grouped.dbf", file_bytes(fixture("test.dbf")));
+  }
 
-    test::MessageRecorder recorder;
-    DbContext context;
-    IndexedDataFile data_file{&context};
-    test::TestFiles files;
+  test::MessageRecorder recorder;
+  DbContext context;
+  IndexedDataFile data_file{&context};
+  test::TestFiles files;
 };
 
 TEST_F(IndexGroupTest, TheGroupOfTheTestTableOpensBothIndexesAndSelectsTheLast) {
-    ASSERT_EQ(data_file.open(fixture("test.dbf").c_str()), 0) << recorder.last_text();
-    EXPECT_EQ(index_names(data_file), (std::vector<std::string>{"TLAST", "TAGE"}));
-    ASSERT_NE(data_file.selected_index(), nullptr);
-    EXPECT_EQ(static_cast<Index*>(data_file.selected_index())->name().view(), "TAGE");
-    EXPECT_TRUE(static_cast<Index*>(data_file.selected_index())->group_owned());
-    ASSERT_NE(data_file.index_group, nullptr);
-    EXPECT_EQ(data_file.index_group->count(), 2);
-    ASSERT_EQ(data_file.top(), 0);
-    EXPECT_EQ(data_file.record_number(), 1);  // the first record in age order
-    ASSERT_EQ(data_file.skip(1), 0);
-    EXPECT_EQ(data_file.record_number(), 24);
-    EXPECT_EQ(recorder.count(), 0u);
-    // Closing the data file destroys the indexes that the group made.
-    EXPECT_EQ(data_file.close(), 0);
-    EXPECT_TRUE(data_file.indexes.empty());
-    EXPECT_EQ(data_file.index_group, nullptr);
+  ASSERT_EQ(data_file.open(fixture("test.dbf").c_str()), 0) << recorder.last_text();
+  EXPECT_EQ(index_names(data_file), (std::vector<std::string>{"TLAST", "TAGE"}));
+  ASSERT_NE(data_file.selected_index(), nullptr);
+  EXPECT_EQ(static_cast<Index*>(data_file.selected_index())->name().view(), "TAGE");
+  EXPECT_TRUE(static_cast<Index*>(data_file.selected_index())->group_owned());
+  ASSERT_NE(data_file.index_group, nullptr);
+  EXPECT_EQ(data_file.index_group->count(), 2);
+  ASSERT_EQ(data_file.top(), 0);
+  EXPECT_EQ(data_file.record_number(), 1);  // the first record in age order
+  ASSERT_EQ(data_file.skip(1), 0);
+  EXPECT_EQ(data_file.record_number(), 24);
+  EXPECT_EQ(recorder.count(), 0u);
+  // Closing the data file destroys the indexes that the group made.
+  EXPECT_EQ(data_file.close(), 0);
+  EXPECT_TRUE(data_file.indexes.empty());
+  EXPECT_EQ(data_file.index_group, nullptr);
 }
 
 TEST_F(IndexGroupTest, ATableWithoutAGroupFileOpensNoIndexAndReportsNothing) {
-    ASSERT_EQ(data_file.open(fixture("big.dbf").c_str()), 0);
-    EXPECT_TRUE(data_file.indexes.empty());
-    EXPECT_EQ(data_file.index_group, nullptr);
-    EXPECT_EQ(context.error_code, 0);
-    EXPECT_EQ(context.err_on_open, 1);  // switched off for that one attempt only
-    EXPECT_EQ(recorder.count(), 0u);
+  ASSERT_EQ(data_file.open(fixture("big.dbf").c_str()), 0);
+  EXPECT_TRUE(data_file.indexes.empty());
+  EXPECT_EQ(data_file.index_group, nullptr);
+  EXPECT_EQ(context.error_code, 0);
+  EXPECT_EQ(context.err_on_open, 1);  // switched off for that one attempt only
+  EXPECT_EQ(recorder.count(), 0u);
 }
 
 TEST_F(IndexGroupTest, AutoOpenOffOpensNoGroup) {
-    context.auto_open_index = 0;
-    ASSERT_EQ(data_file.open(fixture("test.dbf").c_str()), 0);
-    EXPECT_TRUE(data_file.indexes.empty());
+  context.auto_open_index = 0;
+  ASSERT_EQ(data_file.open(fixture("test.dbf").c_str()), 0);
+  EXPECT_TRUE(data_file.indexes.empty());
 }
 
 TEST_F(IndexGroupTest, NamesAreFoundNextToTheGroupFileWhateverTheirCase) {
-    const std::string table = table_with_group({"tlast.NTX", "TAGE"}, "");
-    ASSERT_EQ(data_file.open(table.c_str()), 0) << recorder.last_text();
-    EXPECT_EQ(index_names(data_file), (std::vector<std::string>{"TLAST", "TAGE"}));
-    // A name with its own directory is taken as it stands.
-    data_file.close();
-    files.write("GROUPED.CGP", group_image({fixture("tname.ntx")}));
-    ASSERT_EQ(data_file.open(table.c_str()), 0) << recorder.last_text();
-    EXPECT_EQ(index_names(data_file), (std::vector<std::string>{"TNAME"}));
+  const std::string table = table_with_group({"tlast.NTX", "TAGE"}, "");
+  ASSERT_EQ(data_file.open(table.c_str()), 0) << recorder.last_text();
+  EXPECT_EQ(index_names(data_file), (std::vector<std::string>{"TLAST", "TAGE"}));
+  // A name with its own directory is taken as it stands.
+  data_file.close();
+  files.write("GROUPED.CGP", group_image({fixture("tname.ntx")}));
+  ASSERT_EQ(data_file.open(table.c_str()), 0) << recorder.last_text();
+  EXPECT_EQ(index_names(data_file), (std::vector<std::string>{"TNAME"}));
 }
 
 TEST_F(IndexGroupTest, AnIndexThatDoesNotOpenIsReportedAndLeftOut) {
-    const std::string table = table_with_group({"MISSING.NTX", "TAGE.NTX"}, "");
-    EXPECT_EQ(data_file.open(table.c_str()), 0);
-    EXPECT_EQ(context.error_code, err_opening_file);
-    ASSERT_EQ(recorder.count(), 1u);
-    EXPECT_NE(recorder.last_text().find("MISSING.NTX"), std::string::npos);
-    // The error stops the rest of the group, as every engine call while it is pending.
-    EXPECT_TRUE(data_file.indexes.empty());
-    swap_error_code(&context, 0);
-    EXPECT_TRUE(data_file.is_open());
+  const std::string table = table_with_group({"MISSING.NTX", "TAGE.NTX"}, "");
+  EXPECT_EQ(data_file.open(table.c_str()), 0);
+  EXPECT_EQ(context.error_code, err_opening_file);
+  ASSERT_EQ(recorder.count(), 1u);
+  EXPECT_NE(recorder.last_text().find("MISSING.NTX"), std::string::npos);
+  // The error stops the rest of the group, as every engine call while it is pending.
+  EXPECT_TRUE(data_file.indexes.empty());
+  swap_error_code(&context, 0);
+  EXPECT_TRUE(data_file.is_open());
 }
 
 TEST_F(IndexGroupTest, AnEmptyGroupOpensNothing) {
-    const std::string table = table_with_group({}, "");
-    ASSERT_EQ(data_file.open(table.c_str()), 0);
-    EXPECT_TRUE(data_file.indexes.empty());
-    ASSERT_NE(data_file.index_group, nullptr);
-    EXPECT_EQ(data_file.index_group->count(), 0);
+  const std::string table = table_with_group({}, "");
+  ASSERT_EQ(data_file.open(table.c_str()), 0);
+  EXPECT_TRUE(data_file.indexes.empty());
+  ASSERT_NE(data_file.index_group, nullptr);
+  EXPECT_EQ(data_file.index_group->count(), 0);
 }
 
 TEST_F(IndexGroupTest, ATruncatedGroupFileFailsTheOpenOfItsTable) {
-    for (const std::string& group : {std::string("\x02"), group_image({"TAGE.NTX"}).substr(0, 6),
-                                     group_image({"TAGE.NTX", "TLAST.NTX"}).substr(0, 14)}) {
-        const std::string table = table_with_group({}, group);
-        recorder.clear();
-        EXPECT_EQ(data_file.open(table.c_str()), -1);
-        EXPECT_EQ(context.error_code, err_reading_file);
-        EXPECT_EQ(recorder.count(), 1u);
-        EXPECT_FALSE(data_file.is_open());
-        EXPECT_TRUE(data_file.indexes.empty());
-        swap_error_code(&context, 0);
-    }
+  for (const std::string& group : {std::string("\x02"), group_image({"TAGE.NTX"}).substr(0, 6),
+                                   group_image({"TAGE.NTX", "TLAST.NTX"}).substr(0, 14)}) {
+    const std::string table = table_with_group({}, group);
+    recorder.clear();
+    EXPECT_EQ(data_file.open(table.c_str()), -1);
+    EXPECT_EQ(context.error_code, err_reading_file);
+    EXPECT_EQ(recorder.count(), 1u);
+    EXPECT_FALSE(data_file.is_open());
+    EXPECT_TRUE(data_file.indexes.empty());
+    swap_error_code(&context, 0);
+  }
 }
 
 TEST_F(IndexGroupTest, OpensAGroupFileByName) {
-    context.auto_open_index = 0;
-    ASSERT_EQ(data_file.open(fixture("test.dbf").c_str()), 0);
-    IndexGroup* group = IndexGroup::create(data_file);
-    ASSERT_NE(group, nullptr);
-    table_with_group({"TLAST.NTX"}, "");
-    const std::string group_name = files.path("grouped");
-    const StrPtr name(group_name.c_str());
-    EXPECT_EQ(group->open_group(&name), 0);
-    EXPECT_EQ(index_names(data_file), (std::vector<std::string>{"TLAST"}));
-    const std::string missing_name = files.path("nothing.cgp");
-    const StrPtr missing(missing_name.c_str());
-    EXPECT_EQ(group->open_group(&missing), res_no_open);
-    EXPECT_EQ(context.error_code, 0);
-    IndexGroup::destroy(group);
+  context.auto_open_index = 0;
+  ASSERT_EQ(data_file.open(fixture("test.dbf").c_str()), 0);
+  IndexGroup* group = IndexGroup::create(data_file);
+  ASSERT_NE(group, nullptr);
+  table_with_group({"TLAST.NTX"}, "");
+  const std::string group_name = files.path("grouped");
+  const StrPtr name(group_name.c_str());
+  EXPECT_EQ(group->open_group(&name), 0);
+  EXPECT_EQ(index_names(data_file), (std::vector<std::string>{"TLAST"}));
+  const std::string missing_name = files.path("nothing.cgp");
+  const StrPtr missing(missing_name.c_str());
+  EXPECT_EQ(group->open_group(&missing), res_no_open);
+  EXPECT_EQ(context.error_code, 0);
+  IndexGroup::destroy(group);
 }
 
 }  // namespace

@@ -20,96 +20,95 @@ namespace {
 
 // Rejects the records in the set, accepts every other one.
 struct Rejecting {
-    IndexedDataFile* data_file;
-    std::vector<int32_t> rejected;
-    static int16_t predicate(void* arg) {
-        const auto* self = static_cast<const Rejecting*>(arg);
-        const int32_t record = self->data_file->record_number();
-        return std::find(self->rejected.begin(), self->rejected.end(), record) != self->rejected.end()
-                   ? res_skip_record
-                   : res_keep_record;
-    }
+  IndexedDataFile* data_file;
+  std::vector<int32_t> rejected;
+  static int16_t predicate(void* arg) {
+    const auto* self = static_cast<const Rejecting*>(arg);
+    const int32_t record = self->data_file->record_number();
+    return std::find(self->rejected.begin(), self->rejected.end(), record) != self->rejected.end()
+               ? res_skip_record
+               : res_keep_record;
+  }
 };
 
 class SeekFilterTest : public ::testing::TestWithParam<const char*> {
-protected:
-    SeekFilterTest() {
-        context.auto_open_index = 0;
-        context.lock_before_read = 0;
-        data_file.open((std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf").c_str());
-        filter.data_file = &data_file;
-        filter.context = &context;
-        filter.predicate = &Rejecting::predicate;
-        filter.predicate_arg = &rejecting;
-    }
+ protected:
+  SeekFilterTest() {
+    context.auto_open_index = 0;
+    context.lock_before_read = 0;
+    data_file.open((std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf").c_str());
+    filter.data_file = &data_file;
+    filter.context = &context;
+    filter.predicate = &Rejecting::predicate;
+    filter.predicate_arg = &rejecting;
+  }
 
-    // The records of each key, in key order and then record order.
-    std::map<std::string, std::vector<int32_t>> records_by_key(const std::string& expression) {
-        std::map<std::string, std::vector<int32_t>> by_key;
-        for (const auto& entry : test::ntx_entries(data_file, expression)) {
-            by_key[entry.key].push_back(entry.record);
-        }
-        return by_key;
+  // The records of each key, in key order and then record order.
+  std::map<std::string, std::vector<int32_t>> records_by_key(const std::string& expression) {
+    std::map<std::string, std::vector<int32_t>> by_key;
+    for (const auto& entry : test::ntx_entries(data_file, expression)) {
+      by_key[entry.key].push_back(entry.record);
     }
+    return by_key;
+  }
 
-    int16_t seek(const std::string& text) {
-        return filter.seek(StrLen(text.data(), static_cast<uint16_t>(text.size())));
-    }
+  int16_t seek(const std::string& text) {
+    return filter.seek(StrLen(text.data(), static_cast<uint16_t>(text.size())));
+  }
 
-    test::MessageRecorder recorder;
-    DbContext context;
-    IndexedDataFile data_file{&context};
-    Rejecting rejecting{&data_file, {}};
-    RecordFilter filter;
-    Index index{data_file};
+  test::MessageRecorder recorder;
+  DbContext context;
+  IndexedDataFile data_file{&context};
+  Rejecting rejecting{&data_file, {}};
+  RecordFilter filter;
+  Index index{data_file};
 };
 
 TEST_P(SeekFilterTest, TheRecordReachedMustStillCarryTheKey) {
-    const std::string file = GetParam();
-    ASSERT_EQ(index.open((std::string(VANTORIX_FIXTURES_DIR) + "/" + file).c_str()), 0);
-    const std::string expression(index.expression().source().view());
-    const auto by_key = records_by_key(expression);
-    const auto shared = std::find_if(by_key.begin(), by_key.end(),
-                                     [](const auto& k) { return k.second.size() >= 2; });
-    const auto single = std::find_if(std::next(by_key.begin()), by_key.end(),
-                                     [](const auto& k) { return k.second.size() == 1; });
-    ASSERT_NE(shared, by_key.end());
-    ASSERT_NE(single, by_key.end());
+  const std::string file = GetParam();
+  ASSERT_EQ(index.open((std::string(VANTORIX_FIXTURES_DIR) + "/" + file).c_str()), 0);
+  const std::string expression(index.expression().source().view());
+  const auto by_key = records_by_key(expression);
+  const auto shared =
+      std::find_if(by_key.begin(), by_key.end(), [](const auto& k) { return k.second.size() >= 2; });
+  const auto single = std::find_if(std::next(by_key.begin()), by_key.end(),
+                                   [](const auto& k) { return k.second.size() == 1; });
+  ASSERT_NE(shared, by_key.end());
+  ASSERT_NE(single, by_key.end());
 
-    // Nothing rejected: the first record of the key, an exact match.
-    EXPECT_EQ(seek(shared->first), 0);
-    EXPECT_EQ(data_file.record_number(), shared->second[0]);
-    // The first one rejected: the next record of the same key still matches.
-    rejecting.rejected = {shared->second[0]};
-    EXPECT_EQ(seek(shared->first), 0);
-    EXPECT_EQ(data_file.record_number(), shared->second[1]);
-    // The only record of a key rejected: the filter lands on the next key, which does not match.
-    rejecting.rejected = {single->second[0]};
-    const auto next = std::next(single);
-    EXPECT_EQ(seek(single->first), res_after);
-    if (next != by_key.end()) {
-        EXPECT_EQ(data_file.record_number(), next->second[0]);
-    }
-    EXPECT_EQ(context.error_code, 0);
+  // Nothing rejected: the first record of the key, an exact match.
+  EXPECT_EQ(seek(shared->first), 0);
+  EXPECT_EQ(data_file.record_number(), shared->second[0]);
+  // The first one rejected: the next record of the same key still matches.
+  rejecting.rejected = {shared->second[0]};
+  EXPECT_EQ(seek(shared->first), 0);
+  EXPECT_EQ(data_file.record_number(), shared->second[1]);
+  // The only record of a key rejected: the filter lands on the next key, which does not match.
+  rejecting.rejected = {single->second[0]};
+  const auto next = std::next(single);
+  EXPECT_EQ(seek(single->first), res_after);
+  if (next != by_key.end()) {
+    EXPECT_EQ(data_file.record_number(), next->second[0]);
+  }
+  EXPECT_EQ(context.error_code, 0);
 }
 
 // A character key, a numeric key (matched by value) and a date key.
-INSTANTIATE_TEST_SUITE_P(KeyTypes, SeekFilterTest,
-                         ::testing::Values("tlast.ntx", "tage.ntx", "thired.ntx"),
+INSTANTIATE_TEST_SUITE_P(KeyTypes, SeekFilterTest, ::testing::Values("tlast.ntx", "tage.ntx", "thired.ntx"),
                          [](const auto& info) {
-                             std::string name = info.param;
-                             return name.substr(0, name.find('.'));
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
                          });
 
 TEST_F(SeekFilterTest, APrefixOfACharacterKeyMatchesWhileTheRecordStartsWithIt) {
-    ASSERT_EQ(index.open((std::string(VANTORIX_FIXTURES_DIR) + "/tlast.ntx").c_str()), 0);
-    const auto by_key = records_by_key("LAST");
-    // The first letter of the first key: every record starting with it matches.
-    const std::string prefix = by_key.begin()->first.substr(0, 1);
-    EXPECT_EQ(seek(prefix), 0);
-    EXPECT_EQ(data_file.record_number(), by_key.begin()->second[0]);
-    // A text longer than the key never matches.
-    EXPECT_NE(seek(by_key.begin()->first + "X"), 0);
+  ASSERT_EQ(index.open((std::string(VANTORIX_FIXTURES_DIR) + "/tlast.ntx").c_str()), 0);
+  const auto by_key = records_by_key("LAST");
+  // The first letter of the first key: every record starting with it matches.
+  const std::string prefix = by_key.begin()->first.substr(0, 1);
+  EXPECT_EQ(seek(prefix), 0);
+  EXPECT_EQ(data_file.record_number(), by_key.begin()->second[0]);
+  // A text longer than the key never matches.
+  EXPECT_NE(seek(by_key.begin()->first + "X"), 0);
 }
 
 }  // namespace

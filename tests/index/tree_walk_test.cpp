@@ -25,588 +25,600 @@ using test::NtxLayout;
 // A walk over an NTX file with no data file behind it: the header is read once, locking does
 // nothing.
 class FileWalk : public TreeWalk {
-public:
-    FileWalk(DbContext& context, const std::string& path) : TreeWalk(&context) {
-        file_.set_name(path.c_str());
-        if (file_.open() != 0) return;
-        uint8_t bytes[ntx_header_bytes] = {};
-        StrLen target(reinterpret_cast<char*>(bytes), sizeof bytes);
-        file_.read_at(0, target);
-        header_ = decode_ntx_header(bytes);
-        file_length_ = file_.length();
-        block_pool_ = acquire_pool(context.block_pool_initial, sizeof(BlockBuffer),
-                                   context.block_pool_growth, false);
-    }
-    ~FileWalk() override {
-        release_blocks();
-        swap_error_code(context_, 0);
-        file_.close();
-    }
+ public:
+  FileWalk(DbContext& context, const std::string& path) : TreeWalk(&context) {
+    file_.set_name(path.c_str());
+    if (file_.open() != 0) return;
+    uint8_t bytes[ntx_header_bytes] = {};
+    StrLen target(reinterpret_cast<char*>(bytes), sizeof bytes);
+    file_.read_at(0, target);
+    header_ = decode_ntx_header(bytes);
+    file_length_ = file_.length();
+    block_pool_ =
+        acquire_pool(context.block_pool_initial, sizeof(BlockBuffer), context.block_pool_growth, false);
+  }
+  ~FileWalk() override {
+    release_blocks();
+    swap_error_code(context_, 0);
+    file_.close();
+  }
 
-    int16_t lock_index() override {
-        ++locks;
-        return 0;
-    }
+  int16_t lock_index() override {
+    ++locks;
+    return 0;
+  }
 
-    bool on_leaf() const { return NtxBlock(path_.last()->image).is_leaf(); }
-    std::string key() const {
-        return std::string(reinterpret_cast<const char*>(entry_key()), header_.key_size);
-    }
-    int16_t seek(const std::string& text) { return seek_key(StrLen(text.data(), text.size())); }
+  bool on_leaf() const { return NtxBlock(path_.last()->image).is_leaf(); }
+  std::string key() const {
+    return std::string(reinterpret_cast<const char*>(entry_key()), header_.key_size);
+  }
+  int16_t seek(const std::string& text) { return seek_key(StrLen(text.data(), text.size())); }
 
-    std::vector<int32_t> walk_forward() {
-        std::vector<int32_t> records;
-        if (top_entry() != 0) return records;
-        while (!past_last()) {
-            records.push_back(entry_record());
-            if (skip_entries(1) != 1) break;
-        }
-        return records;
+  std::vector<int32_t> walk_forward() {
+    std::vector<int32_t> records;
+    if (top_entry() != 0) return records;
+    while (!past_last()) {
+      records.push_back(entry_record());
+      if (skip_entries(1) != 1) break;
     }
-    std::vector<int32_t> walk_backward() {
-        std::vector<int32_t> records;
-        if (bottom_entry() != 0 || past_last()) return records;
-        for (;;) {
-            records.push_back(entry_record());
-            if (skip_entries(-1) != -1) break;
-        }
-        return records;
+    return records;
+  }
+  std::vector<int32_t> walk_backward() {
+    std::vector<int32_t> records;
+    if (bottom_entry() != 0 || past_last()) return records;
+    for (;;) {
+      records.push_back(entry_record());
+      if (skip_entries(-1) != -1) break;
     }
+    return records;
+  }
 
-    int locks = 0;
+  int locks = 0;
 };
 
 class TreeWalkTest : public ::testing::Test {
-protected:
-    std::string write(const NtxLayout& layout, const std::vector<NtxEntry>& entries) {
-        return files.write("walk.ntx", test::ntx_image(layout, entries));
-    }
+ protected:
+  std::string write(const NtxLayout& layout, const std::vector<NtxEntry>& entries) {
+    return files.write("walk.ntx", test::ntx_image(layout, entries));
+  }
 
-    test::MessageRecorder recorder;
-    DbContext context;
-    test::TestFiles files;
+  test::MessageRecorder recorder;
+  DbContext context;
+  test::TestFiles files;
 };
 
 // Entries with keys "K000", "K001", ... and record numbers in a scrambled order.
 std::vector<NtxEntry> numbered_entries(int count) {
-    std::vector<NtxEntry> entries;
-    for (int i = 0; i < count; ++i) {
-        char key[16];
-        std::snprintf(key, sizeof key, "K%03d", i);
-        entries.push_back({key, (i * 7919) % 100003 + 1});
-    }
-    return entries;
+  std::vector<NtxEntry> entries;
+  for (int i = 0; i < count; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "K%03d", i);
+    entries.push_back({key, (i * 7919) % 100003 + 1});
+  }
+  return entries;
 }
 
 // Blocks of four items for numbered_entries' four-byte keys: a few dozen entries make a tree of
 // several levels.
 NtxLayout four_item_blocks() {
-    NtxLayout layout;
-    layout.key_size = 4;
-    layout.max_items = 4;
-    return layout;
+  NtxLayout layout;
+  layout.key_size = 4;
+  layout.max_items = 4;
+  return layout;
 }
 
 std::vector<int32_t> records_of(const std::vector<NtxEntry>& entries) {
-    std::vector<int32_t> records;
-    for (const NtxEntry& entry : entries) records.push_back(entry.record);
-    return records;
+  std::vector<int32_t> records;
+  for (const NtxEntry& entry : entries) records.push_back(entry.record);
+  return records;
 }
 
 struct SeekCase {
-    std::string text;
-    int16_t result;
-    int32_t record;  // 0: past the last entry
+  std::string text;
+  int16_t result;
+  int32_t record;  // 0: past the last entry
 };
 
 // Each seek gives its result and stands on its record (or past the last entry).
 void expect_seeks(FileWalk& walk, const std::vector<SeekCase>& cases) {
-    for (const SeekCase& c : cases) {
-        EXPECT_EQ(walk.seek(c.text), c.result) << c.text;
-        if (c.record == 0) {
-            EXPECT_EQ(walk.past_last(), 1) << c.text;
-        } else {
-            EXPECT_EQ(walk.past_last(), 0) << c.text;
-            EXPECT_EQ(walk.entry_record(), c.record) << c.text;
-        }
+  for (const SeekCase& c : cases) {
+    EXPECT_EQ(walk.seek(c.text), c.result) << c.text;
+    if (c.record == 0) {
+      EXPECT_EQ(walk.past_last(), 1) << c.text;
+    } else {
+      EXPECT_EQ(walk.past_last(), 0) << c.text;
+      EXPECT_EQ(walk.entry_record(), c.record) << c.text;
     }
+  }
 }
 
 TEST_F(TreeWalkTest, WalksEveryShapeForwardAndBackInKeyOrder) {
-    struct Shape {
-        int entries;
-        uint16_t max_items;
-        uint16_t fill;
-        bool reversed_items;
-    };
-    const std::vector<Shape> shapes = {
-        {0, 0, 0, false},    {1, 0, 0, false},   {4, 4, 4, false},  {5, 4, 4, false},
-        {24, 4, 4, true},    {100, 4, 2, false}, {500, 0, 0, true}, {1000, 6, 3, false},
-        {124, 4, 4, false},  // a full tree of three levels
-    };
-    for (const Shape& shape : shapes) {
-        NtxLayout layout;
-        layout.key_size = 4;
-        layout.max_items = shape.max_items;
-        layout.fill = shape.fill;
-        layout.reverse_item_order = shape.reversed_items;
-        const std::vector<NtxEntry> entries = numbered_entries(shape.entries);
-        FileWalk walk(context, write(layout, entries));
-        const std::vector<int32_t> expected = records_of(entries);
-        EXPECT_EQ(walk.walk_forward(), expected) << shape.entries << " entries";
-        std::vector<int32_t> reversed(expected.rbegin(), expected.rend());
-        EXPECT_EQ(walk.walk_backward(), reversed) << shape.entries << " entries";
-        EXPECT_EQ(context.error_code, 0);
-    }
-    EXPECT_EQ(recorder.count(), 0u);
+  struct Shape {
+    int entries;
+    uint16_t max_items;
+    uint16_t fill;
+    bool reversed_items;
+  };
+  const std::vector<Shape> shapes = {
+      {0, 0, 0, false},   {1, 0, 0, false},  {4, 4, 4, false},    {5, 4, 4, false},   {24, 4, 4, true},
+      {100, 4, 2, false}, {500, 0, 0, true}, {1000, 6, 3, false}, {124, 4, 4, false},  // a full tree of three
+                                                                                       // levels
+  };
+  for (const Shape& shape : shapes) {
+    NtxLayout layout;
+    layout.key_size = 4;
+    layout.max_items = shape.max_items;
+    layout.fill = shape.fill;
+    layout.reverse_item_order = shape.reversed_items;
+    const std::vector<NtxEntry> entries = numbered_entries(shape.entries);
+    FileWalk walk(context, write(layout, entries));
+    const std::vector<int32_t> expected = records_of(entries);
+    EXPECT_EQ(walk.walk_forward(), expected) << shape.entries << " entries";
+    std::vector<int32_t> reversed(expected.rbegin(), expected.rend());
+    EXPECT_EQ(walk.walk_backward(), reversed) << shape.entries << " entries";
+    EXPECT_EQ(context.error_code, 0);
+  }
+  EXPECT_EQ(recorder.count(), 0u);
 }
 
 TEST_F(TreeWalkTest, AnEmptyIndexStandsPastItsLastEntry) {
-    NtxLayout layout;
-    layout.key_size = 8;
-    FileWalk walk(context, write(layout, {}));
-    EXPECT_EQ(walk.entry_record(), -2);
-    EXPECT_EQ(walk.past_last(), 1);
-    EXPECT_EQ(walk.top_entry(), 0);
-    EXPECT_EQ(walk.past_last(), 1);
-    EXPECT_EQ(walk.bottom_entry(), 0);
-    EXPECT_EQ(walk.past_last(), 1);
-    EXPECT_EQ(walk.seek("A"), res_after);
-    EXPECT_EQ(walk.past_last(), 1);
-    EXPECT_EQ(walk.skip_entries(1), 0);
-    EXPECT_EQ(walk.skip_entries(-1), 0);
+  NtxLayout layout;
+  layout.key_size = 8;
+  FileWalk walk(context, write(layout, {}));
+  EXPECT_EQ(walk.entry_record(), -2);
+  EXPECT_EQ(walk.past_last(), 1);
+  EXPECT_EQ(walk.top_entry(), 0);
+  EXPECT_EQ(walk.past_last(), 1);
+  EXPECT_EQ(walk.bottom_entry(), 0);
+  EXPECT_EQ(walk.past_last(), 1);
+  EXPECT_EQ(walk.seek("A"), res_after);
+  EXPECT_EQ(walk.past_last(), 1);
+  EXPECT_EQ(walk.skip_entries(1), 0);
+  EXPECT_EQ(walk.skip_entries(-1), 0);
 }
 
 TEST_F(TreeWalkTest, SeeksPresentPrefixAbsentAndPastTheLastKey) {
-    NtxLayout layout;
-    layout.key_size = 3;
-    FileWalk walk(context, write(layout, {{"AB ", 1}, {"ABC", 2}, {"ABD", 3}}));
-    const std::vector<SeekCase> cases = {
-        {"AB", 0, 1},      {"ABC", 0, 2},        {"AA", res_after, 1}, {"ZZ", res_after, 0},
-        {"ABCD", res_after, 3},  // longer than the key: after the key it starts with
-        {"ABDA", res_after, 0},  {"", 0, 1},
-    };
-    expect_seeks(walk, cases);
+  NtxLayout layout;
+  layout.key_size = 3;
+  FileWalk walk(context, write(layout, {{"AB ", 1}, {"ABC", 2}, {"ABD", 3}}));
+  const std::vector<SeekCase> cases = {
+      {"AB", 0, 1},           {"ABC", 0, 2}, {"AA", res_after, 1}, {"ZZ", res_after, 0},
+      {"ABCD", res_after, 3},  // longer than the key: after the key it starts with
+      {"ABDA", res_after, 0}, {"", 0, 1},
+  };
+  expect_seeks(walk, cases);
 }
 
 TEST_F(TreeWalkTest, LongKeysCompareAsUnsignedBytesWhereverTheyDiffer) {
-    // Twelve-byte keys that differ in their first byte, in the eighth, in the ninth and in the
-    // last, with bytes above 0x7F (which sort after every ASCII letter), in blocks of four.
-    NtxLayout layout;
-    layout.key_size = 12;
-    layout.max_items = 4;
-    const std::vector<NtxEntry> entries = {
-        {"ABCDEFGHIJKL", 1}, {"ABCDEFGHIJKM", 2}, {"ABCDEFGHZJKL", 3}, {"ABCDEFGZIJKL", 4},
-        {"ABCDEFG\xe9IJKL", 5}, {"Z12345678901", 6}, {"\xc4" "BCDEFGHIJKL", 7}, {"\xff" "BCDEFGHIJKL", 8},
-    };
-    FileWalk walk(context, write(layout, entries));
-    ASSERT_EQ(walk.walk_forward(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
-    const std::vector<SeekCase> cases = {
-        {"ABCDEFGHIJKM", 0, 2},          {"ABCDEFGHIJKK", res_after, 1},
-        {"ABCDEFGHIJ", 0, 1},            {"ABCDEFGHZ", 0, 3},
-        {"ABCDEFGI", res_after, 4},      {"ABCDEFG\x80", res_after, 5},
-        {"ABCDEFGHIJKLA", res_after, 2},  // longer than the key: after the key it starts with
-        {"\xc4" "BCDEFGHIJKL", 0, 7},       {"\xc5", res_after, 8},
-        {"\xff" "BCDEFGHIJKM", res_after, 0},
-    };
-    expect_seeks(walk, cases);
+  // Twelve-byte keys that differ in their first byte, in the eighth, in the ninth and in the
+  // last, with bytes above 0x7F (which sort after every ASCII letter), in blocks of four.
+  NtxLayout layout;
+  layout.key_size = 12;
+  layout.max_items = 4;
+  const std::vector<NtxEntry> entries = {
+      {"ABCDEFGHIJKL", 1},
+      {"ABCDEFGHIJKM", 2},
+      {"ABCDEFGHZJKL", 3},
+      {"ABCDEFGZIJKL", 4},
+      {"ABCDEFG\xe9IJKL", 5},
+      {"Z12345678901", 6},
+      {"\xc4"
+       "BCDEFGHIJKL",
+       7},
+      {"\xff"
+       "BCDEFGHIJKL",
+       8},
+  };
+  FileWalk walk(context, write(layout, entries));
+  ASSERT_EQ(walk.walk_forward(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  const std::vector<SeekCase> cases = {
+      {"ABCDEFGHIJKM", 0, 2},
+      {"ABCDEFGHIJKK", res_after, 1},
+      {"ABCDEFGHIJ", 0, 1},
+      {"ABCDEFGHZ", 0, 3},
+      {"ABCDEFGI", res_after, 4},
+      {"ABCDEFG\x80", res_after, 5},
+      {"ABCDEFGHIJKLA", res_after, 2},  // longer than the key: after the key it starts with
+      {"\xc4"
+       "BCDEFGHIJKL",
+       0, 7},
+      {"\xc5", res_after, 8},
+      {"\xff"
+       "BCDEFGHIJKM",
+       res_after, 0},
+  };
+  expect_seeks(walk, cases);
 }
 
 TEST_F(TreeWalkTest, ASearchKeyEqualToABranchKeyFindsTheSamePrefixInItsLeftSubtree) {
-    // Maximum items 4: leaves of four keys under branch keys. Key 4 (record 5) is the root's
-    // first branch key "BB1"; the leaf before it ends with "BB0" and "BB0"; deeper trees put
-    // the same prefix two levels down.
-    for (const int count : {9, 40}) {
-        NtxLayout layout;
-        layout.key_size = 3;
-        layout.max_items = 4;
-        std::vector<NtxEntry> entries;
-        for (int i = 0; i < count; ++i) {
-            std::string key = i < 2 ? "AA" + std::to_string(i) : "BB" + std::to_string(i % 10);
-            if (i >= 10) key = "C" + std::to_string(i);
-            entries.push_back({key, i + 1});
-        }
-        FileWalk walk(context, write(layout, entries));
-        // The sorted order: AA0 AA1, then BB2..BB9, then the C keys.
-        EXPECT_EQ(walk.seek("BB"), 0) << count;
-        EXPECT_EQ(walk.key(), "BB2") << count;
-        EXPECT_EQ(walk.entry_record(), 3) << count;
-        EXPECT_EQ(walk.skip_entries(-1), -1);
-        EXPECT_EQ(walk.key(), "AA1");
-        for (int i = 2; i <= std::min(count - 1, 9); ++i) {
-            const std::string key = "BB" + std::to_string(i);
-            EXPECT_EQ(walk.seek(key), 0) << key;
-            EXPECT_EQ(walk.key(), key);
-        }
-        EXPECT_EQ(walk.seek("BA"), res_after);
-        EXPECT_EQ(walk.key(), "BB2");
-        EXPECT_EQ(walk.seek("BB99"), res_after);
-        if (count == 9) {
-            EXPECT_EQ(walk.past_last(), 1);
-        } else {
-            EXPECT_EQ(walk.key(), "C10");
-        }
-    }
-}
-
-TEST_F(TreeWalkTest, MovesAcrossBranchKeysInBothDirections) {
-    const NtxLayout layout = four_item_blocks();
-    const std::vector<NtxEntry> entries = numbered_entries(9);  // leaf 4, branch key, leaf 4
-    FileWalk walk(context, write(layout, entries));
-    ASSERT_EQ(walk.seek("K003"), 0);  // the last key of the first leaf
-    EXPECT_TRUE(walk.on_leaf());
-    EXPECT_EQ(walk.skip_entries(1), 1);
-    EXPECT_EQ(walk.key(), "K004");
-    EXPECT_FALSE(walk.on_leaf());  // the branch key
-    EXPECT_EQ(walk.skip_entries(1), 1);
-    EXPECT_EQ(walk.key(), "K005");
-    EXPECT_TRUE(walk.on_leaf());
-    EXPECT_EQ(walk.skip_entries(-1), -1);
-    EXPECT_EQ(walk.key(), "K004");
-    EXPECT_FALSE(walk.on_leaf());
-    EXPECT_EQ(walk.skip_entries(-1), -1);
-    EXPECT_EQ(walk.key(), "K003");
-    EXPECT_TRUE(walk.on_leaf());
-    EXPECT_EQ(walk.skip_entries(3), 3);
-    EXPECT_EQ(walk.key(), "K006");
-    EXPECT_EQ(walk.skip_entries(-6), -6);
-    EXPECT_EQ(walk.key(), "K000");
-}
-
-TEST_F(TreeWalkTest, RecordsAheadTellEachComingEntryOfALeafOnceAndInTime) {
-    struct Shape {
-        int entries;
-        uint16_t max_items;
-        int32_t most;
-    };
-    // One leaf, then trees of several levels, with reaches shorter and longer than a leaf.
-    const std::vector<Shape> shapes = {{8, 0, 3}, {8, 0, 16}, {40, 4, 2}, {124, 4, 8}, {300, 6, 1}};
-    for (const Shape& shape : shapes) {
-        NtxLayout layout;
-        layout.key_size = 4;
-        layout.max_items = shape.max_items;
-        FileWalk walk(context, write(layout, numbered_entries(shape.entries)));
-        for (const int32_t direction : {1, -1}) {
-            const std::string where = std::to_string(shape.entries) + " entries, reach " +
-                                      std::to_string(shape.most) + ", direction " +
-                                      std::to_string(direction);
-            ASSERT_EQ(direction > 0 ? walk.top_entry() : walk.bottom_entry(), 0) << where;
-            std::vector<int32_t> order;      // the records in walk order
-            std::vector<size_t> told_at;     // for each told record: the step it was told at
-            std::vector<int32_t> told;
-            for (;;) {
-                order.push_back(walk.entry_record());
-                std::vector<int32_t> ahead(static_cast<size_t>(shape.most));
-                const int32_t count = walk.records_ahead(direction, ahead.data(), shape.most);
-                ASSERT_LE(count, shape.most) << where;
-                for (int32_t i = 0; i < count; ++i) {
-                    told.push_back(ahead[static_cast<size_t>(i)]);
-                    told_at.push_back(order.size() - 1);
-                }
-                if (walk.skip_entries(direction) != direction || walk.past_last()) break;
-            }
-            ASSERT_EQ(order.size(), static_cast<size_t>(shape.entries)) << where;
-            // Every record told is reached later, within the reach, and none is told twice.
-            for (size_t i = 0; i < told.size(); ++i) {
-                const auto reached = std::find(order.begin(), order.end(), told[i]);
-                ASSERT_NE(reached, order.end()) << where;
-                const size_t step = static_cast<size_t>(reached - order.begin());
-                EXPECT_GT(step, told_at[i]) << where;
-                EXPECT_LE(step, told_at[i] + static_cast<size_t>(shape.most)) << where;
-                EXPECT_EQ(std::count(told.begin(), told.end(), told[i]), 1) << where;
-            }
-            if (shape.max_items == 0) {
-                // In a single leaf every entry after the first is told, in walk order.
-                EXPECT_EQ(told, std::vector<int32_t>(order.begin() + 1, order.end())) << where;
-            } else {
-                // The branch key after a leaf is told too: what goes untold is the first
-                // entry of each leaf and the keys of higher branches, a third at most here.
-                EXPECT_GE(3 * told.size(), 2 * order.size()) << where;
-            }
-        }
-    }
-}
-
-TEST_F(TreeWalkTest, SkipsStopAtEitherEnd) {
-    const NtxLayout layout = four_item_blocks();
-    FileWalk walk(context, write(layout, numbered_entries(30)));
-    ASSERT_EQ(walk.seek("K028"), 0);
-    EXPECT_EQ(walk.skip_entries(5), 1);  // one more entry, then the end
-    EXPECT_EQ(walk.key(), "K029");
-    EXPECT_EQ(walk.past_last(), 0);
-    ASSERT_EQ(walk.seek("K002"), 0);
-    EXPECT_EQ(walk.skip_entries(-5), -2);
-    EXPECT_EQ(walk.key(), "K000");
-    EXPECT_EQ(walk.skip_entries(0), 0);
-    EXPECT_EQ(walk.key(), "K000");
-    // Past the last entry, one step back is the last entry.
-    EXPECT_EQ(walk.seek("Z"), res_after);
-    EXPECT_EQ(walk.past_last(), 1);
-    EXPECT_EQ(walk.skip_entries(-1), -1);
-    EXPECT_EQ(walk.key(), "K029");
-    // An unpositioned walk starts from the top.
-    FileWalk fresh(context, write(layout, numbered_entries(30)));
-    EXPECT_EQ(fresh.skip_entries(2), 2);
-    EXPECT_EQ(fresh.key(), "K002");
-}
-
-TEST_F(TreeWalkTest, SeeksAnEntryAmongEqualKeysByRecordNumber) {
+  // Maximum items 4: leaves of four keys under branch keys. Key 4 (record 5) is the root's
+  // first branch key "BB1"; the leaf before it ends with "BB0" and "BB0"; deeper trees put
+  // the same prefix two levels down.
+  for (const int count : {9, 40}) {
     NtxLayout layout;
     layout.key_size = 3;
     layout.max_items = 4;
     std::vector<NtxEntry> entries;
-    for (int record : {50, 10, 40, 30, 20, 60, 70, 80, 90, 15}) entries.push_back({"DUP", record});
-    entries.push_back({"AAA", 5});
-    entries.push_back({"ZZZ", 1});
-    FileWalk walk(context, write(layout, entries));
-    EXPECT_EQ(walk.seek("DUP"), 0);
-    EXPECT_EQ(walk.entry_record(), 10);  // equal keys by ascending record number
-    for (int record : {10, 15, 20, 50, 90}) {
-        EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), record), 0) << record;
-        EXPECT_EQ(walk.entry_record(), record);
-        EXPECT_EQ(walk.key(), "DUP");
+    for (int i = 0; i < count; ++i) {
+      std::string key = i < 2 ? "AA" + std::to_string(i) : "BB" + std::to_string(i % 10);
+      if (i >= 10) key = "C" + std::to_string(i);
+      entries.push_back({key, i + 1});
     }
-    EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 35), 1);
-    EXPECT_EQ(walk.entry_record(), 40);
-    EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 95), 1);  // runs into the next key
-    EXPECT_EQ(walk.key(), "ZZZ");
-    EXPECT_EQ(walk.seek_entry(StrLen("ZZZ", 3), 2), 1);  // runs off the end
-    EXPECT_EQ(walk.past_last(), 1);
-    EXPECT_EQ(walk.seek_entry(StrLen("MMM", 3), 1), res_after);
+    FileWalk walk(context, write(layout, entries));
+    // The sorted order: AA0 AA1, then BB2..BB9, then the C keys.
+    EXPECT_EQ(walk.seek("BB"), 0) << count;
+    EXPECT_EQ(walk.key(), "BB2") << count;
+    EXPECT_EQ(walk.entry_record(), 3) << count;
+    EXPECT_EQ(walk.skip_entries(-1), -1);
+    EXPECT_EQ(walk.key(), "AA1");
+    for (int i = 2; i <= std::min(count - 1, 9); ++i) {
+      const std::string key = "BB" + std::to_string(i);
+      EXPECT_EQ(walk.seek(key), 0) << key;
+      EXPECT_EQ(walk.key(), key);
+    }
+    EXPECT_EQ(walk.seek("BA"), res_after);
+    EXPECT_EQ(walk.key(), "BB2");
+    EXPECT_EQ(walk.seek("BB99"), res_after);
+    if (count == 9) {
+      EXPECT_EQ(walk.past_last(), 1);
+    } else {
+      EXPECT_EQ(walk.key(), "C10");
+    }
+  }
+}
+
+TEST_F(TreeWalkTest, MovesAcrossBranchKeysInBothDirections) {
+  const NtxLayout layout = four_item_blocks();
+  const std::vector<NtxEntry> entries = numbered_entries(9);  // leaf 4, branch key, leaf 4
+  FileWalk walk(context, write(layout, entries));
+  ASSERT_EQ(walk.seek("K003"), 0);  // the last key of the first leaf
+  EXPECT_TRUE(walk.on_leaf());
+  EXPECT_EQ(walk.skip_entries(1), 1);
+  EXPECT_EQ(walk.key(), "K004");
+  EXPECT_FALSE(walk.on_leaf());  // the branch key
+  EXPECT_EQ(walk.skip_entries(1), 1);
+  EXPECT_EQ(walk.key(), "K005");
+  EXPECT_TRUE(walk.on_leaf());
+  EXPECT_EQ(walk.skip_entries(-1), -1);
+  EXPECT_EQ(walk.key(), "K004");
+  EXPECT_FALSE(walk.on_leaf());
+  EXPECT_EQ(walk.skip_entries(-1), -1);
+  EXPECT_EQ(walk.key(), "K003");
+  EXPECT_TRUE(walk.on_leaf());
+  EXPECT_EQ(walk.skip_entries(3), 3);
+  EXPECT_EQ(walk.key(), "K006");
+  EXPECT_EQ(walk.skip_entries(-6), -6);
+  EXPECT_EQ(walk.key(), "K000");
+}
+
+TEST_F(TreeWalkTest, RecordsAheadTellEachComingEntryOfALeafOnceAndInTime) {
+  struct Shape {
+    int entries;
+    uint16_t max_items;
+    int32_t most;
+  };
+  // One leaf, then trees of several levels, with reaches shorter and longer than a leaf.
+  const std::vector<Shape> shapes = {{8, 0, 3}, {8, 0, 16}, {40, 4, 2}, {124, 4, 8}, {300, 6, 1}};
+  for (const Shape& shape : shapes) {
+    NtxLayout layout;
+    layout.key_size = 4;
+    layout.max_items = shape.max_items;
+    FileWalk walk(context, write(layout, numbered_entries(shape.entries)));
+    for (const int32_t direction : {1, -1}) {
+      const std::string where = std::to_string(shape.entries) + " entries, reach " +
+                                std::to_string(shape.most) + ", direction " + std::to_string(direction);
+      ASSERT_EQ(direction > 0 ? walk.top_entry() : walk.bottom_entry(), 0) << where;
+      std::vector<int32_t> order;   // the records in walk order
+      std::vector<size_t> told_at;  // for each told record: the step it was told at
+      std::vector<int32_t> told;
+      for (;;) {
+        order.push_back(walk.entry_record());
+        std::vector<int32_t> ahead(static_cast<size_t>(shape.most));
+        const int32_t count = walk.records_ahead(direction, ahead.data(), shape.most);
+        ASSERT_LE(count, shape.most) << where;
+        for (int32_t i = 0; i < count; ++i) {
+          told.push_back(ahead[static_cast<size_t>(i)]);
+          told_at.push_back(order.size() - 1);
+        }
+        if (walk.skip_entries(direction) != direction || walk.past_last()) break;
+      }
+      ASSERT_EQ(order.size(), static_cast<size_t>(shape.entries)) << where;
+      // Every record told is reached later, within the reach, and none is told twice.
+      for (size_t i = 0; i < told.size(); ++i) {
+        const auto reached = std::find(order.begin(), order.end(), told[i]);
+        ASSERT_NE(reached, order.end()) << where;
+        const size_t step = static_cast<size_t>(reached - order.begin());
+        EXPECT_GT(step, told_at[i]) << where;
+        EXPECT_LE(step, told_at[i] + static_cast<size_t>(shape.most)) << where;
+        EXPECT_EQ(std::count(told.begin(), told.end(), told[i]), 1) << where;
+      }
+      if (shape.max_items == 0) {
+        // In a single leaf every entry after the first is told, in walk order.
+        EXPECT_EQ(told, std::vector<int32_t>(order.begin() + 1, order.end())) << where;
+      } else {
+        // The branch key after a leaf is told too: what goes untold is the first
+        // entry of each leaf and the keys of higher branches, a third at most here.
+        EXPECT_GE(3 * told.size(), 2 * order.size()) << where;
+      }
+    }
+  }
+}
+
+TEST_F(TreeWalkTest, SkipsStopAtEitherEnd) {
+  const NtxLayout layout = four_item_blocks();
+  FileWalk walk(context, write(layout, numbered_entries(30)));
+  ASSERT_EQ(walk.seek("K028"), 0);
+  EXPECT_EQ(walk.skip_entries(5), 1);  // one more entry, then the end
+  EXPECT_EQ(walk.key(), "K029");
+  EXPECT_EQ(walk.past_last(), 0);
+  ASSERT_EQ(walk.seek("K002"), 0);
+  EXPECT_EQ(walk.skip_entries(-5), -2);
+  EXPECT_EQ(walk.key(), "K000");
+  EXPECT_EQ(walk.skip_entries(0), 0);
+  EXPECT_EQ(walk.key(), "K000");
+  // Past the last entry, one step back is the last entry.
+  EXPECT_EQ(walk.seek("Z"), res_after);
+  EXPECT_EQ(walk.past_last(), 1);
+  EXPECT_EQ(walk.skip_entries(-1), -1);
+  EXPECT_EQ(walk.key(), "K029");
+  // An unpositioned walk starts from the top.
+  FileWalk fresh(context, write(layout, numbered_entries(30)));
+  EXPECT_EQ(fresh.skip_entries(2), 2);
+  EXPECT_EQ(fresh.key(), "K002");
+}
+
+TEST_F(TreeWalkTest, SeeksAnEntryAmongEqualKeysByRecordNumber) {
+  NtxLayout layout;
+  layout.key_size = 3;
+  layout.max_items = 4;
+  std::vector<NtxEntry> entries;
+  for (int record : {50, 10, 40, 30, 20, 60, 70, 80, 90, 15}) entries.push_back({"DUP", record});
+  entries.push_back({"AAA", 5});
+  entries.push_back({"ZZZ", 1});
+  FileWalk walk(context, write(layout, entries));
+  EXPECT_EQ(walk.seek("DUP"), 0);
+  EXPECT_EQ(walk.entry_record(), 10);  // equal keys by ascending record number
+  for (int record : {10, 15, 20, 50, 90}) {
+    EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), record), 0) << record;
+    EXPECT_EQ(walk.entry_record(), record);
+    EXPECT_EQ(walk.key(), "DUP");
+  }
+  EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 35), 1);
+  EXPECT_EQ(walk.entry_record(), 40);
+  EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 95), 1);  // runs into the next key
+  EXPECT_EQ(walk.key(), "ZZZ");
+  EXPECT_EQ(walk.seek_entry(StrLen("ZZZ", 3), 2), 1);  // runs off the end
+  EXPECT_EQ(walk.past_last(), 1);
+  EXPECT_EQ(walk.seek_entry(StrLen("MMM", 3), 1), res_after);
 }
 
 TEST_F(TreeWalkTest, SeeksNumericKeysOnlyInKeyForm) {
-    NtxLayout layout;
-    layout.key_size = 10;
-    FileWalk walk(context, write(layout, {{"0000000007", 1}, {"0000000042", 2}, {"0000000420", 3}}));
-    EXPECT_EQ(walk.seek("0000000042"), 0);
-    EXPECT_EQ(walk.entry_record(), 2);
-    EXPECT_EQ(walk.seek("42"), res_after);  // every key starts with a zero
-    EXPECT_EQ(walk.past_last(), 1);
+  NtxLayout layout;
+  layout.key_size = 10;
+  FileWalk walk(context, write(layout, {{"0000000007", 1}, {"0000000042", 2}, {"0000000420", 3}}));
+  EXPECT_EQ(walk.seek("0000000042"), 0);
+  EXPECT_EQ(walk.entry_record(), 2);
+  EXPECT_EQ(walk.seek("42"), res_after);  // every key starts with a zero
+  EXPECT_EQ(walk.past_last(), 1);
 }
 
 TEST_F(TreeWalkTest, ASeekReadsAtMostOneBlockPerLevelAndReusesTheSharedPath) {
-    const NtxLayout layout = four_item_blocks();
-    FileWalk walk(context, write(layout, numbered_entries(124)));  // three full levels
-    ASSERT_EQ(walk.top_entry(), 0);
-    EXPECT_EQ(walk.block_reads(), 3u);
-    ASSERT_EQ(walk.top_entry(), 0);
-    EXPECT_EQ(walk.block_reads(), 3u);  // the same path: nothing read
-    ASSERT_EQ(walk.seek("K001"), 0);    // same leaf
-    EXPECT_EQ(walk.block_reads(), 3u);
-    ASSERT_EQ(walk.seek("K006"), 0);    // next leaf, same branch: one read
-    EXPECT_EQ(walk.block_reads(), 4u);
-    ASSERT_EQ(walk.seek("K120"), 0);    // other branch: two reads below the root
-    EXPECT_EQ(walk.block_reads(), 6u);
-    const uint64_t before = walk.block_reads();
-    for (int i = 0; i < 124; i += 13) {
-        char key[16];
-        std::snprintf(key, sizeof key, "K%03d", i);
-        const uint64_t reads = walk.block_reads();
-        ASSERT_EQ(walk.seek(key), 0);
-        EXPECT_LE(walk.block_reads() - reads, 2u) << key;  // never the root again
-    }
-    EXPECT_GT(walk.block_reads(), before);
-    // Moving inside a leaf reads nothing.
-    ASSERT_EQ(walk.seek("K000"), 0);
+  const NtxLayout layout = four_item_blocks();
+  FileWalk walk(context, write(layout, numbered_entries(124)));  // three full levels
+  ASSERT_EQ(walk.top_entry(), 0);
+  EXPECT_EQ(walk.block_reads(), 3u);
+  ASSERT_EQ(walk.top_entry(), 0);
+  EXPECT_EQ(walk.block_reads(), 3u);  // the same path: nothing read
+  ASSERT_EQ(walk.seek("K001"), 0);    // same leaf
+  EXPECT_EQ(walk.block_reads(), 3u);
+  ASSERT_EQ(walk.seek("K006"), 0);  // next leaf, same branch: one read
+  EXPECT_EQ(walk.block_reads(), 4u);
+  ASSERT_EQ(walk.seek("K120"), 0);  // other branch: two reads below the root
+  EXPECT_EQ(walk.block_reads(), 6u);
+  const uint64_t before = walk.block_reads();
+  for (int i = 0; i < 124; i += 13) {
+    char key[16];
+    std::snprintf(key, sizeof key, "K%03d", i);
     const uint64_t reads = walk.block_reads();
-    EXPECT_EQ(walk.skip_entries(1), 1);
-    EXPECT_EQ(walk.skip_entries(1), 1);
-    EXPECT_EQ(walk.block_reads(), reads);
+    ASSERT_EQ(walk.seek(key), 0);
+    EXPECT_LE(walk.block_reads() - reads, 2u) << key;  // never the root again
+  }
+  EXPECT_GT(walk.block_reads(), before);
+  // Moving inside a leaf reads nothing.
+  ASSERT_EQ(walk.seek("K000"), 0);
+  const uint64_t reads = walk.block_reads();
+  EXPECT_EQ(walk.skip_entries(1), 1);
+  EXPECT_EQ(walk.skip_entries(1), 1);
+  EXPECT_EQ(walk.block_reads(), reads);
 }
 
 TEST_F(TreeWalkTest, BlocksLeftBehindAreFoundAgainWithoutReading) {
-    const NtxLayout layout = four_item_blocks();
-    FileWalk walk(context, write(layout, numbered_entries(124)));
-    ASSERT_EQ(walk.seek("K000"), 0);
-    ASSERT_EQ(walk.seek("K120"), 0);
-    const uint64_t reads = walk.block_reads();
-    ASSERT_EQ(walk.seek("K001"), 0);  // back in the first leaf, which the path had left
-    EXPECT_EQ(walk.block_reads(), reads);
-    ASSERT_EQ(walk.bottom_entry(), 0);
-    EXPECT_EQ(walk.block_reads(), reads);
-    EXPECT_EQ(walk.key(), "K123");
+  const NtxLayout layout = four_item_blocks();
+  FileWalk walk(context, write(layout, numbered_entries(124)));
+  ASSERT_EQ(walk.seek("K000"), 0);
+  ASSERT_EQ(walk.seek("K120"), 0);
+  const uint64_t reads = walk.block_reads();
+  ASSERT_EQ(walk.seek("K001"), 0);  // back in the first leaf, which the path had left
+  EXPECT_EQ(walk.block_reads(), reads);
+  ASSERT_EQ(walk.bottom_entry(), 0);
+  EXPECT_EQ(walk.block_reads(), reads);
+  EXPECT_EQ(walk.key(), "K123");
 }
 
 TEST_F(TreeWalkTest, AWalkGivesTheBlocksItLeavesBehindBackInsteadOfCachingThem) {
-    const NtxLayout layout = four_item_blocks();
-    FileWalk walk(context, write(layout, numbered_entries(124)));  // 31 blocks, 3 levels
-    ASSERT_EQ(walk.seek("K120"), 0);
-    ASSERT_EQ(walk.top_entry(), 0);
-    const int32_t cached = walk.cached_blocks();
-    int32_t steps = 0;
-    while (walk.skip_entries(1) == 1) ++steps;
-    EXPECT_EQ(steps, 123);
-    EXPECT_LE(walk.cached_blocks(), cached);
-    // Stepping back into the leaf just left reads it again: one block, nothing more.
-    ASSERT_EQ(walk.seek("K003"), 0);
-    ASSERT_EQ(walk.skip_entries(2), 2);  // across the branch key into the next leaf
-    const uint64_t reads = walk.block_reads();
-    ASSERT_EQ(walk.skip_entries(-2), -2);
-    EXPECT_EQ(walk.key(), "K003");
-    EXPECT_EQ(walk.block_reads(), reads + 1);
-    EXPECT_EQ(context.error_code, 0);
+  const NtxLayout layout = four_item_blocks();
+  FileWalk walk(context, write(layout, numbered_entries(124)));  // 31 blocks, 3 levels
+  ASSERT_EQ(walk.seek("K120"), 0);
+  ASSERT_EQ(walk.top_entry(), 0);
+  const int32_t cached = walk.cached_blocks();
+  int32_t steps = 0;
+  while (walk.skip_entries(1) == 1) ++steps;
+  EXPECT_EQ(steps, 123);
+  EXPECT_LE(walk.cached_blocks(), cached);
+  // Stepping back into the leaf just left reads it again: one block, nothing more.
+  ASSERT_EQ(walk.seek("K003"), 0);
+  ASSERT_EQ(walk.skip_entries(2), 2);  // across the branch key into the next leaf
+  const uint64_t reads = walk.block_reads();
+  ASSERT_EQ(walk.skip_entries(-2), -2);
+  EXPECT_EQ(walk.key(), "K003");
+  EXPECT_EQ(walk.block_reads(), reads + 1);
+  EXPECT_EQ(context.error_code, 0);
 }
 
 TEST_F(TreeWalkTest, EveryOperationRefusesWhileAnErrorIsPending) {
-    NtxLayout layout;
-    layout.key_size = 4;
-    FileWalk walk(context, write(layout, numbered_entries(10)));
-    ASSERT_EQ(walk.top_entry(), 0);
-    context.error_code = -70;
-    const uint64_t reads = walk.block_reads();
-    const int locks = walk.locks;
-    EXPECT_EQ(walk.top_entry(), -1);
-    EXPECT_EQ(walk.bottom_entry(), -1);
-    EXPECT_EQ(walk.seek("K001"), -1);
-    EXPECT_EQ(walk.seek_entry(StrLen("K001", 4), 1), -1);
-    EXPECT_EQ(walk.skip_entries(1), -1);
-    EXPECT_EQ(walk.block_reads(), reads);
-    EXPECT_EQ(walk.locks, locks);
-    EXPECT_EQ(walk.entry_record(), 1);  // the position is still there to read
-    context.error_code = 0;
+  NtxLayout layout;
+  layout.key_size = 4;
+  FileWalk walk(context, write(layout, numbered_entries(10)));
+  ASSERT_EQ(walk.top_entry(), 0);
+  context.error_code = -70;
+  const uint64_t reads = walk.block_reads();
+  const int locks = walk.locks;
+  EXPECT_EQ(walk.top_entry(), -1);
+  EXPECT_EQ(walk.bottom_entry(), -1);
+  EXPECT_EQ(walk.seek("K001"), -1);
+  EXPECT_EQ(walk.seek_entry(StrLen("K001", 4), 1), -1);
+  EXPECT_EQ(walk.skip_entries(1), -1);
+  EXPECT_EQ(walk.block_reads(), reads);
+  EXPECT_EQ(walk.locks, locks);
+  EXPECT_EQ(walk.entry_record(), 1);  // the position is still there to read
+  context.error_code = 0;
 }
 
 // Damage made on a tree of two levels (root branch over leaves of four keys).
 TEST_F(TreeWalkTest, DamagedTreesAreReportedAndNeverWalked) {
-    using Image = std::string;
-    struct Case {
-        const char* what;
-        std::function<void(Image&, const NtxHeader&)> damage;
+  using Image = std::string;
+  struct Case {
+    const char* what;
+    std::function<void(Image&, const NtxHeader&)> damage;
+  };
+  const auto root_block = [](const NtxHeader& h) { return static_cast<size_t>(h.root); };
+  const auto first_leaf = [](Image& image, const NtxHeader& h) {
+    return static_cast<size_t>(NtxBlock(reinterpret_cast<const uint8_t*>(image.data() + h.root)).child(0));
+  };
+  const auto slot_of = [](Image& image, size_t block, int item) {
+    return block + read_u16_le(reinterpret_cast<const uint8_t*>(image.data() + block + 2 + 2 * item));
+  };
+  const std::vector<Case> cases = {
+      {"leaf count above the maximum",
+       [&](Image& image, const NtxHeader& h) { test::put_u16(image, first_leaf(image, h), 9); }},
+      {"root count above the maximum",
+       [&](Image& image, const NtxHeader& h) { test::put_u16(image, root_block(h), 200); }},
+      {"slot offset outside the block",
+       [&](Image& image, const NtxHeader& h) { test::put_u16(image, first_leaf(image, h) + 2, 1020); }},
+      {"child not a multiple of 1024",
+       [&](Image& image, const NtxHeader& h) {
+         test::put_u32(image, slot_of(image, root_block(h), 0), 1030);
+       }},
+      {"child past the end of the file",
+       [&](Image& image, const NtxHeader& h) {
+         test::put_u32(image, slot_of(image, root_block(h), 0), 1024 * 4096);
+       }},
+      {"child pointing back at the root",
+       [&](Image& image, const NtxHeader& h) {
+         test::put_u32(image, slot_of(image, root_block(h), 0), h.root);
+       }},
+      {"root offset not a block", [&](Image& image, const NtxHeader&) { test::put_u32(image, 4, 1000); }},
+      {"root offset is the header", [&](Image& image, const NtxHeader&) { test::put_u32(image, 4, 0); }},
+      {"root offset past the file",
+       [&](Image& image, const NtxHeader&) { test::put_u32(image, 4, 0x7ffffc00); }},
+  };
+  const NtxLayout layout = four_item_blocks();
+  const Image good = test::ntx_image(layout, numbered_entries(14));
+  const NtxHeader header = decode_ntx_header(reinterpret_cast<const uint8_t*>(good.data()));
+  for (const Case& c : cases) {
+    Image image = good;
+    c.damage(image, header);
+    const std::string path = files.write("damaged.ntx", image);
+    const std::vector<std::function<int32_t(FileWalk&)>> operations = {
+        [](FileWalk& walk) { return walk.top_entry(); },
+        [](FileWalk& walk) { return walk.seek("K000"); },
+        [](FileWalk& walk) { return walk.skip_entries(1); },
     };
-    const auto root_block = [](const NtxHeader& h) { return static_cast<size_t>(h.root); };
-    const auto first_leaf = [](Image& image, const NtxHeader& h) {
-        return static_cast<size_t>(
-            NtxBlock(reinterpret_cast<const uint8_t*>(image.data() + h.root)).child(0));
-    };
-    const auto slot_of = [](Image& image, size_t block, int item) {
-        return block + read_u16_le(reinterpret_cast<const uint8_t*>(image.data() + block + 2 + 2 * item));
-    };
-    const std::vector<Case> cases = {
-        {"leaf count above the maximum",
-         [&](Image& image, const NtxHeader& h) { test::put_u16(image, first_leaf(image, h), 9); }},
-        {"root count above the maximum",
-         [&](Image& image, const NtxHeader& h) { test::put_u16(image, root_block(h), 200); }},
-        {"slot offset outside the block",
-         [&](Image& image, const NtxHeader& h) {
-             test::put_u16(image, first_leaf(image, h) + 2, 1020);
-         }},
-        {"child not a multiple of 1024",
-         [&](Image& image, const NtxHeader& h) {
-             test::put_u32(image, slot_of(image, root_block(h), 0), 1030);
-         }},
-        {"child past the end of the file",
-         [&](Image& image, const NtxHeader& h) {
-             test::put_u32(image, slot_of(image, root_block(h), 0), 1024 * 4096);
-         }},
-        {"child pointing back at the root",
-         [&](Image& image, const NtxHeader& h) {
-             test::put_u32(image, slot_of(image, root_block(h), 0), h.root);
-         }},
-        {"root offset not a block",
-         [&](Image& image, const NtxHeader&) { test::put_u32(image, 4, 1000); }},
-        {"root offset is the header", [&](Image& image, const NtxHeader&) { test::put_u32(image, 4, 0); }},
-        {"root offset past the file",
-         [&](Image& image, const NtxHeader&) { test::put_u32(image, 4, 0x7ffffc00); }},
-    };
-    const NtxLayout layout = four_item_blocks();
-    const Image good = test::ntx_image(layout, numbered_entries(14));
-    const NtxHeader header = decode_ntx_header(reinterpret_cast<const uint8_t*>(good.data()));
-    for (const Case& c : cases) {
-        Image image = good;
-        c.damage(image, header);
-        const std::string path = files.write("damaged.ntx", image);
-        const std::vector<std::function<int32_t(FileWalk&)>> operations = {
-            [](FileWalk& walk) { return walk.top_entry(); },
-            [](FileWalk& walk) { return walk.seek("K000"); },
-            [](FileWalk& walk) { return walk.skip_entries(1); },
-        };
-        for (const auto& operation : operations) {
-            FileWalk walk(context, path);
-            recorder.clear();
-            EXPECT_LT(operation(walk), 0) << c.what;
-            EXPECT_EQ(context.error_code, err_reading_file) << c.what;
-            ASSERT_EQ(recorder.count(), 1u) << c.what;
-            EXPECT_NE(recorder.last_text().find("Reading File\nFile Name:\n"), std::string::npos)
-                << recorder.last_text();
-            // Whatever stays on the path was checked: reading the position is safe.
-            walk.past_last();
-            walk.entry_record();
-            swap_error_code(&context, 0);
-        }
+    for (const auto& operation : operations) {
+      FileWalk walk(context, path);
+      recorder.clear();
+      EXPECT_LT(operation(walk), 0) << c.what;
+      EXPECT_EQ(context.error_code, err_reading_file) << c.what;
+      ASSERT_EQ(recorder.count(), 1u) << c.what;
+      EXPECT_NE(recorder.last_text().find("Reading File\nFile Name:\n"), std::string::npos)
+          << recorder.last_text();
+      // Whatever stays on the path was checked: reading the position is safe.
+      walk.past_last();
+      walk.entry_record();
+      swap_error_code(&context, 0);
     }
+  }
 }
 
 TEST_F(TreeWalkTest, EqualKeysWhoseRecordNumbersDoNotRiseAreDamage) {
-    // A leaf of equal keys whose records repeat, as a tree that repeats a subtree shows them.
-    NtxLayout layout;
-    layout.key_size = 3;
-    std::string image = test::ntx_image(layout, {{"DUP", 1}, {"DUP", 2}, {"DUP", 3}});
-    const NtxHeader header = decode_ntx_header(reinterpret_cast<const uint8_t*>(image.data()));
-    const auto slot = [&](int item) {
-        return header.root +
-               read_u16_le(reinterpret_cast<const uint8_t*>(image.data() + header.root + 2 + 2 * item));
-    };
-    test::put_u32(image, slot(1) + 4, 1);
-    FileWalk walk(context, files.write("repeat.ntx", image));
-    EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 3), -1);
-    EXPECT_EQ(context.error_code, err_reading_file);
-    swap_error_code(&context, 0);
-    EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 1), 0);  // found before the damage
+  // A leaf of equal keys whose records repeat, as a tree that repeats a subtree shows them.
+  NtxLayout layout;
+  layout.key_size = 3;
+  std::string image = test::ntx_image(layout, {{"DUP", 1}, {"DUP", 2}, {"DUP", 3}});
+  const NtxHeader header = decode_ntx_header(reinterpret_cast<const uint8_t*>(image.data()));
+  const auto slot = [&](int item) {
+    return header.root +
+           read_u16_le(reinterpret_cast<const uint8_t*>(image.data() + header.root + 2 + 2 * item));
+  };
+  test::put_u32(image, slot(1) + 4, 1);
+  FileWalk walk(context, files.write("repeat.ntx", image));
+  EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 3), -1);
+  EXPECT_EQ(context.error_code, err_reading_file);
+  swap_error_code(&context, 0);
+  EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 1), 0);  // found before the damage
 }
 
 TEST_F(TreeWalkTest, BranchesThatRepeatASubtreeAreDamageOnceTheWalkOutrunsTheFile) {
-    // A root with two keys whose three children are one and the same leaf of four keys: the
-    // walk would go round that leaf, but two blocks can hold no more than eight entries.
-    const NtxLayout layout = four_item_blocks();
-    std::string image = test::ntx_image(layout, numbered_entries(14));  // root over 3 leaves
-    const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
-    const NtxHeader header = decode_ntx_header(bytes);
-    const int32_t leaf = NtxBlock(bytes + header.root).child(0);
-    // The header, the first leaf, and the root moved to block 2 with every child on that leaf.
-    std::string repeated = image.substr(0, 1024) + image.substr(leaf, 1024) +
-                           image.substr(header.root, 1024);
-    test::put_u32(repeated, 4, 2048);
-    for (int item = 0; item <= 2; ++item) {
-        const auto* root = reinterpret_cast<const uint8_t*>(repeated.data() + 2048);
-        test::put_u32(repeated, 2048 + read_u16_le(root + 2 + 2 * item), 1024);
-    }
-    FileWalk walk(context, files.write("repeated.ntx", repeated));
-    ASSERT_EQ(walk.top_entry(), 0);
-    int steps = 0;
-    while (walk.skip_entries(1) == 1) ++steps;
-    EXPECT_EQ(steps, 8);
-    EXPECT_EQ(context.error_code, err_reading_file);
-    swap_error_code(&context, 0);
-    // Back and forth within the bound is no damage.
-    ASSERT_EQ(walk.top_entry(), 0);
-    for (int i = 0; i < 100; ++i) {
-        ASSERT_EQ(walk.skip_entries(5), 5);
-        ASSERT_EQ(walk.skip_entries(-5), -5);
-    }
-    EXPECT_EQ(context.error_code, 0);
+  // A root with two keys whose three children are one and the same leaf of four keys: the
+  // walk would go round that leaf, but two blocks can hold no more than eight entries.
+  const NtxLayout layout = four_item_blocks();
+  std::string image = test::ntx_image(layout, numbered_entries(14));  // root over 3 leaves
+  const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
+  const NtxHeader header = decode_ntx_header(bytes);
+  const int32_t leaf = NtxBlock(bytes + header.root).child(0);
+  // The header, the first leaf, and the root moved to block 2 with every child on that leaf.
+  std::string repeated = image.substr(0, 1024) + image.substr(leaf, 1024) + image.substr(header.root, 1024);
+  test::put_u32(repeated, 4, 2048);
+  for (int item = 0; item <= 2; ++item) {
+    const auto* root = reinterpret_cast<const uint8_t*>(repeated.data() + 2048);
+    test::put_u32(repeated, 2048 + read_u16_le(root + 2 + 2 * item), 1024);
+  }
+  FileWalk walk(context, files.write("repeated.ntx", repeated));
+  ASSERT_EQ(walk.top_entry(), 0);
+  int steps = 0;
+  while (walk.skip_entries(1) == 1) ++steps;
+  EXPECT_EQ(steps, 8);
+  EXPECT_EQ(context.error_code, err_reading_file);
+  swap_error_code(&context, 0);
+  // Back and forth within the bound is no damage.
+  ASSERT_EQ(walk.top_entry(), 0);
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(walk.skip_entries(5), 5);
+    ASSERT_EQ(walk.skip_entries(-5), -5);
+  }
+  EXPECT_EQ(context.error_code, 0);
 }
 
 TEST_F(TreeWalkTest, ADescentDeeperThanAnyValidTreeIsDamage) {
-    // A chain of branches, each with no key and one child, 40 blocks deep above one leaf.
-    const int depth = 40;
-    std::string image(1024, '\0');
-    const NtxLayout layout = four_item_blocks();
-    const std::string leaf_file = test::ntx_image(layout, numbered_entries(2));
-    image = leaf_file.substr(0, 1024);
-    for (int level = 0; level < depth; ++level) {
-        std::string block(1024, '\0');
-        test::put_u16(block, 0, 0);
-        for (int slot = 0; slot <= 4; ++slot) test::put_u16(block, 2 + 2 * slot, 12 + 12 * slot);
-        test::put_u32(block, 12, static_cast<uint32_t>(1024 * (level + 2)));
-        image += block;
-    }
-    image += leaf_file.substr(1024, 1024);
-    test::put_u32(image, 4, 1024);
-    FileWalk walk(context, files.write("deep.ntx", image));
-    EXPECT_EQ(walk.top_entry(), -1);
-    EXPECT_EQ(context.error_code, err_reading_file);
-    swap_error_code(&context, 0);
+  // A chain of branches, each with no key and one child, 40 blocks deep above one leaf.
+  const int depth = 40;
+  std::string image(1024, '\0');
+  const NtxLayout layout = four_item_blocks();
+  const std::string leaf_file = test::ntx_image(layout, numbered_entries(2));
+  image = leaf_file.substr(0, 1024);
+  for (int level = 0; level < depth; ++level) {
+    std::string block(1024, '\0');
+    test::put_u16(block, 0, 0);
+    for (int slot = 0; slot <= 4; ++slot) test::put_u16(block, 2 + 2 * slot, 12 + 12 * slot);
+    test::put_u32(block, 12, static_cast<uint32_t>(1024 * (level + 2)));
+    image += block;
+  }
+  image += leaf_file.substr(1024, 1024);
+  test::put_u32(image, 4, 1024);
+  FileWalk walk(context, files.write("deep.ntx", image));
+  EXPECT_EQ(walk.top_entry(), -1);
+  EXPECT_EQ(context.error_code, err_reading_file);
+  swap_error_code(&context, 0);
 }
 
 }  // namespace

@@ -31,17 +31,22 @@ constexpr DialogItemTemplate sampleItems[] = {
     {ControlKind::edit, "", idName, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 40, 4, 80, 12},
     {ControlKind::staticText, "", idPath, WS_VISIBLE | SS_NOPREFIX, 40, 18, 120, 10},
     {ControlKind::listBox, nullptr, idFiles, WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | LBS_SORT, 4, 30, 60, 50},
-    {ControlKind::listBox, nullptr, idPicks, WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | LBS_MULTIPLESEL, 70, 30, 60, 50},
+    {ControlKind::listBox, nullptr, idPicks, WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | LBS_MULTIPLESEL, 70, 30,
+     60, 50},
     {ControlKind::comboBox, nullptr, idOperator, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 140, 4, 57, 60},
     {ControlKind::button, "Case ", -1, WS_VISIBLE | BS_GROUPBOX, 140, 20, 60, 30},
-    {ControlKind::button, "Ignore case ", idIgnoreCase, WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 144, 28, 54, 10},
-    {ControlKind::button, "Case Sensitive", idCaseSensitive, WS_VISIBLE | BS_AUTORADIOBUTTON, 144, 38, 54, 10},
-    {ControlKind::button, "Exact Match", idExact, WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 144, 54, 54, 10},
+    {ControlKind::button, "Ignore case ", idIgnoreCase,
+     WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 144, 28, 54, 10},
+    {ControlKind::button, "Case Sensitive", idCaseSensitive, WS_VISIBLE | BS_AUTORADIOBUTTON, 144, 38, 54,
+     10},
+    {ControlKind::button, "Exact Match", idExact, WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON,
+     144, 54, 54, 10},
     {ControlKind::button, "Partial Match", idPartial, WS_VISIBLE | BS_AUTORADIOBUTTON, 144, 64, 54, 10},
     {ControlKind::button, "OK", idOk, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 4, 90, 35, 12},
     {ControlKind::button, "Cancel", idCancel, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 44, 90, 35, 12},
 };
-constexpr DialogTemplate sampleDialog{WS_POPUP | WS_CAPTION | DS_MODALFRAME, 40, 32, 210, 110, "Sample", sampleItems};
+constexpr DialogTemplate sampleDialog{
+    WS_POPUP | WS_CAPTION | DS_MODALFRAME, 40, 32, 210, 110, "Sample", sampleItems};
 
 constexpr MenuItemTemplate fileItems[] = {
     {"&Open...\tCtrl+F12", 11, MF_STRING},
@@ -103,7 +108,8 @@ BOOL sampleProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == idOk || (wParam == idFiles && HIWORD(lParam) == LBN_DBLCLK)) EndDialog(dialog, 1);
       if (wParam == idCancel || wParam == IDCANCEL) EndDialog(dialog, 0);
       return 1;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -166,9 +172,11 @@ TEST_F(DialogTest, EditNotifiesChangesAndKeepsItsLimit) {
 TEST_F(DialogTest, ListBoxesSortSelectAndNotify) {
   const int result = run([](const platform_test::ModalInfo& info) {
     HWND dialog = info.window;
-    EXPECT_EQ(platform_test::listItems(dialog, idFiles),
-              (std::vector<std::string>{"ACCOUNTS.DBF", "orders.dbf", "people.dbf"}));  // sorted, ignoring case
-    EXPECT_EQ(platform_test::listItems(dialog, idPicks), (std::vector<std::string>{"NAME", "CITY", "AMOUNT"}));
+    EXPECT_EQ(
+        platform_test::listItems(dialog, idFiles),
+        (std::vector<std::string>{"ACCOUNTS.DBF", "orders.dbf", "people.dbf"}));  // sorted, ignoring case
+    EXPECT_EQ(platform_test::listItems(dialog, idPicks),
+              (std::vector<std::string>{"NAME", "CITY", "AMOUNT"}));
     EXPECT_EQ(SendDlgItemMessage(dialog, idFiles, LB_GETCURSEL, 0, 0), LB_ERR);
     dialogLog.commands.clear();
     SendDlgItemMessage(dialog, idFiles, LB_SETCURSEL, 1, 0);  // the program's own choice: no notification
@@ -193,7 +201,8 @@ TEST_F(DialogTest, ListBoxesSortSelectAndNotify) {
     SendDlgItemMessage(dialog, idPicks, LB_RESETCONTENT, 0, 0);
     const int stop = 120;
     EXPECT_EQ(SendDlgItemMessage(dialog, idPicks, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)), 1);
-    SendDlgItemMessage(dialog, idPicks, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("HP on LPT1:\tHP=HPPCL,LPT1:"));
+    SendDlgItemMessage(dialog, idPicks, LB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>("HP on LPT1:\tHP=HPPCL,LPT1:"));
     SendDlgItemMessage(dialog, idPicks, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, "HP on LPT1:\tHP=HPPCL,LPT1:");  // the whole line, the part after the tab too
     SendDlgItemMessage(dialog, idPicks, LB_RESETCONTENT, 0, 0);
@@ -210,7 +219,8 @@ TEST_F(DialogTest, ComboBoxAndRadioGroups) {
   run([](const platform_test::ModalInfo& info) {
     HWND dialog = info.window;
     EXPECT_EQ(SendDlgItemMessage(dialog, idOperator, CB_GETCURSEL, 0, 0), 0);
-    EXPECT_EQ(platform_test::listItems(dialog, idOperator), (std::vector<std::string>{"EQ =", "NE <>", "GT >"}));
+    EXPECT_EQ(platform_test::listItems(dialog, idOperator),
+              (std::vector<std::string>{"EQ =", "NE <>", "GT >"}));
     platform_test::selectListItem(dialog, idOperator, 2);
     EXPECT_EQ(SendDlgItemMessage(dialog, idOperator, CB_GETCURSEL, 0, 0), 2);
     char text[16];
@@ -285,9 +295,11 @@ TEST_F(DialogTest, DialogWithoutAnAnswerEndsWithZero) {
 
 TEST_F(DialogTest, DirectoryListsChangeDirectoryAndPick) {
   const std::filesystem::path saved = std::filesystem::current_path();
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("vantorix-dirlist-" + std::to_string(getpid()));
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("vantorix-dirlist-" + std::to_string(getpid()));
   std::filesystem::create_directories(root / "data" / "old");
-  for (const char* name : {"PEOPLE.DBF", "orders.dbf", "notes.txt"}) std::ofstream(root / "data" / name) << "x";
+  for (const char* name : {"PEOPLE.DBF", "orders.dbf", "notes.txt"})
+    std::ofstream(root / "data" / name) << "x";
   std::ofstream(root / "data" / ".hidden.dbf") << "x";
   run([&root](const platform_test::ModalInfo& info) {
     HWND dialog = info.window;
@@ -296,7 +308,8 @@ TEST_F(DialogTest, DirectoryListsChangeDirectoryAndPick) {
     EXPECT_EQ(DlgDirList(dialog, spec, idFiles, idPath, 0), 1);
     EXPECT_STREQ(spec, "*.dbf");
     EXPECT_EQ(std::filesystem::current_path(), root / "data");
-    EXPECT_EQ(platform_test::listItems(dialog, idFiles), (std::vector<std::string>{"orders.dbf", "PEOPLE.DBF"}));
+    EXPECT_EQ(platform_test::listItems(dialog, idFiles),
+              (std::vector<std::string>{"orders.dbf", "PEOPLE.DBF"}));
     char shown[512];
     GetDlgItemText(dialog, idPath, shown, sizeof shown);
     EXPECT_EQ(std::string(shown), (root / "data").string());
@@ -321,15 +334,17 @@ TEST_F(DialogTest, DirectoryListsChangeDirectoryAndPick) {
     std::snprintf(spec, sizeof spec, "%s/data/*.*", root.string().c_str());
     DlgDirList(dialog, spec, idFiles, idPath, DDL_DIRECTORY);  // files and directories
     EXPECT_EQ(platform_test::listItems(dialog, idFiles).size(), 5u);
-    platform_test::selectListItem(
-        dialog, idFiles, static_cast<int>(SendDlgItemMessage(dialog, idFiles, LB_FINDSTRING, -1, reinterpret_cast<LPARAM>("notes"))));
+    platform_test::selectListItem(dialog, idFiles,
+                                  static_cast<int>(SendDlgItemMessage(dialog, idFiles, LB_FINDSTRING, -1,
+                                                                      reinterpret_cast<LPARAM>("notes"))));
     EXPECT_EQ(DlgDirSelect(dialog, picked, idFiles), 0);
     EXPECT_STREQ(picked, "notes.txt");
     char small[8];
     EXPECT_EQ(DlgDirSelectEx(dialog, small, sizeof small, idFiles), 0);
     EXPECT_STREQ(small, "");  // never a cut name
     char large[300];
-    const int old = static_cast<int>(SendDlgItemMessage(dialog, idFiles, LB_FINDSTRING, -1, reinterpret_cast<LPARAM>("[old]")));
+    const int old = static_cast<int>(
+        SendDlgItemMessage(dialog, idFiles, LB_FINDSTRING, -1, reinterpret_cast<LPARAM>("[old]")));
     platform_test::selectListItem(dialog, idFiles, old);
     EXPECT_EQ(DlgDirSelectEx(dialog, large, sizeof large, idFiles), 1);
     EXPECT_STREQ(large, "old/");
@@ -375,7 +390,7 @@ class MenuTest : public LayerTest {
 TEST_F(MenuTest, ItemsChangeByCommandAndByPosition) {
   EXPECT_EQ(GetMenuItemCount(file()), 4);
   EXPECT_EQ(GetMenuItemID(file(), 3), 99u);
-  EXPECT_EQ(GetMenuItemID(menu, 0), 0xFFFFFFFFu);  // a popup
+  EXPECT_EQ(GetMenuItemID(menu, 0), 0xFFFFFFFFu);                             // a popup
   EXPECT_EQ(EnableMenuItem(menu, 12, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);  // found in its popup
   EXPECT_EQ(EnableMenuItem(menu, 4242, MF_BYCOMMAND | MF_ENABLED), -1);
   HMENU view = GetSubMenu(menu, 1);
@@ -434,8 +449,8 @@ TEST_F(MenuTest, AcceleratorsComeFirstAndSkipGrayedItems) {
     std::vector<WPARAM> commands;
   } cases[] = {
       {VK_F12, {.control = true}, {11}},
-      {VK_F12, {}, {}},        // without Ctrl it is no accelerator
-      {VK_F4, {}, {}},         // Structure is grayed
+      {VK_F12, {}, {}},            // without Ctrl it is no accelerator
+      {VK_F4, {}, {}},             // Structure is grayed
       {'F', {.alt = true}, {82}},  // the accelerator, not the File menu's mnemonic
   };
   for (const auto& entry : cases) {

@@ -63,8 +63,8 @@ class LayerTest : public ::testing::Test {
   }
 
   HWND createShown(int width = 400, int height = 300, HMENU menu = nullptr) {
-    HWND window = CreateWindow("LayerTestWindow", "Test", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, width,
-                               height, nullptr, menu, nullptr, nullptr);
+    HWND window = CreateWindow("LayerTestWindow", "Test", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                               width, height, nullptr, menu, nullptr, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     platform_test::pumpEvents();
     return window;

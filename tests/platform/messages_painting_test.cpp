@@ -8,7 +8,9 @@ namespace {
 
 constexpr UINT probeMessage = WM_USER + 7;
 
-void drawLine(HDC dc, int y, const std::string& text) { TextOut(dc, 0, y, text.data(), static_cast<int>(text.size())); }
+void drawLine(HDC dc, int y, const std::string& text) {
+  TextOut(dc, 0, y, text.data(), static_cast<int>(text.size()));
+}
 
 int lineHeightOf(HWND window) {
   HDC dc = GetDC(window);
@@ -21,8 +23,8 @@ int lineHeightOf(HWND window) {
 }  // namespace
 
 TEST_F(LayerTest, CreateWindowSendsCreateBeforeReturningAndSizeAtFirstShow) {
-  HWND window = CreateWindow("LayerTestWindow", "Title", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 300, 200,
-                             nullptr, nullptr, nullptr, nullptr);
+  HWND window = CreateWindow("LayerTestWindow", "Title", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                             300, 200, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   ASSERT_FALSE(received().empty());
   EXPECT_EQ(received().front().message, WM_CREATE);
@@ -46,9 +48,11 @@ TEST_F(LayerTest, CreateAnsweredWithMinusOneGivesNoWindow) {
     *result = -1;
     return true;
   };
-  EXPECT_EQ(CreateWindow("LayerTestWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(CreateWindow("LayerTestWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                         nullptr, nullptr),
             nullptr);
-  EXPECT_EQ(CreateWindow("NoSuchClass", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(CreateWindow("NoSuchClass", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                         nullptr),
             nullptr);
 }
 
@@ -180,7 +184,8 @@ TEST_F(LayerTest, NestedPaintCompletesBeforeTheOuterOneGoesOn) {
   };
   InvalidateRect(window, nullptr, 1);
   UpdateWindow(window);
-  EXPECT_EQ(events, (std::vector<std::string>{"paint begins", "refresh", "paint begins", "paint ends", "paint ends"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"paint begins", "refresh", "paint begins", "paint ends",
+                                              "paint ends"}));
   EXPECT_EQ(platform_test::shownTextLines(window), (std::vector<std::string>{"header", "row 1"}));
   EXPECT_FALSE(GetUpdateRect(window, nullptr, 0));
 }
@@ -226,7 +231,8 @@ class ScrolledSheet {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     for (int row = paint.rcPaint.top / lineHeight; row <= (paint.rcPaint.bottom - 1) / lineHeight; ++row) {
-      for (int column = paint.rcPaint.left / cellWidth; column <= (paint.rcPaint.right - 1) / cellWidth; ++column) {
+      for (int column = paint.rcPaint.left / cellWidth; column <= (paint.rcPaint.right - 1) / cellWidth;
+           ++column) {
         const std::string text = "r" + std::to_string(top + row) + "c" + std::to_string(left + column);
         TextOut(dc, column * cellWidth + 2, row * lineHeight, text.data(), static_cast<int>(text.size()));
       }
@@ -255,7 +261,9 @@ class ScrolledSheet {
 TEST_F(LayerTest, ScrollingByRowsAndColumnsEqualsAFullRepaint) {
   HWND window = createShown(300, 200);
   ScrolledSheet sheet(window);
-  handler() = [&sheet](HWND, UINT message, WPARAM, LPARAM, LRESULT*) { return message == WM_PAINT && sheet.paint(); };
+  handler() = [&sheet](HWND, UINT message, WPARAM, LPARAM, LRESULT*) {
+    return message == WM_PAINT && sheet.paint();
+  };
   sheet.repaintAll();
   const struct {
     int rows;

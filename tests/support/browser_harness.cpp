@@ -8,8 +8,8 @@
 #include "app/browse_cursor.h"
 #include "app/browser_state.h"
 #include "app/open_dialog.h"
-#include "app/platform/test_hooks.h"
 #include "app/platform/program.h"
+#include "app/platform/test_hooks.h"
 #include "app/resources/tabview_resources.h"
 #include "app/shell.h"
 
@@ -20,80 +20,80 @@ namespace {
 HACCEL accelerators = nullptr;
 
 std::string temporaryPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("vantorix-" + name + "-" + std::to_string(getpid()) + ".dbf"))
-        .string();
+  return (std::filesystem::temp_directory_path() /
+          ("vantorix-" + name + "-" + std::to_string(getpid()) + ".dbf"))
+      .string();
 }
 
 }  // namespace
 
 void startBrowser(int clientWidth, int clientHeight) {
-    platform_test::startHeadless();
-    platform_test::resetLayer();
-    startUp(createInstance(tabviewResources()), nullptr, SW_SHOWNORMAL);
-    accelerators = mainAccelerators();
-    platform_test::resizeClient(state.mainWindow, clientWidth, clientHeight);
-    platform_test::pumpEvents();
-    platform_test::clearShownModals();
+  platform_test::startHeadless();
+  platform_test::resetLayer();
+  startUp(createInstance(tabviewResources()), nullptr, SW_SHOWNORMAL);
+  accelerators = mainAccelerators();
+  platform_test::resizeClient(state.mainWindow, clientWidth, clientHeight);
+  platform_test::pumpEvents();
+  platform_test::clearShownModals();
 }
 
 void stopBrowser() {
-    if (state.fileOpen) closeDataFile();
-    platform_test::resetLayer();
-    state = BrowserState{};
+  if (state.fileOpen) closeDataFile();
+  platform_test::resetLayer();
+  state = BrowserState{};
 }
 
 void runMessages() { platform_test::runQueuedMessages(state.mainWindow, accelerators); }
 
 bool openByDialog(const std::string& path) {
-    platform_test::answerNextModal([path](const platform_test::ModalInfo& info) {
-        platform_test::typeText(info.window, idOpenFileName, path);
-        platform_test::clickButton(info.window, idOpenOk);
-        return 0;
-    });
-    SendMessage(state.mainWindow, WM_COMMAND, cmdOpenFile, 0);
-    platform_test::pumpEvents();
-    return state.fileOpen != 0;
+  platform_test::answerNextModal([path](const platform_test::ModalInfo& info) {
+    platform_test::typeText(info.window, idOpenFileName, path);
+    platform_test::clickButton(info.window, idOpenOk);
+    return 0;
+  });
+  SendMessage(state.mainWindow, WM_COMMAND, cmdOpenFile, 0);
+  platform_test::pumpEvents();
+  return state.fileOpen != 0;
 }
 
 void showOpenedFile(const char* path) {
-    std::snprintf(state.dataFileName, sizeof state.dataFileName, "%s", path);
-    enableFileMenus(0);
-    refreshAfterOpen(state.mainWindow);
+  std::snprintf(state.dataFileName, sizeof state.dataFileName, "%s", path);
+  enableFileMenus(0);
+  refreshAfterOpen(state.mainWindow);
 }
 
 void repaintAll() {
-    state.columnPaintMode = 16;
-    state.rowPaintMode = 16;
-    BrowseCursor::goTo(state.topRecord);
-    InvalidateRect(state.mainWindow, nullptr, 1);
-    UpdateWindow(state.mainWindow);
+  state.columnPaintMode = 16;
+  state.rowPaintMode = 16;
+  BrowseCursor::goTo(state.topRecord);
+  InvalidateRect(state.mainWindow, nullptr, 1);
+  UpdateWindow(state.mainWindow);
 }
 
 std::string writeTable(const std::string& name, const std::vector<vx::test::DbfField>& fields,
                        const std::vector<vx::test::DbfRecord>& records) {
-    const std::string path = temporaryPath(name);
-    vx::test::write_bytes(path, vx::test::dbf_image(fields, records));
-    return path;
+  const std::string path = temporaryPath(name);
+  vx::test::write_bytes(path, vx::test::dbf_image(fields, records));
+  return path;
 }
 
 std::string writeMillionTable(int count) {
-    const std::string path = temporaryPath("million-" + std::to_string(count));
-    const std::vector<vx::test::DbfField> fields = {{"ID", 'N', 7, 0},     {"NAME", 'C', 24, 0},
-                                                    {"CITY", 'C', 16, 0},  {"AMOUNT", 'N', 12, 2},
-                                                    {"DUE", 'D', 8, 0},    {"PAID", 'L', 1, 0}};
-    static const char* const cities[] = {"Dresden", "Aachen", "Lyon", "Porto", "Gent", "Brno"};
-    vx::test::DbfStreamWriter writer(path, fields);
-    for (int i = 1; i <= count; ++i) {
-        char amount[16];
-        std::snprintf(amount, sizeof amount, "%.2f", (i * 37 % 100000) / 7.0);
-        char due[16];
-        std::snprintf(due, sizeof due, "%04d%02d%02d", 1980 + i % 40, 1 + i % 12, 1 + i % 28);
-        writer.add({{std::to_string(i), "Name " + std::to_string(i * 7919 % 1000003),
-                     cities[i % 6], amount, due, i % 3 == 0 ? "T" : "F"}});
-    }
-    writer.finish();
-    return path;
+  const std::string path = temporaryPath("million-" + std::to_string(count));
+  const std::vector<vx::test::DbfField> fields = {{"ID", 'N', 7, 0},    {"NAME", 'C', 24, 0},
+                                                  {"CITY", 'C', 16, 0}, {"AMOUNT", 'N', 12, 2},
+                                                  {"DUE", 'D', 8, 0},   {"PAID", 'L', 1, 0}};
+  static const char* const cities[] = {"Dresden", "Aachen", "Lyon", "Porto", "Gent", "Brno"};
+  vx::test::DbfStreamWriter writer(path, fields);
+  for (int i = 1; i <= count; ++i) {
+    char amount[16];
+    std::snprintf(amount, sizeof amount, "%.2f", (i * 37 % 100000) / 7.0);
+    char due[16];
+    std::snprintf(due, sizeof due, "%04d%02d%02d", 1980 + i % 40, 1 + i % 12, 1 + i % 28);
+    writer.add({{std::to_string(i), "Name " + std::to_string(i * 7919 % 1000003), cities[i % 6], amount, due,
+                 i % 3 == 0 ? "T" : "F"}});
+  }
+  writer.finish();
+  return path;
 }
 
 }  // namespace browser_harness

@@ -39,7 +39,8 @@ void put_u32(std::string& image, size_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) image[offset + i] = static_cast<char>((value >> (8 * i)) & 0xff);
 }
 
-std::string dbf_header(const std::vector<DbfField>& fields, uint32_t record_count, uint8_t version, DbfDate date) {
+std::string dbf_header(const std::vector<DbfField>& fields, uint32_t record_count, uint8_t version,
+                       DbfDate date) {
   const int header_length = dbf_header_length(static_cast<int>(fields.size()));
   std::string header(static_cast<size_t>(header_length), '\0');
   header[0] = static_cast<char>(version);
@@ -76,8 +77,8 @@ std::string dbf_record(const std::vector<DbfField>& fields, const DbfRecord& rec
   return bytes;
 }
 
-std::string dbf_image(const std::vector<DbfField>& fields, const std::vector<DbfRecord>& records, uint8_t version,
-                      DbfDate date, bool end_mark) {
+std::string dbf_image(const std::vector<DbfField>& fields, const std::vector<DbfRecord>& records,
+                      uint8_t version, DbfDate date, bool end_mark) {
   std::string image = dbf_header(fields, static_cast<uint32_t>(records.size()), version, date);
   for (const DbfRecord& r : records) image += dbf_record(fields, r);
   if (end_mark) image += '\x1a';

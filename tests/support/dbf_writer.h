@@ -54,8 +54,8 @@ std::string dbf_header(const std::vector<DbfField>& fields, uint32_t record_coun
 std::string dbf_record(const std::vector<DbfField>& fields, const DbfRecord& record);
 
 // The whole file image: header, records, end-of-file mark.
-std::string dbf_image(const std::vector<DbfField>& fields, const std::vector<DbfRecord>& records, uint8_t version = 3,
-                      DbfDate date = {}, bool end_mark = true);
+std::string dbf_image(const std::vector<DbfField>& fields, const std::vector<DbfRecord>& records,
+                      uint8_t version = 3, DbfDate date = {}, bool end_mark = true);
 
 void put_u16(std::string& image, size_t offset, uint16_t value);
 void put_u32(std::string& image, size_t offset, uint32_t value);

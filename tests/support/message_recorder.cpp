@@ -17,6 +17,8 @@ void MessageRecorder::end_program(std::string_view text) {
   throw ProgramEnded(end_text_);
 }
 
-std::string MessageRecorder::last_text() const { return messages_.empty() ? std::string() : messages_.back().text; }
+std::string MessageRecorder::last_text() const {
+  return messages_.empty() ? std::string() : messages_.back().text;
+}
 
 }  // namespace vx::test

@@ -17,23 +17,23 @@ class DataFile;
 namespace vx::test {
 
 struct NtxEntry {
-    std::string key;  // exactly the key size
-    int32_t record = 0;
+  std::string key;  // exactly the key size
+  int32_t record = 0;
 };
 
 struct NtxLayout {
-    std::string expression;
-    uint16_t key_size = 10;
-    uint16_t key_decimals = 0;
-    uint16_t signature = 6;
-    int16_t version = 1;
-    // Item slots a block has; 0 means as many as fit in a block (rounded down to even).
-    uint16_t max_items = 0;
-    // Keys written into each block; 0 means max_items. Fewer keys make deeper trees.
-    uint16_t fill = 0;
-    // Place the items of each block in the reverse order of their slots, so that a reader
-    // that ignores the slot offsets reads the keys backwards.
-    bool reverse_item_order = false;
+  std::string expression;
+  uint16_t key_size = 10;
+  uint16_t key_decimals = 0;
+  uint16_t signature = 6;
+  int16_t version = 1;
+  // Item slots a block has; 0 means as many as fit in a block (rounded down to even).
+  uint16_t max_items = 0;
+  // Keys written into each block; 0 means max_items. Fewer keys make deeper trees.
+  uint16_t fill = 0;
+  // Place the items of each block in the reverse order of their slots, so that a reader
+  // that ignores the slot offsets reads the keys backwards.
+  bool reverse_item_order = false;
 };
 
 // The number of item slots that fit in one block for this key size, as real writers choose it.

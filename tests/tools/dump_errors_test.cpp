@@ -15,17 +15,17 @@ namespace {
 const char usage_start[] = "usage: vantorix-dump [OPTIONS] FILE[.DBF]";
 
 struct BadOptionCase {
-    const char* label;
-    std::vector<std::string> args;
+  const char* label;
+  std::vector<std::string> args;
 };
 
 class BadOptionTest : public ::testing::TestWithParam<BadOptionCase> {};
 
 TEST_P(BadOptionTest, ExitsTwoWithTheUsageLine) {
-    DumpRun run = run_dump(GetParam().args);
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(usage_start), std::string::npos) << run.err;
+  DumpRun run = run_dump(GetParam().args);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(usage_start), std::string::npos) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,72 +45,87 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionCase{"where_without_field", {"-w", ">= 3", "test.dbf"}},
                       BadOptionCase{"key_without_index", {"--key", "--no-group", "test.dbf"}},
                       BadOptionCase{"seek_without_index", {"-k", "A", "--no-group", "test.dbf"}},
-                      BadOptionCase{"key_not_in_code_page", {"-k", "\xE2\x82\xAC", "--codepage", "437", "-i", "tlast", "test.dbf"}}),
+                      BadOptionCase{"key_not_in_code_page",
+                                    {"-k", "\xE2\x82\xAC", "--codepage", "437", "-i", "tlast", "test.dbf"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct EngineErrorCase {
-    const char* label;
-    std::vector<std::string> args;
-    std::vector<std::string> message;  // the engine's lines
+  const char* label;
+  std::vector<std::string> args;
+  std::vector<std::string> message;  // the engine's lines
 };
 
 class EngineErrorTest : public ::testing::TestWithParam<EngineErrorCase> {};
 
 TEST_P(EngineErrorTest, PrintsTheEngineMessageAndExitsOne) {
-    DumpRun run = run_dump(GetParam().args);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(lines_of(run.err), GetParam().message);
+  DumpRun run = run_dump(GetParam().args);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(lines_of(run.err), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, EngineErrorTest,
-    ::testing::Values(
-        EngineErrorCase{"missing_table", {"nothere.dbf"}, {"Error # -60", "Opening File", "File Name:", "NOTHERE.DBF"}},
-        EngineErrorCase{"missing_index", {"-i", "nothere", "test.dbf"}, {"Error # -60", "Opening File", "File Name:", "NOTHERE.NTX"}},
-        EngineErrorCase{"index_as_table", {"tlast.ntx"}, {"Error #-200", "File is not a Data File", "TLAST.NTX"}},
-        EngineErrorCase{"table_as_index", {"-i", "test.dbf", "test.dbf"}, {"Error #-310", "Not a Correct Index File", "TEST.DBF"}},
-        EngineErrorCase{"index_of_another_table", {"-i", "bname", "test.dbf"}, {"Error #-210", "Unrecognized Field Name", "NAME"}},
-        EngineErrorCase{"unknown_field", {"-f", "LAST,NOPE", "test.dbf"}, {"Error #-210", "Unrecognized Field Name", "NOPE"}},
-        EngineErrorCase{"unknown_condition_field", {"-w", "NOPE = 1", "test.dbf"}, {"Error #-210", "Unrecognized Field Name", "NOPE"}}),
+    ::testing::Values(EngineErrorCase{"missing_table",
+                                      {"nothere.dbf"},
+                                      {"Error # -60", "Opening File", "File Name:", "NOTHERE.DBF"}},
+                      EngineErrorCase{"missing_index",
+                                      {"-i", "nothere", "test.dbf"},
+                                      {"Error # -60", "Opening File", "File Name:", "NOTHERE.NTX"}},
+                      EngineErrorCase{"index_as_table",
+                                      {"tlast.ntx"},
+                                      {"Error #-200", "File is not a Data File", "TLAST.NTX"}},
+                      EngineErrorCase{"table_as_index",
+                                      {"-i", "test.dbf", "test.dbf"},
+                                      {"Error #-310", "Not a Correct Index File", "TEST.DBF"}},
+                      EngineErrorCase{"index_of_another_table",
+                                      {"-i", "bname", "test.dbf"},
+                                      {"Error #-210", "Unrecognized Field Name", "NAME"}},
+                      EngineErrorCase{"unknown_field",
+                                      {"-f", "LAST,NOPE", "test.dbf"},
+                                      {"Error #-210", "Unrecognized Field Name", "NOPE"}},
+                      EngineErrorCase{"unknown_condition_field",
+                                      {"-w", "NOPE = 1", "test.dbf"},
+                                      {"Error #-210", "Unrecognized Field Name", "NOPE"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A damaged table: a copy of test.dbf whose header claims a record length the fields do not
 // give, and one cut inside its field descriptors.
 TEST(DamagedTable, GetsTheEngineMessage) {
-    const std::string image = read_whole_file(fixture("test.dbf"));
-    struct Damage {
-        std::string name;
-        std::string bytes;
-        std::string message_start;
-    };
-    std::string wrong_length = image;
-    vx::test::put_u16(wrong_length, 10, 199);
-    std::vector<Damage> damages = {
-        {scratch_path("wrong-length.dbf"), wrong_length, "Error #-200\nFile is not a Data File\n"},
-        {scratch_path("cut.dbf"), image.substr(0, 100), "Error # -70\nReading File\n"},
-        {scratch_path("no-header.dbf"), std::string(), "Error # -70\nReading File\n"},
-    };
-    for (const Damage& damage : damages) {
-        ASSERT_TRUE(vx::test::write_bytes(damage.name, damage.bytes));
-        DumpRun run = run_dump({damage.name});
-        EXPECT_EQ(run.exit_code, 1) << damage.name;
-        EXPECT_EQ(run.out, "") << damage.name;
-        EXPECT_EQ(run.err.rfind(damage.message_start, 0), 0u) << damage.name << ": " << run.err;
-        std::remove(damage.name.c_str());
-    }
+  const std::string image = read_whole_file(fixture("test.dbf"));
+  struct Damage {
+    std::string name;
+    std::string bytes;
+    std::string message_start;
+  };
+  std::string wrong_length = image;
+  vx::test::put_u16(wrong_length, 10, 199);
+  std::vector<Damage> damages = {
+      {scratch_path("wrong-length.dbf"), wrong_length, "Error #-200\nFile is not a Data File\n"},
+      {scratch_path("cut.dbf"), image.substr(0, 100), "Error # -70\nReading File\n"},
+      {scratch_path("no-header.dbf"), std::string(), "Error # -70\nReading File\n"},
+  };
+  for (const Damage& damage : damages) {
+    ASSERT_TRUE(vx::test::write_bytes(damage.name, damage.bytes));
+    DumpRun run = run_dump({damage.name});
+    EXPECT_EQ(run.exit_code, 1) << damage.name;
+    EXPECT_EQ(run.out, "") << damage.name;
+    EXPECT_EQ(run.err.rfind(damage.message_start, 0), 0u) << damage.name << ": " << run.err;
+    std::remove(damage.name.c_str());
+  }
 }
 
 TEST(Help, ListsTheOptionsAndExitsZero) {
-    DumpRun run = run_dump({"--help"});
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out.rfind(usage_start, 0), 0u);
-    for (const char* option : {"--structure", "--index", "--reverse", "--seek", "--exact", "--where", "--limit",
-                               "--fields", "--recno", "--deleted", "--format", "--key", "--codepage", "--no-group"})
-        EXPECT_NE(run.out.find(option), std::string::npos) << option;
-    DumpRun version = run_dump({"--version"});
-    EXPECT_EQ(version.exit_code, 0);
-    EXPECT_EQ(version.out.rfind("vantorix-dump ", 0), 0u);
+  DumpRun run = run_dump({"--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out.rfind(usage_start, 0), 0u);
+  for (const char* option :
+       {"--structure", "--index", "--reverse", "--seek", "--exact", "--where", "--limit", "--fields",
+        "--recno", "--deleted", "--format", "--key", "--codepage", "--no-group"})
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  DumpRun version = run_dump({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out.rfind("vantorix-dump ", 0), 0u);
 }
 
 }  // namespace

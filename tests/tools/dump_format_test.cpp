@@ -15,146 +15,156 @@ namespace {
 
 // Values that need quoting, escaping, normalising or null.
 class FormatTable : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        using vx::test::DbfField;
-        using vx::test::DbfRecord;
-        const std::vector<DbfField> fields = {
-            {"NAME", 'C', 12, 0}, {"QTY", 'N', 6, 2}, {"WHEN", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"MEMO", 'M', 10, 0}};
-        const std::vector<DbfRecord> records = {
-            {{"say \"hi\", ok", "1.50", "19910315", "T", "12"}, false},
-            {{"a\tb\\c", "", "", "?", ""}, false},
-            {{"line\r\nnext", ".5", "19910230", "f", ""}, true},
-            {{"  lead", "-3", "20000229", "n", "007"}, false},
-        };
-        path = scratch_path("formats.dbf");
-        ASSERT_TRUE(vx::test::write_bytes(path, vx::test::dbf_image(fields, records)));
-    }
-    static void TearDownTestSuite() { std::remove(path.c_str()); }
+ protected:
+  static void SetUpTestSuite() {
+    using vx::test::DbfField;
+    using vx::test::DbfRecord;
+    const std::vector<DbfField> fields = {{"NAME", 'C', 12, 0},
+                                          {"QTY", 'N', 6, 2},
+                                          {"WHEN", 'D', 8, 0},
+                                          {"OK", 'L', 1, 0},
+                                          {"MEMO", 'M', 10, 0}};
+    const std::vector<DbfRecord> records = {
+        {{"say \"hi\", ok", "1.50", "19910315", "T", "12"}, false},
+        {{"a\tb\\c", "", "", "?", ""}, false},
+        {{"line\r\nnext", ".5", "19910230", "f", ""}, true},
+        {{"  lead", "-3", "20000229", "n", "007"}, false},
+    };
+    path = scratch_path("formats.dbf");
+    ASSERT_TRUE(vx::test::write_bytes(path, vx::test::dbf_image(fields, records)));
+  }
+  static void TearDownTestSuite() { std::remove(path.c_str()); }
 
-    static DumpRun dump(const char* format, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--format", format};
-        args.insert(args.end(), extra.begin(), extra.end());
-        args.push_back(path);
-        return run_dump(args);
-    }
+  static DumpRun dump(const char* format, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--format", format};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(path);
+    return run_dump(args);
+  }
 
-    static inline std::string path;
+  static inline std::string path;
 };
 
 TEST_F(FormatTable, CsvQuotesAsRfc4180WithCrLf) {
-    DumpRun run = dump("csv", {"--deleted"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "deleted,NAME,QTY,WHEN,OK,MEMO\r\n"
-              ",\"say \"\"hi\"\", ok\",1.50,19910315,T,12\r\n"
-              ",a\tb\\c,,,?,\r\n"
-              "*,\"line\r\nnext\",.5,19910230,f,\r\n"
-              ",lead,-3,20000229,n,007\r\n");
+  DumpRun run = dump("csv", {"--deleted"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "deleted,NAME,QTY,WHEN,OK,MEMO\r\n"
+            ",\"say \"\"hi\"\", ok\",1.50,19910315,T,12\r\n"
+            ",a\tb\\c,,,?,\r\n"
+            "*,\"line\r\nnext\",.5,19910230,f,\r\n"
+            ",lead,-3,20000229,n,007\r\n");
 }
 
 TEST_F(FormatTable, TsvEscapesTabsBreaksAndBackslashes) {
-    DumpRun run = dump("tsv");
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "NAME\tQTY\tWHEN\tOK\tMEMO\n"
-              "say \"hi\", ok\t1.50\t19910315\tT\t12\n"
-              "a\\tb\\\\c\t\t\t?\t\n"
-              "line\\r\\nnext\t.5\t19910230\tf\t\n"
-              "lead\t-3\t20000229\tn\t007\n");
+  DumpRun run = dump("tsv");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "NAME\tQTY\tWHEN\tOK\tMEMO\n"
+            "say \"hi\", ok\t1.50\t19910315\tT\t12\n"
+            "a\\tb\\\\c\t\t\t?\t\n"
+            "line\\r\\nnext\t.5\t19910230\tf\t\n"
+            "lead\t-3\t20000229\tn\t007\n");
 }
 
 TEST_F(FormatTable, JsonLinesWithTypedValues) {
-    DumpRun run = dump("json", {"--recno", "--deleted"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "{\"recno\":1,\"deleted\":false,\"NAME\":\"say \\\"hi\\\", ok\",\"QTY\":1.50,\"WHEN\":\"1991-03-15\",\"OK\":true,\"MEMO\":12}\n"
-              "{\"recno\":2,\"deleted\":false,\"NAME\":\"a\\tb\\\\c\",\"QTY\":null,\"WHEN\":null,\"OK\":null,\"MEMO\":null}\n"
-              // 30 February is no date: shown as it stands.
-              "{\"recno\":3,\"deleted\":true,\"NAME\":\"line\\r\\nnext\",\"QTY\":0.5,\"WHEN\":\"19910230\",\"OK\":false,\"MEMO\":null}\n"
-              "{\"recno\":4,\"deleted\":false,\"NAME\":\"  lead\",\"QTY\":-3,\"WHEN\":\"2000-02-29\",\"OK\":false,\"MEMO\":7}\n");
+  DumpRun run = dump("json", {"--recno", "--deleted"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "{\"recno\":1,\"deleted\":false,\"NAME\":\"say \\\"hi\\\", "
+            "ok\",\"QTY\":1.50,\"WHEN\":\"1991-03-15\",\"OK\":true,\"MEMO\":12}\n"
+            "{\"recno\":2,\"deleted\":false,\"NAME\":\"a\\tb\\\\c\",\"QTY\":null,\"WHEN\":null,\"OK\":null,"
+            "\"MEMO\":null}\n"
+            // 30 February is no date: shown as it stands.
+            "{\"recno\":3,\"deleted\":true,\"NAME\":\"line\\r\\nnext\",\"QTY\":0.5,\"WHEN\":\"19910230\","
+            "\"OK\":false,\"MEMO\":null}\n"
+            "{\"recno\":4,\"deleted\":false,\"NAME\":\"  "
+            "lead\",\"QTY\":-3,\"WHEN\":\"2000-02-29\",\"OK\":false,\"MEMO\":7}\n");
 }
 
 TEST_F(FormatTable, TableAlignsColumnsAsTheGridShowsThem) {
-    DumpRun run = dump("table", {"--recno"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{
-                                     "recno  NAME             QTY  WHEN      OK  MEMO",
-                                     "-----  ------------  ------  --------  --  ----",
-                                     "    1  say \"hi\", ok    1.50  03/15/91  T   memo",
-                                     "    2  a b\\c                   /  /    ?   memo",  // a blank date
-                                     "    3  line  next        .5  02/30/91  f   memo",
-                                     "    4    lead            -3  02/29/00  n   memo",
-                                 }));
+  DumpRun run = dump("table", {"--recno"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{
+                                   "recno  NAME             QTY  WHEN      OK  MEMO",
+                                   "-----  ------------  ------  --------  --  ----",
+                                   "    1  say \"hi\", ok    1.50  03/15/91  T   memo",
+                                   "    2  a b\\c                   /  /    ?   memo",  // a blank date
+                                   "    3  line  next        .5  02/30/91  f   memo",
+                                   "    4    lead            -3  02/29/00  n   memo",
+                               }));
 }
 
 TEST(Formats, DefaultIsCsvWhenNotWritingToATerminal) {
-    DumpRun run = run_dump({"--no-group", "-n", "1", "-f", "FIRST,LAST", "test.dbf"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "FIRST,LAST\r\nHomer,Simpson\r\n");
+  DumpRun run = run_dump({"--no-group", "-n", "1", "-f", "FIRST,LAST", "test.dbf"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "FIRST,LAST\r\nHomer,Simpson\r\n");
 }
 
 TEST(Formats, DefaultIsTheTableOnATerminal) {
-    DumpRun run = run_dump_on_terminal({"--no-group", "-n", "1", "-f", "FIRST,AGE", "test.dbf"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "FIRST                 AGE\n--------------------  ---\nHomer                   6\n");
+  DumpRun run = run_dump_on_terminal({"--no-group", "-n", "1", "-f", "FIRST,AGE", "test.dbf"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "FIRST                 AGE\n--------------------  ---\nHomer                   6\n");
 }
 
 TEST(Formats, FixtureValuesInEachFormat) {
-    // Record 50 of big.dbf: a comma and a u with diaeresis (129 in 850) in NAME, a blank date.
-    const std::vector<std::string> args = {"-w", "ID = 50", "--codepage", "850", "big.dbf"};
-    struct Expected {
-        const char* format;
-        std::string line;
-    };
-    const std::vector<Expected> expected = {
-        {"csv", "50,\"Nguyen, M\xC3\xBCller 7003\",Aachen,2364.48,,F,\r"},
-        {"tsv", "50\tNguyen, M\xC3\xBCller 7003\tAachen\t2364.48\t\tF\t"},
-        {"json", "{\"ID\":50,\"NAME\":\"Nguyen, M\xC3\xBCller 7003\",\"CITY\":\"Aachen\",\"AMOUNT\":2364.48,"
-                 "\"DUE\":null,\"PAID\":false,\"NOTE\":null}"},
-    };
-    for (const Expected& e : expected) {
-        std::vector<std::string> full = {"--format", e.format};
-        full.insert(full.end(), args.begin(), args.end());
-        DumpRun run = run_dump(full);
-        ASSERT_EQ(run.exit_code, 0) << run.err;
-        std::vector<std::string> lines = lines_of(run.out);
-        ASSERT_EQ(lines.size(), std::string(e.format) == "json" ? 1u : 2u) << run.out;  // json has no header
-        EXPECT_EQ(lines.back(), e.line) << e.format;
-    }
+  // Record 50 of big.dbf: a comma and a u with diaeresis (129 in 850) in NAME, a blank date.
+  const std::vector<std::string> args = {"-w", "ID = 50", "--codepage", "850", "big.dbf"};
+  struct Expected {
+    const char* format;
+    std::string line;
+  };
+  const std::vector<Expected> expected = {
+      {"csv", "50,\"Nguyen, M\xC3\xBCller 7003\",Aachen,2364.48,,F,\r"},
+      {"tsv", "50\tNguyen, M\xC3\xBCller 7003\tAachen\t2364.48\t\tF\t"},
+      {"json",
+       "{\"ID\":50,\"NAME\":\"Nguyen, M\xC3\xBCller 7003\",\"CITY\":\"Aachen\",\"AMOUNT\":2364.48,"
+       "\"DUE\":null,\"PAID\":false,\"NOTE\":null}"},
+  };
+  for (const Expected& e : expected) {
+    std::vector<std::string> full = {"--format", e.format};
+    full.insert(full.end(), args.begin(), args.end());
+    DumpRun run = run_dump(full);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), std::string(e.format) == "json" ? 1u : 2u) << run.out;  // json has no header
+    EXPECT_EQ(lines.back(), e.line) << e.format;
+  }
 }
 
 TEST(Formats, MemoAndDatesInTheTable) {
-    DumpRun run = run_dump({"--format", "table", "-n", "1", "-w", "ID = 7", "-f", "ID,DUE,NOTE", "big.dbf"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    const DbfBytes dbf = read_dbf(fixture("big.dbf"));
-    const std::string due = dbf.value(7, "DUE");
-    ASSERT_NE(trimmed(dbf.value(7, "NOTE")), "");  // it has a memo block
-    EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{
-                                     "    ID  DUE       NOTE",
-                                     "------  --------  ----",
-                                     "     7  " + due.substr(4, 2) + "/" + due.substr(6, 2) + "/" + due.substr(2, 2) + "  memo",
-                                 }));
-    DumpRun csv = run_dump({"--format", "csv", "-w", "ID = 7", "-f", "NOTE", "big.dbf"});
-    EXPECT_EQ(lines_of(csv.out).back(), trimmed(dbf.value(7, "NOTE")) + "\r");
+  DumpRun run = run_dump({"--format", "table", "-n", "1", "-w", "ID = 7", "-f", "ID,DUE,NOTE", "big.dbf"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const DbfBytes dbf = read_dbf(fixture("big.dbf"));
+  const std::string due = dbf.value(7, "DUE");
+  ASSERT_NE(trimmed(dbf.value(7, "NOTE")), "");  // it has a memo block
+  EXPECT_EQ(lines_of(run.out),
+            (std::vector<std::string>{
+                "    ID  DUE       NOTE",
+                "------  --------  ----",
+                "     7  " + due.substr(4, 2) + "/" + due.substr(6, 2) + "/" + due.substr(2, 2) + "  memo",
+            }));
+  DumpRun csv = run_dump({"--format", "csv", "-w", "ID = 7", "-f", "NOTE", "big.dbf"});
+  EXPECT_EQ(lines_of(csv.out).back(), trimmed(dbf.value(7, "NOTE")) + "\r");
 }
 
 TEST(Formats, CodePageOfStoredText) {
-    struct Case {
-        const char* code_page;
-        std::string name;  // record 2's NAME in UTF-8
-    };
-    const std::vector<Case> cases = {
-        {"850", "Nguyen, M\xC3\xBCller 5865"},         // 129 is u with diaeresis in 850
-        {"437", "Nguyen, M\xC3\xBCller 5865"},         // and in 437
-        {"1252", "Nguyen, M\xEF\xBF\xBDller 5865"},    // 1252 leaves 129 undefined: U+FFFD
-        {"ISO-8859-1", "Nguyen, M\xC2\x81ller 5865"},  // a name the converter knows
-    };
-    for (const Case& c : cases) {
-        DumpRun run = run_dump({"--format", "tsv", "-w", "ID = 2", "-f", "NAME", "--codepage", c.code_page, "big.dbf"});
-        ASSERT_EQ(run.exit_code, 0) << run.err;
-        EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{"NAME", c.name})) << c.code_page;
-    }
+  struct Case {
+    const char* code_page;
+    std::string name;  // record 2's NAME in UTF-8
+  };
+  const std::vector<Case> cases = {
+      {"850", "Nguyen, M\xC3\xBCller 5865"},         // 129 is u with diaeresis in 850
+      {"437", "Nguyen, M\xC3\xBCller 5865"},         // and in 437
+      {"1252", "Nguyen, M\xEF\xBF\xBDller 5865"},    // 1252 leaves 129 undefined: U+FFFD
+      {"ISO-8859-1", "Nguyen, M\xC2\x81ller 5865"},  // a name the converter knows
+  };
+  for (const Case& c : cases) {
+    DumpRun run =
+        run_dump({"--format", "tsv", "-w", "ID = 2", "-f", "NAME", "--codepage", c.code_page, "big.dbf"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{"NAME", c.name})) << c.code_page;
+  }
 }
 
 }  // namespace

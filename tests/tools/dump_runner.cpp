@@ -17,22 +17,22 @@ namespace {
 
 // A temporary file that collects one output stream of the child.
 class CaptureFile {
-public:
-    CaptureFile() {
-        char pattern[] = "/tmp/vantorix-dump-test-XXXXXX";
-        fd_ = ::mkstemp(pattern);
-        path_ = pattern;
-    }
-    ~CaptureFile() {
-        if (fd_ >= 0) ::close(fd_);
-        ::unlink(path_.c_str());
-    }
-    int fd() const { return fd_; }
-    std::string contents() const { return read_whole_file(path_); }
+ public:
+  CaptureFile() {
+    char pattern[] = "/tmp/vantorix-dump-test-XXXXXX";
+    fd_ = ::mkstemp(pattern);
+    path_ = pattern;
+  }
+  ~CaptureFile() {
+    if (fd_ >= 0) ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  int fd() const { return fd_; }
+  std::string contents() const { return read_whole_file(path_); }
 
-private:
-    int fd_ = -1;
-    std::string path_;
+ private:
+  int fd_ = -1;
+  std::string path_;
 };
 
 }  // namespace
@@ -40,7 +40,7 @@ private:
 std::string fixture(const std::string& name) { return std::string(VANTORIX_FIXTURES_DIR) + "/" + name; }
 
 std::string scratch_path(const std::string& name) {
-    return "/tmp/vantorix-dump-test-" + std::to_string(::getpid()) + "-" + name;
+  return "/tmp/vantorix-dump-test-" + std::to_string(::getpid()) + "-" + name;
 }
 
 namespace {
@@ -48,79 +48,79 @@ namespace {
 // Starts the program with the given descriptor as its standard output and the capture file as
 // its standard error; returns the child's id.
 pid_t start_dump(const std::vector<std::string>& args, int out_fd, int err_fd) {
-    std::vector<char*> argv;
-    std::string program = VANTORIX_DUMP_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t child = ::fork();
-    if (child == 0) {
-        int null_in = ::open("/dev/null", O_RDONLY);
-        ::dup2(null_in, 0);
-        ::dup2(out_fd, 1);
-        ::dup2(err_fd, 2);
-        if (::chdir(VANTORIX_FIXTURES_DIR) != 0) ::_exit(126);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return child;
+  std::vector<char*> argv;
+  std::string program = VANTORIX_DUMP_BINARY;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    int null_in = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_in, 0);
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    if (::chdir(VANTORIX_FIXTURES_DIR) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return child;
 }
 
 int wait_for(pid_t child) {
-    int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) return WEXITSTATUS(status);
-    return -1;
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) return WEXITSTATUS(status);
+  return -1;
 }
 
 }  // namespace
 
 DumpRun run_dump(const std::vector<std::string>& args) {
-    CaptureFile out, err;
-    DumpRun run;
-    run.exit_code = wait_for(start_dump(args, out.fd(), err.fd()));
-    run.out = out.contents();
-    run.err = err.contents();
-    return run;
+  CaptureFile out, err;
+  DumpRun run;
+  run.exit_code = wait_for(start_dump(args, out.fd(), err.fd()));
+  run.out = out.contents();
+  run.err = err.contents();
+  return run;
 }
 
 DumpRun run_dump_on_terminal(const std::vector<std::string>& args) {
-    CaptureFile err;
-    DumpRun run;
-    int controller = -1, terminal = -1;
-    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return run;
-    termios mode{};
-    ::tcgetattr(terminal, &mode);
-    ::cfmakeraw(&mode);
-    ::tcsetattr(terminal, TCSANOW, &mode);
-    pid_t child = start_dump(args, terminal, err.fd());
-    ::close(terminal);
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(controller, chunk, sizeof chunk)) > 0) run.out.append(chunk, static_cast<size_t>(n));
-    ::close(controller);  // the read ends (EIO) once the child has closed the terminal
-    run.exit_code = wait_for(child);
-    run.err = err.contents();
-    return run;
+  CaptureFile err;
+  DumpRun run;
+  int controller = -1, terminal = -1;
+  if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return run;
+  termios mode{};
+  ::tcgetattr(terminal, &mode);
+  ::cfmakeraw(&mode);
+  ::tcsetattr(terminal, TCSANOW, &mode);
+  pid_t child = start_dump(args, terminal, err.fd());
+  ::close(terminal);
+  char chunk[4096];
+  ssize_t n;
+  while ((n = ::read(controller, chunk, sizeof chunk)) > 0) run.out.append(chunk, static_cast<size_t>(n));
+  ::close(controller);  // the read ends (EIO) once the child has closed the terminal
+  run.exit_code = wait_for(child);
+  run.err = err.contents();
+  return run;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
 }
 
 std::vector<std::string> record_numbers(const DumpRun& run) {
-    std::vector<std::string> numbers;
-    std::vector<std::string> lines = lines_of(run.out);
-    for (size_t i = 1; i < lines.size(); ++i) numbers.push_back(split(lines[i], '\t')[0]);
-    return numbers;
+  std::vector<std::string> numbers;
+  std::vector<std::string> lines = lines_of(run.out);
+  for (size_t i = 1; i < lines.size(); ++i) numbers.push_back(split(lines[i], '\t')[0]);
+  return numbers;
 }
 
 }  // namespace vx::dump_test

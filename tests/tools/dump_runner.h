@@ -7,9 +7,9 @@
 namespace vx::dump_test {
 
 struct DumpRun {
-    int exit_code = -1;  // -1 when the program did not end normally
-    std::string out;
-    std::string err;
+  int exit_code = -1;  // -1 when the program did not end normally
+  std::string out;
+  std::string err;
 };
 
 // The program's arguments after its name; the working directory is the fixtures directory,

@@ -17,15 +17,15 @@ namespace {
 int sign(int x) { return x < 0 ? -1 : x > 0 ? 1 : 0; }
 
 std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
 }
 
 struct Operator {
-    const char* word;
-    const char* symbol;
-    std::function<bool(int)> accepts;
+  const char* word;
+  const char* symbol;
+  std::function<bool(int)> accepts;
 };
 
 const std::vector<Operator> operators = {
@@ -35,9 +35,9 @@ const std::vector<Operator> operators = {
 };
 
 struct ConditionCase {
-    const char* field;
-    const char* typed;                                      // the value as typed
-    std::function<int(const std::string& stored)> outcome;  // the record against the value
+  const char* field;
+  const char* typed;                                      // the value as typed
+  std::function<int(const std::string& stored)> outcome;  // the record against the value
 };
 
 // The three fields and what the comparison must find, from the stored bytes.
@@ -51,92 +51,110 @@ const std::vector<ConditionCase> conditions = {
 };
 
 TEST(Where, EveryOperatorOnTextNumberAndDate) {
-    const DbfBytes dbf = read_dbf(fixture("test.dbf"));
-    for (const ConditionCase& condition : conditions) {
-        for (const Operator& op : operators) {
-            std::vector<std::string> expected;
-            for (int32_t n = 1; n <= dbf.record_count; ++n)
-                if (op.accepts(condition.outcome(dbf.value(n, condition.field)))) expected.push_back(std::to_string(n));
-            ASSERT_FALSE(expected.empty()) << "a case that finds nothing shows little";
-            for (const char* name : {op.word, op.symbol}) {
-                std::string where = std::string(condition.field) + " " + name + " " + condition.typed;
-                DumpRun run = run_dump({"--no-group", "-w", where, "--format", "tsv", "--recno", "test.dbf"});
-                ASSERT_EQ(run.exit_code, 0) << where << ": " << run.err;
-                EXPECT_EQ(record_numbers(run), expected) << where;
-            }
-        }
+  const DbfBytes dbf = read_dbf(fixture("test.dbf"));
+  for (const ConditionCase& condition : conditions) {
+    for (const Operator& op : operators) {
+      std::vector<std::string> expected;
+      for (int32_t n = 1; n <= dbf.record_count; ++n)
+        if (op.accepts(condition.outcome(dbf.value(n, condition.field))))
+          expected.push_back(std::to_string(n));
+      ASSERT_FALSE(expected.empty()) << "a case that finds nothing shows little";
+      for (const char* name : {op.word, op.symbol}) {
+        std::string where = std::string(condition.field) + " " + name + " " + condition.typed;
+        DumpRun run = run_dump({"--no-group", "-w", where, "--format", "tsv", "--recno", "test.dbf"});
+        ASSERT_EQ(run.exit_code, 0) << where << ": " << run.err;
+        EXPECT_EQ(record_numbers(run), expected) << where;
+      }
     }
+  }
 }
 
 struct MatchCase {
-    const char* label;
-    std::vector<std::string> args;
-    std::function<bool(const std::string& last)> keeps;
+  const char* label;
+  std::vector<std::string> args;
+  std::function<bool(const std::string& last)> keeps;
 };
 
 TEST(Where, MatchStyleAndCase) {
-    const DbfBytes dbf = read_dbf(fixture("test.dbf"));
-    const std::string padded = "Simpson" + std::string(13, ' ');  // the field's whole width
-    const std::vector<MatchCase> cases = {
-        {"partial_ignoring_case", {"-w", "LAST EQ simp"}, [](const std::string& s) { return upper(s).rfind("SIMP", 0) == 0; }},
-        {"partial_case_sensitive", {"-w", "LAST EQ simp", "--case-sensitive"}, [](const std::string&) { return false; }},
-        {"partial_same_case", {"-w", "LAST EQ Simp", "--case-sensitive"}, [](const std::string& s) { return s.rfind("Simp", 0) == 0; }},
-        // Exact match takes the field's trailing blanks into account.
-        {"exact_short_value", {"-w", "LAST EQ Simpson", "--exact-match"}, [](const std::string&) { return false; }},
-        {"exact_padded_value", {"-w", "LAST EQ " + padded, "--exact-match"}, [&](const std::string& s) { return upper(s) == upper(padded); }},
-        {"exact_greater", {"-w", "LAST GT " + padded, "--exact-match", "--case-sensitive"}, [&](const std::string& s) { return s > padded; }},
-        {"no_blanks_around_symbol", {"-w", "last>=y"}, [](const std::string& s) { return upper(s) >= "Y"; }},
-    };
-    for (const MatchCase& c : cases) {
-        std::vector<std::string> expected;
-        for (int32_t n = 1; n <= dbf.record_count; ++n)
-            if (c.keeps(dbf.value(n, "LAST"))) expected.push_back(std::to_string(n));
-        std::vector<std::string> args = {"--no-group", "--format", "tsv", "--recno"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        args.push_back("test.dbf");
-        DumpRun run = run_dump(args);
-        ASSERT_EQ(run.exit_code, 0) << c.label << ": " << run.err;
-        EXPECT_EQ(record_numbers(run), expected) << c.label;
-    }
+  const DbfBytes dbf = read_dbf(fixture("test.dbf"));
+  const std::string padded = "Simpson" + std::string(13, ' ');  // the field's whole width
+  const std::vector<MatchCase> cases = {
+      {"partial_ignoring_case",
+       {"-w", "LAST EQ simp"},
+       [](const std::string& s) { return upper(s).rfind("SIMP", 0) == 0; }},
+      {"partial_case_sensitive",
+       {"-w", "LAST EQ simp", "--case-sensitive"},
+       [](const std::string&) { return false; }},
+      {"partial_same_case",
+       {"-w", "LAST EQ Simp", "--case-sensitive"},
+       [](const std::string& s) { return s.rfind("Simp", 0) == 0; }},
+      // Exact match takes the field's trailing blanks into account.
+      {"exact_short_value",
+       {"-w", "LAST EQ Simpson", "--exact-match"},
+       [](const std::string&) { return false; }},
+      {"exact_padded_value",
+       {"-w", "LAST EQ " + padded, "--exact-match"},
+       [&](const std::string& s) { return upper(s) == upper(padded); }},
+      {"exact_greater",
+       {"-w", "LAST GT " + padded, "--exact-match", "--case-sensitive"},
+       [&](const std::string& s) { return s > padded; }},
+      {"no_blanks_around_symbol", {"-w", "last>=y"}, [](const std::string& s) { return upper(s) >= "Y"; }},
+  };
+  for (const MatchCase& c : cases) {
+    std::vector<std::string> expected;
+    for (int32_t n = 1; n <= dbf.record_count; ++n)
+      if (c.keeps(dbf.value(n, "LAST"))) expected.push_back(std::to_string(n));
+    std::vector<std::string> args = {"--no-group", "--format", "tsv", "--recno"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("test.dbf");
+    DumpRun run = run_dump(args);
+    ASSERT_EQ(run.exit_code, 0) << c.label << ": " << run.err;
+    EXPECT_EQ(record_numbers(run), expected) << c.label;
+  }
 }
 
 // The condition works in any order and direction, and with a seek.
 TEST(Where, WithAnIndexReverseAndSeek) {
-    const DbfBytes dbf = read_dbf(fixture("test.dbf"));
-    std::vector<std::string> expected;
-    std::vector<StoredKey> keys = read_ntx_keys(fixture("tage.ntx"));
-    for (auto entry = keys.rbegin(); entry != keys.rend(); ++entry)
-        if (std::atoi(dbf.value(entry->record, "AGE").c_str()) >= 80) expected.push_back(std::to_string(entry->record));
-    DumpRun reverse = run_dump({"--no-group", "-i", "tage", "-r", "-w", "AGE GE 80", "--format", "tsv", "--recno", "test.dbf"});
-    ASSERT_EQ(reverse.exit_code, 0) << reverse.err;
-    EXPECT_EQ(record_numbers(reverse), expected);
+  const DbfBytes dbf = read_dbf(fixture("test.dbf"));
+  std::vector<std::string> expected;
+  std::vector<StoredKey> keys = read_ntx_keys(fixture("tage.ntx"));
+  for (auto entry = keys.rbegin(); entry != keys.rend(); ++entry)
+    if (std::atoi(dbf.value(entry->record, "AGE").c_str()) >= 80)
+      expected.push_back(std::to_string(entry->record));
+  DumpRun reverse = run_dump(
+      {"--no-group", "-i", "tage", "-r", "-w", "AGE GE 80", "--format", "tsv", "--recno", "test.dbf"});
+  ASSERT_EQ(reverse.exit_code, 0) << reverse.err;
+  EXPECT_EQ(record_numbers(reverse), expected);
 
-    // Seeking among the records that meet the condition: the first Simpson of state IL.
-    std::vector<std::string> simpsons_in_il;
-    for (const StoredKey& entry : read_ntx_keys(fixture("tlast.ntx")))
-        if (trimmed(entry.key) == "Simpson" && dbf.value(entry.record, "STATE") == "IL")
-            simpsons_in_il.push_back(std::to_string(entry.record));
-    ASSERT_FALSE(simpsons_in_il.empty());
-    DumpRun seek = run_dump({"--no-group", "-i", "tlast", "-k", "Simpson", "--exact", "-w", "STATE = IL", "-n", "1",
-                             "--format", "tsv", "--recno", "test.dbf"});
-    ASSERT_EQ(seek.exit_code, 0) << seek.err;
-    EXPECT_EQ(record_numbers(seek), std::vector<std::string>{simpsons_in_il[0]});
+  // Seeking among the records that meet the condition: the first Simpson of state IL.
+  std::vector<std::string> simpsons_in_il;
+  for (const StoredKey& entry : read_ntx_keys(fixture("tlast.ntx")))
+    if (trimmed(entry.key) == "Simpson" && dbf.value(entry.record, "STATE") == "IL")
+      simpsons_in_il.push_back(std::to_string(entry.record));
+  ASSERT_FALSE(simpsons_in_il.empty());
+  DumpRun seek = run_dump({"--no-group", "-i", "tlast", "-k", "Simpson", "--exact", "-w", "STATE = IL", "-n",
+                           "1", "--format", "tsv", "--recno", "test.dbf"});
+  ASSERT_EQ(seek.exit_code, 0) << seek.err;
+  EXPECT_EQ(record_numbers(seek), std::vector<std::string>{simpsons_in_il[0]});
 
-    // A condition that no record meets gives the header alone.
-    DumpRun none = run_dump({"--no-group", "-w", "AGE > 1000", "--format", "tsv", "test.dbf"});
-    EXPECT_EQ(none.exit_code, 0);
-    EXPECT_EQ(lines_of(none.out).size(), 1u);
+  // A condition that no record meets gives the header alone.
+  DumpRun none = run_dump({"--no-group", "-w", "AGE > 1000", "--format", "tsv", "test.dbf"});
+  EXPECT_EQ(none.exit_code, 0);
+  EXPECT_EQ(lines_of(none.out).size(), 1u);
 }
 
 // A blank date is less than every date, and an empty value finds the blank dates.
 TEST(Where, BlankDates) {
-    const DbfBytes dbf = read_dbf(fixture("big.dbf"));
-    std::vector<std::string> blank;
-    for (int32_t n = 1; n <= dbf.record_count; ++n)
-        if (trimmed(dbf.value(n, "DUE")).empty()) blank.push_back(std::to_string(n));
-    ASSERT_FALSE(blank.empty());
-    EXPECT_EQ(record_numbers(run_dump({"--no-group", "-w", "DUE =", "--format", "tsv", "--recno", "big.dbf"})), blank);
-    EXPECT_EQ(record_numbers(run_dump({"--no-group", "-w", "DUE < 01/01/00", "--format", "tsv", "--recno", "big.dbf"})), blank);
+  const DbfBytes dbf = read_dbf(fixture("big.dbf"));
+  std::vector<std::string> blank;
+  for (int32_t n = 1; n <= dbf.record_count; ++n)
+    if (trimmed(dbf.value(n, "DUE")).empty()) blank.push_back(std::to_string(n));
+  ASSERT_FALSE(blank.empty());
+  EXPECT_EQ(record_numbers(run_dump({"--no-group", "-w", "DUE =", "--format", "tsv", "--recno", "big.dbf"})),
+            blank);
+  EXPECT_EQ(record_numbers(
+                run_dump({"--no-group", "-w", "DUE < 01/01/00", "--format", "tsv", "--recno", "big.dbf"})),
+            blank);
 }
 
 }  // namespace

@@ -16,29 +16,29 @@ namespace vx::dump_test {
 std::string read_whole_file(const std::string& path);
 
 struct DbfFieldInfo {
-    std::string name;
-    char type = 0;
-    int width = 0;
-    int decimals = 0;
-    int offset = 0;  // in the record; the deletion flag is at 0
+  std::string name;
+  char type = 0;
+  int width = 0;
+  int decimals = 0;
+  int offset = 0;  // in the record; the deletion flag is at 0
 };
 
 struct DbfBytes {
-    std::string image;
-    std::vector<DbfFieldInfo> fields;
-    uint16_t header_length = 0;
-    uint16_t record_length = 0;
-    int32_t record_count = 0;  // whole records after the header
-    std::string record(int32_t number) const;  // 1-based, with the deletion flag
-    // The stored bytes of one field of one record.
-    std::string value(int32_t number, const std::string& field_name) const;
-    const DbfFieldInfo& field(const std::string& name) const;
+  std::string image;
+  std::vector<DbfFieldInfo> fields;
+  uint16_t header_length = 0;
+  uint16_t record_length = 0;
+  int32_t record_count = 0;                  // whole records after the header
+  std::string record(int32_t number) const;  // 1-based, with the deletion flag
+  // The stored bytes of one field of one record.
+  std::string value(int32_t number, const std::string& field_name) const;
+  const DbfFieldInfo& field(const std::string& name) const;
 };
 DbfBytes read_dbf(const std::string& path);
 
 struct StoredKey {
-    std::string key;  // key size bytes, as stored
-    int32_t record = 0;
+  std::string key;  // key size bytes, as stored
+  int32_t record = 0;
 };
 // Every entry of the index in key order (leaf and branch keys alike).
 std::vector<StoredKey> read_ntx_keys(const std::string& path);

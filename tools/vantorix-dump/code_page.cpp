@@ -11,54 +11,54 @@ const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
 constexpr char replacement_character[] = "\xEF\xBF\xBD";  // U+FFFD
 
 bool all_digits(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 // Feeds in through converter from its initial state, appending what comes out to out. A
 // sequence the converter cannot take ends the run (false), unless a replacement is given: that
 // then stands for the sequence's first byte, and the rest is converted on.
 bool run_iconv(iconv_t converter, std::string_view in, std::string& out, const char* replacement) {
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    char* in_ptr = const_cast<char*>(in.data());  // iconv's signature; it does not write
-    size_t in_left = in.size();
-    char chunk[256];
-    while (in_left > 0) {
-        char* out_ptr = chunk;
-        size_t out_left = sizeof chunk;
-        size_t r = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
-        out.append(chunk, static_cast<size_t>(out_ptr - chunk));
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            if (replacement == nullptr) return false;
-            out.append(replacement);
-            ++in_ptr;
-            --in_left;
-            iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  char* in_ptr = const_cast<char*>(in.data());  // iconv's signature; it does not write
+  size_t in_left = in.size();
+  char chunk[256];
+  while (in_left > 0) {
     char* out_ptr = chunk;
     size_t out_left = sizeof chunk;
-    bool shifted_back = iconv(converter, nullptr, nullptr, &out_ptr, &out_left) != static_cast<size_t>(-1);
+    size_t r = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
     out.append(chunk, static_cast<size_t>(out_ptr - chunk));
-    return shifted_back || replacement != nullptr;
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      if (replacement == nullptr) return false;
+      out.append(replacement);
+      ++in_ptr;
+      --in_left;
+      iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  char* out_ptr = chunk;
+  size_t out_left = sizeof chunk;
+  bool shifted_back = iconv(converter, nullptr, nullptr, &out_ptr, &out_left) != static_cast<size_t>(-1);
+  out.append(chunk, static_cast<size_t>(out_ptr - chunk));
+  return shifted_back || replacement != nullptr;
 }
 
 }  // namespace
 
 std::optional<CodePage> CodePage::open(const std::string& given) {
-    std::string name = all_digits(given) ? "CP" + given : given;
-    iconv_t to = iconv_open("UTF-8", name.c_str());
-    if (to == no_converter) return std::nullopt;
-    iconv_t from = iconv_open(name.c_str(), "UTF-8");
-    if (from == no_converter) {
-        iconv_close(to);
-        return std::nullopt;
-    }
-    CodePage page(std::move(name), to, from);
-    page.build_byte_table();
-    return page;
+  std::string name = all_digits(given) ? "CP" + given : given;
+  iconv_t to = iconv_open("UTF-8", name.c_str());
+  if (to == no_converter) return std::nullopt;
+  iconv_t from = iconv_open(name.c_str(), "UTF-8");
+  if (from == no_converter) {
+    iconv_close(to);
+    return std::nullopt;
+  }
+  CodePage page(std::move(name), to, from);
+  page.build_byte_table();
+  return page;
 }
 
 CodePage::CodePage(std::string name, iconv_t to_utf8, iconv_t from_utf8)
@@ -71,70 +71,70 @@ CodePage::CodePage(CodePage&& other) noexcept
       single_byte_(other.single_byte_),
       byte_forms_(other.byte_forms_),
       unchanged_(other.unchanged_) {
-    other.to_utf8_ = no_converter;
-    other.from_utf8_ = no_converter;
+  other.to_utf8_ = no_converter;
+  other.from_utf8_ = no_converter;
 }
 
 CodePage::~CodePage() {
-    if (to_utf8_ != no_converter) iconv_close(to_utf8_);
-    if (from_utf8_ != no_converter) iconv_close(from_utf8_);
+  if (to_utf8_ != no_converter) iconv_close(to_utf8_);
+  if (from_utf8_ != no_converter) iconv_close(from_utf8_);
 }
 
 // Converts each byte alone. A byte that iconv finds incomplete (EINVAL) starts a multi-byte
 // sequence, so the code page is not single-byte and the table is not used.
 void CodePage::build_byte_table() {
-    single_byte_ = true;
-    for (int b = 0; b < 256; ++b) {
-        iconv(to_utf8_, nullptr, nullptr, nullptr, nullptr);
-        char in = static_cast<char>(b);
-        char* in_ptr = &in;
-        size_t in_left = 1;
-        Utf8Form& form = byte_forms_[static_cast<size_t>(b)];
-        char* out_ptr = form.bytes;
-        size_t out_left = sizeof form.bytes;
-        size_t r = iconv(to_utf8_, &in_ptr, &in_left, &out_ptr, &out_left);
-        if (r == static_cast<size_t>(-1) && errno == EINVAL) {
-            single_byte_ = false;
-            return;
-        }
-        if (r == static_cast<size_t>(-1) || in_left != 0 || out_ptr == form.bytes) {
-            std::memcpy(form.bytes, replacement_character, 3);
-            form.length = 3;
-        } else {
-            form.length = static_cast<unsigned char>(out_ptr - form.bytes);
-        }
-        unchanged_[static_cast<size_t>(b)] = form.length == 1 && form.bytes[0] == in;
-    }
+  single_byte_ = true;
+  for (int b = 0; b < 256; ++b) {
     iconv(to_utf8_, nullptr, nullptr, nullptr, nullptr);
+    char in = static_cast<char>(b);
+    char* in_ptr = &in;
+    size_t in_left = 1;
+    Utf8Form& form = byte_forms_[static_cast<size_t>(b)];
+    char* out_ptr = form.bytes;
+    size_t out_left = sizeof form.bytes;
+    size_t r = iconv(to_utf8_, &in_ptr, &in_left, &out_ptr, &out_left);
+    if (r == static_cast<size_t>(-1) && errno == EINVAL) {
+      single_byte_ = false;
+      return;
+    }
+    if (r == static_cast<size_t>(-1) || in_left != 0 || out_ptr == form.bytes) {
+      std::memcpy(form.bytes, replacement_character, 3);
+      form.length = 3;
+    } else {
+      form.length = static_cast<unsigned char>(out_ptr - form.bytes);
+    }
+    unchanged_[static_cast<size_t>(b)] = form.length == 1 && form.bytes[0] == in;
+  }
+  iconv(to_utf8_, nullptr, nullptr, nullptr, nullptr);
 }
 
 void CodePage::append_utf8(std::string_view stored, std::string& out) const {
-    if (!single_byte_) {
-        append_with_iconv(stored, out);
-        return;
-    }
-    // Most stored text is plain ASCII: copy each run of bytes that stay as they are at once.
-    const char* p = stored.data();
-    const char* const end = p + stored.size();
-    while (p < end) {
-        const char* run = p;
-        while (p < end && unchanged_[static_cast<unsigned char>(*p)]) ++p;
-        if (p > run) out.append(run, static_cast<size_t>(p - run));
-        if (p == end) break;
-        const Utf8Form& form = byte_forms_[static_cast<unsigned char>(*p++)];
-        out.append(form.bytes, form.length);
-    }
+  if (!single_byte_) {
+    append_with_iconv(stored, out);
+    return;
+  }
+  // Most stored text is plain ASCII: copy each run of bytes that stay as they are at once.
+  const char* p = stored.data();
+  const char* const end = p + stored.size();
+  while (p < end) {
+    const char* run = p;
+    while (p < end && unchanged_[static_cast<unsigned char>(*p)]) ++p;
+    if (p > run) out.append(run, static_cast<size_t>(p - run));
+    if (p == end) break;
+    const Utf8Form& form = byte_forms_[static_cast<unsigned char>(*p++)];
+    out.append(form.bytes, form.length);
+  }
 }
 
 // A byte sequence iconv cannot read becomes one U+FFFD per byte, and the rest is converted on.
 void CodePage::append_with_iconv(std::string_view stored, std::string& out) const {
-    run_iconv(to_utf8_, stored, out, replacement_character);
+  run_iconv(to_utf8_, stored, out, replacement_character);
 }
 
 std::optional<std::string> CodePage::from_utf8(std::string_view utf8) const {
-    std::string result;
-    if (!run_iconv(from_utf8_, utf8, result, nullptr)) return std::nullopt;
-    return result;
+  std::string result;
+  if (!run_iconv(from_utf8_, utf8, result, nullptr)) return std::nullopt;
+  return result;
 }
 
 }  // namespace vx::dump

@@ -20,55 +20,55 @@
 namespace vx::dump {
 
 class CodePage {
-public:
-    // given: a number (850 → CP850) or a name iconv knows. None when iconv knows neither.
-    static std::optional<CodePage> open(const std::string& given);
+ public:
+  // given: a number (850 → CP850) or a name iconv knows. None when iconv knows neither.
+  static std::optional<CodePage> open(const std::string& given);
 
-    CodePage(CodePage&& other) noexcept;
-    CodePage& operator=(CodePage&&) = delete;
-    CodePage(const CodePage&) = delete;
-    ~CodePage();
+  CodePage(CodePage&& other) noexcept;
+  CodePage& operator=(CodePage&&) = delete;
+  CodePage(const CodePage&) = delete;
+  ~CodePage();
 
-    const std::string& name() const { return name_; }
+  const std::string& name() const { return name_; }
 
-    // Appends the UTF-8 form of stored bytes to out.
-    void append_utf8(std::string_view stored, std::string& out) const;
+  // Appends the UTF-8 form of stored bytes to out.
+  void append_utf8(std::string_view stored, std::string& out) const;
 
-    // For a single-byte code page, each byte's UTF-8 form, and whether that form is the byte
-    // itself; writers that scan values as they convert them use these.
-    bool single_byte() const { return single_byte_; }
-    std::string_view utf8_form(unsigned char byte) const {
-        return {byte_forms_[byte].bytes, byte_forms_[byte].length};
-    }
-    bool unchanged(unsigned char byte) const { return unchanged_[byte]; }
+  // For a single-byte code page, each byte's UTF-8 form, and whether that form is the byte
+  // itself; writers that scan values as they convert them use these.
+  bool single_byte() const { return single_byte_; }
+  std::string_view utf8_form(unsigned char byte) const {
+    return {byte_forms_[byte].bytes, byte_forms_[byte].length};
+  }
+  bool unchanged(unsigned char byte) const { return unchanged_[byte]; }
 
-    // The table's bytes for UTF-8 text; none when the text is not valid UTF-8 or holds a
-    // character the code page lacks.
-    std::optional<std::string> from_utf8(std::string_view utf8) const;
+  // The table's bytes for UTF-8 text; none when the text is not valid UTF-8 or holds a
+  // character the code page lacks.
+  std::optional<std::string> from_utf8(std::string_view utf8) const;
 
-private:
-    CodePage(std::string name, iconv_t to_utf8, iconv_t from_utf8);
-    void build_byte_table();
-    void append_with_iconv(std::string_view stored, std::string& out) const;
+ private:
+  CodePage(std::string name, iconv_t to_utf8, iconv_t from_utf8);
+  void build_byte_table();
+  void append_with_iconv(std::string_view stored, std::string& out) const;
 
-    struct Utf8Form {
-        char bytes[4];
-        unsigned char length;
-    };
+  struct Utf8Form {
+    char bytes[4];
+    unsigned char length;
+  };
 
-    std::string name_;
-    iconv_t to_utf8_;
-    iconv_t from_utf8_;
-    bool single_byte_ = false;
-    std::array<Utf8Form, 256> byte_forms_{};
-    std::array<bool, 256> unchanged_{};  // the byte is its own UTF-8 form
+  std::string name_;
+  iconv_t to_utf8_;
+  iconv_t from_utf8_;
+  bool single_byte_ = false;
+  std::array<Utf8Form, 256> byte_forms_{};
+  std::array<bool, 256> unchanged_{};  // the byte is its own UTF-8 form
 };
 
 // The characters of UTF-8 text: its bytes less the continuation bytes. Columns of converted
 // text are padded by this count, not by bytes, so that they stay aligned.
 inline size_t utf8_characters(std::string_view utf8) {
-    return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(),
-                                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace vx::dump

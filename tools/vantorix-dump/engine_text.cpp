@@ -7,22 +7,22 @@
 namespace vx::dump {
 
 StrLen engine_text(std::string_view text) {
-    return StrLen(text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), UINT16_MAX)));
+  return StrLen(text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), UINT16_MAX)));
 }
 
 void append_grid_date(std::string_view stored, std::string& out) {
-    Date date(engine_text(stored));
-    Str255 shown;
-    date.format(StrPtr("MM/DD/YY"), shown);
-    out.append(shown.view());
+  Date date(engine_text(stored));
+  Str255 shown;
+  date.format(StrPtr("MM/DD/YY"), shown);
+  out.append(shown.view());
 }
 
 bool is_valid_date(std::string_view stored) { return Date(engine_text(stored)).day_number() > 0; }
 
 std::string date_from_picture(std::string_view text, const char* picture) {
-    Date date;
-    date.parse(engine_text(text), StrPtr(picture));
-    return std::string(date.view());
+  Date date;
+  date.parse(engine_text(text), StrPtr(picture));
+  return std::string(date.view());
 }
 
 }  // namespace vx::dump

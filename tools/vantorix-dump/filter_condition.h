@@ -30,9 +30,9 @@ namespace vx::dump {
 enum class CompareOp { eq = 0, ne = 1, gt = 2, lt = 3, le = 4, ge = 5 };
 
 struct WhereClause {
-    std::string field_name;
-    CompareOp op;
-    std::string value;  // as typed (UTF-8); everything after the operator and its blanks
+  std::string field_name;
+  CompareOp op;
+  std::string value;  // as typed (UTF-8); everything after the operator and its blanks
 };
 
 // 'FIELD OP VALUE'; the operator may stand without blanks around it when it is a symbol
@@ -42,29 +42,29 @@ std::optional<WhereClause> parse_where(std::string_view text, std::string& error
 enum class MatchStyle { partial, exact };
 
 class FilterCondition {
-public:
-    // value is in the table's code page already.
-    FilterCondition(const Field& field, char type, CompareOp op, std::string value, MatchStyle style,
-                    bool case_sensitive);
+ public:
+  // value is in the table's code page already.
+  FilterCondition(const Field& field, char type, CompareOp op, std::string value, MatchStyle style,
+                  bool case_sensitive);
 
-    bool accepts() const;  // on the data file's current record
+  bool accepts() const;  // on the data file's current record
 
-    // The engine's predicate shape: res_keep_record or res_skip_record for the condition at arg.
-    static int16_t predicate(void* arg);
+  // The engine's predicate shape: res_keep_record or res_skip_record for the condition at arg.
+  static int16_t predicate(void* arg);
 
-private:
-    enum class Kind { number, date, text };
+ private:
+  enum class Kind { number, date, text };
 
-    int compare() const;  // the field against the value: negative, 0, positive
+  int compare() const;  // the field against the value: negative, 0, positive
 
-    const Field& field_;
-    Kind kind_;
-    CompareOp op_;
-    std::string value_;
-    MatchStyle style_;
-    bool case_sensitive_;
-    double number_value_ = 0;  // the value read once, for the number comparison
-    mutable std::string scratch_;
+  const Field& field_;
+  Kind kind_;
+  CompareOp op_;
+  std::string value_;
+  MatchStyle style_;
+  bool case_sensitive_;
+  double number_value_ = 0;  // the value read once, for the number comparison
+  mutable std::string scratch_;
 };
 
 }  // namespace vx::dump

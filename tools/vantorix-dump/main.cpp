@@ -7,19 +7,19 @@
 #include "tools/vantorix-dump/table_dump.h"
 
 int main(int argc, char** argv) {
-    using namespace vx::dump;
-    ParseResult parsed = parse_command_line(argc, argv);
-    if (!parsed.options) {
-        std::fprintf(stderr, "vantorix-dump: %s\n%s", parsed.error.c_str(), usage_line());
-        return exit_bad_options;
-    }
-    if (parsed.options->help) {
-        std::fputs(help_text(), stdout);
-        return exit_done;
-    }
-    if (parsed.options->version) {
-        std::fputs(version_text(), stdout);
-        return exit_done;
-    }
-    return run_table_dump(*parsed.options, STDOUT_FILENO);
+  using namespace vx::dump;
+  ParseResult parsed = parse_command_line(argc, argv);
+  if (!parsed.options) {
+    std::fprintf(stderr, "vantorix-dump: %s\n%s", parsed.error.c_str(), usage_line());
+    return exit_bad_options;
+  }
+  if (parsed.options->help) {
+    std::fputs(help_text(), stdout);
+    return exit_done;
+  }
+  if (parsed.options->version) {
+    std::fputs(version_text(), stdout);
+    return exit_done;
+  }
+  return run_table_dump(*parsed.options, STDOUT_FILENO);
 }

@@ -10,16 +10,16 @@ namespace vx::dump {
 namespace {
 
 enum LongOnly : int {
-    opt_exact = 1000,
-    opt_exact_match,
-    opt_case_sensitive,
-    opt_recno,
-    opt_deleted,
-    opt_format,
-    opt_key,
-    opt_codepage,
-    opt_no_group,
-    opt_version,
+  opt_exact = 1000,
+  opt_exact_match,
+  opt_case_sensitive,
+  opt_recno,
+  opt_deleted,
+  opt_format,
+  opt_key,
+  opt_codepage,
+  opt_no_group,
+  opt_version,
 };
 
 const option long_options[] = {
@@ -45,26 +45,26 @@ const option long_options[] = {
 };
 
 std::optional<OutputFormat> format_named(std::string_view name) {
-    if (name == "table") return OutputFormat::table;
-    if (name == "csv") return OutputFormat::csv;
-    if (name == "tsv") return OutputFormat::tsv;
-    if (name == "json") return OutputFormat::json;
-    return std::nullopt;
+  if (name == "table") return OutputFormat::table;
+  if (name == "csv") return OutputFormat::csv;
+  if (name == "tsv") return OutputFormat::tsv;
+  if (name == "json") return OutputFormat::json;
+  return std::nullopt;
 }
 
 // Splits "A,B,,C" into A, B, C; blanks around a name are dropped, empty names are an error.
 bool split_field_list(std::string_view list, std::vector<std::string>& out) {
-    size_t start = 0;
-    while (true) {
-        size_t comma = list.find(',', start);
-        std::string_view name = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
-        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-        if (name.empty()) return false;
-        out.emplace_back(name);
-        if (comma == std::string_view::npos) return true;
-        start = comma + 1;
-    }
+  size_t start = 0;
+  while (true) {
+    size_t comma = list.find(',', start);
+    std::string_view name = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name.empty()) return false;
+    out.emplace_back(name);
+    if (comma == std::string_view::npos) return true;
+    start = comma + 1;
+  }
 }
 
 ParseResult failure(std::string why) { return ParseResult{std::nullopt, std::move(why)}; }
@@ -72,104 +72,133 @@ ParseResult failure(std::string why) { return ParseResult{std::nullopt, std::mov
 }  // namespace
 
 ParseResult parse_command_line(int argc, char** argv) {
-    DumpOptions options;
-    opterr = 0;  // our own messages, with the usage line
-    optind = 0;  // a fresh scan (0 also resets getopt's internal state)
-    int c;
-    while ((c = getopt_long(argc, argv, ":si:rk:w:n:f:h", long_options, nullptr)) != -1) {
-        switch (c) {
-            case 's': options.structure = true; break;
-            case 'i': options.index_files.emplace_back(optarg); break;
-            case 'r': options.reverse = true; break;
-            case 'k': options.seek_key = optarg; break;
-            case opt_exact: options.seek_exact = true; break;
-            case 'w': options.where = optarg; break;
-            case opt_exact_match: options.exact_match = true; break;
-            case opt_case_sensitive: options.case_sensitive = true; break;
-            case 'n': {
-                std::string_view text(optarg);
-                int64_t n = 0;
-                auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-                if (ec != std::errc() || end != text.data() + text.size() || n < 0)
-                    return failure("--limit needs a number of records, not '" + std::string(text) + "'");
-                options.limit = n;
-                break;
-            }
-            case 'f':
-                if (!split_field_list(optarg, options.fields))
-                    return failure("--fields needs a comma-separated list of field names");
-                break;
-            case opt_recno: options.show_recno = true; break;
-            case opt_deleted: options.show_deleted = true; break;
-            case opt_format:
-                options.format = format_named(optarg);
-                if (!options.format) return failure("unknown format '" + std::string(optarg) + "'");
-                break;
-            case opt_key: options.show_key = true; break;
-            case opt_codepage:
-                if (*optarg == '\0') return failure("--codepage needs a code page");
-                options.code_page = optarg;
-                break;
-            case opt_no_group: options.open_group = false; break;
-            case 'h': options.help = true; break;
-            case opt_version: options.version = true; break;
-            case ':':
-                return failure(std::string("option ") + argv[optind - 1] + " needs a value");
-            default: {
-                // getopt_long leaves the bad option in optopt (short) or at optind - 1 (long).
-                if (optopt != 0 && optopt < 256)
-                    return failure(std::string("unknown option -") + static_cast<char>(optopt));
-                return failure(std::string("unknown or incomplete option ") + argv[optind - 1]);
-            }
-        }
+  DumpOptions options;
+  opterr = 0;  // our own messages, with the usage line
+  optind = 0;  // a fresh scan (0 also resets getopt's internal state)
+  int c;
+  while ((c = getopt_long(argc, argv, ":si:rk:w:n:f:h", long_options, nullptr)) != -1) {
+    switch (c) {
+      case 's':
+        options.structure = true;
+        break;
+      case 'i':
+        options.index_files.emplace_back(optarg);
+        break;
+      case 'r':
+        options.reverse = true;
+        break;
+      case 'k':
+        options.seek_key = optarg;
+        break;
+      case opt_exact:
+        options.seek_exact = true;
+        break;
+      case 'w':
+        options.where = optarg;
+        break;
+      case opt_exact_match:
+        options.exact_match = true;
+        break;
+      case opt_case_sensitive:
+        options.case_sensitive = true;
+        break;
+      case 'n': {
+        std::string_view text(optarg);
+        int64_t n = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec != std::errc() || end != text.data() + text.size() || n < 0)
+          return failure("--limit needs a number of records, not '" + std::string(text) + "'");
+        options.limit = n;
+        break;
+      }
+      case 'f':
+        if (!split_field_list(optarg, options.fields))
+          return failure("--fields needs a comma-separated list of field names");
+        break;
+      case opt_recno:
+        options.show_recno = true;
+        break;
+      case opt_deleted:
+        options.show_deleted = true;
+        break;
+      case opt_format:
+        options.format = format_named(optarg);
+        if (!options.format) return failure("unknown format '" + std::string(optarg) + "'");
+        break;
+      case opt_key:
+        options.show_key = true;
+        break;
+      case opt_codepage:
+        if (*optarg == '\0') return failure("--codepage needs a code page");
+        options.code_page = optarg;
+        break;
+      case opt_no_group:
+        options.open_group = false;
+        break;
+      case 'h':
+        options.help = true;
+        break;
+      case opt_version:
+        options.version = true;
+        break;
+      case ':':
+        return failure(std::string("option ") + argv[optind - 1] + " needs a value");
+      default: {
+        // getopt_long leaves the bad option in optopt (short) or at optind - 1 (long).
+        if (optopt != 0 && optopt < 256)
+          return failure(std::string("unknown option -") + static_cast<char>(optopt));
+        return failure(std::string("unknown or incomplete option ") + argv[optind - 1]);
+      }
     }
-    if (options.help || options.version) return ParseResult{options, {}};
-    if (optind >= argc) return failure("no data file given");
-    if (argc - optind > 1) return failure(std::string("one data file only, not also '") + argv[optind + 1] + "'");
-    options.data_file = argv[optind];
-    if (options.seek_exact && !options.seek_key) return failure("--exact needs --seek");
-    return ParseResult{options, {}};
+  }
+  if (options.help || options.version) return ParseResult{options, {}};
+  if (optind >= argc) return failure("no data file given");
+  if (argc - optind > 1)
+    return failure(std::string("one data file only, not also '") + argv[optind + 1] + "'");
+  options.data_file = argv[optind];
+  if (options.seek_exact && !options.seek_key) return failure("--exact needs --seek");
+  return ParseResult{options, {}};
 }
 
 const char* usage_line() {
-    return "usage: vantorix-dump [OPTIONS] FILE[.DBF]   (vantorix-dump --help lists the options)\n";
+  return "usage: vantorix-dump [OPTIONS] FILE[.DBF]   (vantorix-dump --help lists the options)\n";
 }
 
 const char* help_text() {
-    return "usage: vantorix-dump [OPTIONS] FILE[.DBF]\n"
-           "Writes the records or the structure of a dBase III table to standard output.\n"
-           "\n"
-           "  -s, --structure          the field list and totals instead of records\n"
-           "  -i, --index FILE[.NTX]   open an index; repeatable; the last one opened orders the records\n"
-           "  -r, --reverse            walk the order from the bottom up\n"
-           "  -k, --seek KEY           start at the first record whose key is at or after KEY (KEY as\n"
-           "                           stored in the index: CCYYMMDD for a date key, the zero-filled\n"
-           "                           text for a numeric key)\n"
-           "      --exact              with --seek: print nothing and exit 1 unless a key equal to KEY\n"
-           "                           is found\n"
-           "  -w, --where 'FIELD OP VALUE'\n"
-           "                           keep the records that meet the condition: OP is EQ NE GT LT LE GE\n"
-           "                           (or = <> > < <= >=); text fields match partially and ignore case\n"
-           "                           unless --exact-match / --case-sensitive are given; numeric and\n"
-           "                           date fields compare as numbers and dates (a date typed MM/DD/YY)\n"
-           "      --exact-match        with --where: the whole text must match\n"
-           "      --case-sensitive     with --where: upper and lower case differ\n"
-           "  -n, --limit N            at most N records\n"
-           "  -f, --fields A,B,...     only these fields, in this order\n"
-           "      --recno              the record number as the first column\n"
-           "      --deleted            a column with the deletion flag\n"
-           "      --key                a column with the key of the ordering index, computed for the\n"
-           "                           record\n"
-           "      --format table|csv|tsv|json\n"
-           "                           default: table when writing to a terminal, csv otherwise\n"
-           "      --codepage CP        the code page of the text in the file: a number (437, 850, 852,\n"
-           "                           866, 1250, 1251, 1252, ...) or a name the system's converter\n"
-           "                           knows; default 1252; output is always UTF-8\n"
-           "      --no-group           do not open the index group file named after the table\n"
-           "  -h, --help               this text\n"
-           "      --version            the program's version\n"
-           "\n"
-           "Exit status: 0 done, 1 an error of the engine (or --exact found no key), 2 bad options.\n";
+  return "usage: vantorix-dump [OPTIONS] FILE[.DBF]\n"
+         "Writes the records or the structure of a dBase III table to standard output.\n"
+         "\n"
+         "  -s, --structure          the field list and totals instead of records\n"
+         "  -i, --index FILE[.NTX]   open an index; repeatable; the last one opened orders the records\n"
+         "  -r, --reverse            walk the order from the bottom up\n"
+         "  -k, --seek KEY           start at the first record whose key is at or after KEY (KEY as\n"
+         "                           stored in the index: CCYYMMDD for a date key, the zero-filled\n"
+         "                           text for a numeric key)\n"
+         "      --exact              with --seek: print nothing and exit 1 unless a key equal to KEY\n"
+         "                           is found\n"
+         "  -w, --where 'FIELD OP VALUE'\n"
+         "                           keep the records that meet the condition: OP is EQ NE GT LT LE GE\n"
+         "                           (or = <> > < <= >=); text fields match partially and ignore case\n"
+         "                           unless --exact-match / --case-sensitive are given; numeric and\n"
+         "                           date fields compare as numbers and dates (a date typed MM/DD/YY)\n"
+         "      --exact-match        with --where: the whole text must match\n"
+         "      --case-sensitive     with --where: upper and lower case differ\n"
+         "  -n, --limit N            at most N records\n"
+         "  -f, --fields A,B,...     only these fields, in this order\n"
+         "      --recno              the record number as the first column\n"
+         "      --deleted            a column with the deletion flag\n"
+         "      --key                a column with the key of the ordering index, computed for the\n"
+         "                           record\n"
+         "      --format table|csv|tsv|json\n"
+         "                           default: table when writing to a terminal, csv otherwise\n"
+         "      --codepage CP        the code page of the text in the file: a number (437, 850, 852,\n"
+         "                           866, 1250, 1251, 1252, ...) or a name the system's converter\n"
+         "                           knows; default 1252; output is always UTF-8\n"
+         "      --no-group           do not open the index group file named after the table\n"
+         "  -h, --help               this text\n"
+         "      --version            the program's version\n"
+         "\n"
+         "Exit status: 0 done, 1 an error of the engine (or --exact found no key), 2 bad options.\n";
 }
 
 const char* version_text() { return "vantorix-dump 0.1.0\n"; }

@@ -15,30 +15,30 @@ namespace vx::dump {
 enum class OutputFormat { table, csv, tsv, json };
 
 struct DumpOptions {
-    std::string data_file;
-    std::vector<std::string> index_files;  // in the order given; the last one orders the records
-    bool structure = false;
-    bool reverse = false;
-    std::optional<std::string> seek_key;   // UTF-8, as typed
-    bool seek_exact = false;
-    std::optional<std::string> where;      // 'FIELD OP VALUE', UTF-8, as typed
-    bool exact_match = false;
-    bool case_sensitive = false;
-    std::optional<int64_t> limit;
-    std::vector<std::string> fields;       // empty: every field, in file order
-    bool show_recno = false;
-    bool show_deleted = false;
-    bool show_key = false;
-    std::optional<OutputFormat> format;    // none: table on a terminal, csv otherwise
-    std::string code_page = "1252";
-    bool open_group = true;
-    bool help = false;
-    bool version = false;
+  std::string data_file;
+  std::vector<std::string> index_files;  // in the order given; the last one orders the records
+  bool structure = false;
+  bool reverse = false;
+  std::optional<std::string> seek_key;  // UTF-8, as typed
+  bool seek_exact = false;
+  std::optional<std::string> where;  // 'FIELD OP VALUE', UTF-8, as typed
+  bool exact_match = false;
+  bool case_sensitive = false;
+  std::optional<int64_t> limit;
+  std::vector<std::string> fields;  // empty: every field, in file order
+  bool show_recno = false;
+  bool show_deleted = false;
+  bool show_key = false;
+  std::optional<OutputFormat> format;  // none: table on a terminal, csv otherwise
+  std::string code_page = "1252";
+  bool open_group = true;
+  bool help = false;
+  bool version = false;
 };
 
 struct ParseResult {
-    std::optional<DumpOptions> options;  // none: error holds why
-    std::string error;
+  std::optional<DumpOptions> options;  // none: error holds why
+  std::string error;
 };
 
 ParseResult parse_command_line(int argc, char** argv);

@@ -8,26 +8,26 @@
 namespace vx::dump {
 
 OutputBuffer::OutputBuffer(int fd, size_t threshold) : fd_(fd), threshold_(threshold) {
-    pending_.reserve(threshold + threshold / 4);
+  pending_.reserve(threshold + threshold / 4);
 }
 
 void OutputBuffer::flush() {
-    size_t done = 0;
-    while (done < pending_.size() && error_.empty()) {
-        ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error_ = std::strerror(errno);
-        } else {
-            done += static_cast<size_t>(n);
-        }
+  size_t done = 0;
+  while (done < pending_.size() && error_.empty()) {
+    ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = std::strerror(errno);
+    } else {
+      done += static_cast<size_t>(n);
     }
-    pending_.clear();
+  }
+  pending_.clear();
 }
 
 bool OutputBuffer::finish() {
-    flush();
-    return error_.empty();
+  flush();
+  return error_.empty();
 }
 
 }  // namespace vx::dump

@@ -10,26 +10,26 @@
 namespace vx::dump {
 
 class OutputBuffer {
-public:
-    explicit OutputBuffer(int fd, size_t threshold = size_t{1} << 20);
-    OutputBuffer(const OutputBuffer&) = delete;
-    OutputBuffer& operator=(const OutputBuffer&) = delete;
+ public:
+  explicit OutputBuffer(int fd, size_t threshold = size_t{1} << 20);
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-    std::string& text() { return pending_; }
-    void record_done() {
-        if (pending_.size() >= threshold_) flush();
-    }
-    // Writes what is pending; false (with errno's text in error()) once a write has failed.
-    bool finish();
-    const std::string& error() const { return error_; }
+  std::string& text() { return pending_; }
+  void record_done() {
+    if (pending_.size() >= threshold_) flush();
+  }
+  // Writes what is pending; false (with errno's text in error()) once a write has failed.
+  bool finish();
+  const std::string& error() const { return error_; }
 
-private:
-    void flush();
+ private:
+  void flush();
 
-    int fd_;
-    size_t threshold_;
-    std::string pending_;
-    std::string error_;
+  int fd_;
+  size_t threshold_;
+  std::string pending_;
+  std::string error_;
 };
 
 }  // namespace vx::dump

@@ -26,42 +26,42 @@
 namespace vx::dump {
 
 struct FieldColumn {
-    std::string name;  // as stored (ASCII upper case in every real file)
-    char type;         // the type letter, upper case
-    int width;
-    int decimals;
+  std::string name;  // as stored (ASCII upper case in every real file)
+  char type;         // the type letter, upper case
+  int width;
+  int decimals;
 };
 
 struct ColumnSet {
-    bool record_number = false;
-    bool deleted = false;
-    bool key = false;
-    int key_width = 0;            // the index's key size
-    int32_t record_count = 0;     // sizes the record-number column of a table
-    std::vector<FieldColumn> fields;
+  bool record_number = false;
+  bool deleted = false;
+  bool key = false;
+  int key_width = 0;         // the index's key size
+  int32_t record_count = 0;  // sizes the record-number column of a table
+  std::vector<FieldColumn> fields;
 };
 
 struct RecordView {
-    int32_t record_number;
-    bool deleted;
-    std::string_view key;                    // the key bytes as the index stores them
-    std::span<const std::string_view> fields;  // stored bytes, one per field column
+  int32_t record_number;
+  bool deleted;
+  std::string_view key;                      // the key bytes as the index stores them
+  std::span<const std::string_view> fields;  // stored bytes, one per field column
 };
 
 class RecordWriter {
-public:
-    virtual ~RecordWriter() = default;
-    virtual void write_header() = 0;
-    virtual void write_record(const RecordView& record) = 0;
+ public:
+  virtual ~RecordWriter() = default;
+  virtual void write_header() = 0;
+  virtual void write_record(const RecordView& record) = 0;
 
-protected:
-    RecordWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
-        : columns_(columns), code_page_(code_page), out_(out) {}
+ protected:
+  RecordWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
+      : columns_(columns), code_page_(code_page), out_(out) {}
 
-    const ColumnSet& columns_;
-    const CodePage& code_page_;
-    OutputBuffer& out_;
-    std::string scratch_;  // one value in UTF-8, reused
+  const ColumnSet& columns_;
+  const CodePage& code_page_;
+  OutputBuffer& out_;
+  std::string scratch_;  // one value in UTF-8, reused
 };
 
 std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const ColumnSet& columns,

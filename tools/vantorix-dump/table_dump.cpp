@@ -25,262 +25,270 @@ namespace {
 
 // Engine messages go to standard error as the engine wrote them, one line per text.
 class StandardErrorPresenter final : public MessagePresenter {
-public:
-    bool show_message(std::string_view text, bool) override {
-        write_line(text);
-        return true;
-    }
-    [[noreturn]] void end_program(std::string_view text) override {
-        write_line(text);
-        std::_Exit(exit_engine_error);
-    }
+ public:
+  bool show_message(std::string_view text, bool) override {
+    write_line(text);
+    return true;
+  }
+  [[noreturn]] void end_program(std::string_view text) override {
+    write_line(text);
+    std::_Exit(exit_engine_error);
+  }
 
-private:
-    static void write_line(std::string_view text) {
-        while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-        std::fflush(stderr);
-    }
+ private:
+  static void write_line(std::string_view text) {
+    while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(stderr);
+  }
 };
 
 int bad_option(const std::string& why) {
-    std::fprintf(stderr, "vantorix-dump: %s\n%s", why.c_str(), usage_line());
-    return exit_bad_options;
+  std::fprintf(stderr, "vantorix-dump: %s\n%s", why.c_str(), usage_line());
+  return exit_bad_options;
 }
 
 // The record movements, through the filtered view while a condition is in force.
 class Cursor {
-public:
-    Cursor(IndexedDataFile& data, RecordFilter* filter) : data_(data), filter_(filter) {}
-    int16_t top() { return filter_ ? filter_->top() : data_.top(); }
-    int16_t bottom() { return filter_ ? filter_->bottom() : data_.bottom(); }
-    int16_t skip(int32_t n) { return filter_ ? filter_->skip(n) : data_.skip(n); }
-    int16_t seek(const Str& key) { return filter_ ? filter_->seek(key) : data_.seek(key); }
+ public:
+  Cursor(IndexedDataFile& data, RecordFilter* filter) : data_(data), filter_(filter) {}
+  int16_t top() { return filter_ ? filter_->top() : data_.top(); }
+  int16_t bottom() { return filter_ ? filter_->bottom() : data_.bottom(); }
+  int16_t skip(int32_t n) { return filter_ ? filter_->skip(n) : data_.skip(n); }
+  int16_t seek(const Str& key) { return filter_ ? filter_->seek(key) : data_.seek(key); }
 
-private:
-    IndexedDataFile& data_;
-    RecordFilter* filter_;
+ private:
+  IndexedDataFile& data_;
+  RecordFilter* filter_;
 };
 
 void write_structure(IndexedDataFile& data, const CodePage& code_page, OutputBuffer& out) {
-    std::string& text = out.text();
-    text.append("No.  FIELD NAME  TYPE  WIDTH  DEC\n");
-    text.append("---  ----------  ----  -----  ---\n");
-    char line[96];
-    std::string name;
-    const int16_t count = data.field_count();
-    for (int16_t n = 1; n <= count; ++n) {
-        const Field& field = *data.field(n);
-        name.clear();
-        code_page.append_utf8(field.name.view(), name);
-        const size_t shown = utf8_characters(name);
-        if (shown < 10) name.append(10 - shown, ' ');
-        std::snprintf(line, sizeof line, "%3.3d  ", n);
-        text.append(line).append(name);
-        std::snprintf(line, sizeof line, "     %c  %4.4d   %2.2d\n", static_cast<char>(field.type), field.width,
-                      field.decimal_count);
-        text.append(line);
-    }
-    std::snprintf(line, sizeof line, "\n# Records in File: %ld\n", static_cast<long>(data.record_count()));
+  std::string& text = out.text();
+  text.append("No.  FIELD NAME  TYPE  WIDTH  DEC\n");
+  text.append("---  ----------  ----  -----  ---\n");
+  char line[96];
+  std::string name;
+  const int16_t count = data.field_count();
+  for (int16_t n = 1; n <= count; ++n) {
+    const Field& field = *data.field(n);
+    name.clear();
+    code_page.append_utf8(field.name.view(), name);
+    const size_t shown = utf8_characters(name);
+    if (shown < 10) name.append(10 - shown, ' ');
+    std::snprintf(line, sizeof line, "%3.3d  ", n);
+    text.append(line).append(name);
+    std::snprintf(line, sizeof line, "     %c  %4.4d   %2.2d\n", static_cast<char>(field.type), field.width,
+                  field.decimal_count);
     text.append(line);
-    std::snprintf(line, sizeof line, "# Fields  in File: %d\n", count);
-    text.append(line);
-    std::snprintf(line, sizeof line, "    Record Length: %u bytes\n", static_cast<unsigned>(data.record_length()));
-    text.append(line);
+  }
+  std::snprintf(line, sizeof line, "\n# Records in File: %ld\n", static_cast<long>(data.record_count()));
+  text.append(line);
+  std::snprintf(line, sizeof line, "# Fields  in File: %d\n", count);
+  text.append(line);
+  std::snprintf(line, sizeof line, "    Record Length: %u bytes\n",
+                static_cast<unsigned>(data.record_length()));
+  text.append(line);
 }
 
 class TableDump {
-public:
-    TableDump(const DumpOptions& options, const CodePage& code_page, OutputBuffer& out)
-        : options_(options), code_page_(code_page), out_(out), data_(&context_) {
-        context_.lock_before_read = 0;  // record locks are bookkeeping only; reading needs none
-        context_.auto_open_index = options.open_group ? 1 : 0;
-    }
+ public:
+  TableDump(const DumpOptions& options, const CodePage& code_page, OutputBuffer& out)
+      : options_(options), code_page_(code_page), out_(out), data_(&context_) {
+    context_.lock_before_read = 0;  // record locks are bookkeeping only; reading needs none
+    context_.auto_open_index = options.open_group ? 1 : 0;
+  }
 
-    int run();
+  int run();
 
-private:
-    int open_files();
-    int choose_fields();
-    int prepare_condition();
-    // Places the data file on the first record to write; res_eof when there is none.
-    int16_t position(Cursor& cursor, bool& key_not_found);
-    int write_records(Cursor& cursor);
-    bool engine_failed() const { return context_.error_code != 0; }
+ private:
+  int open_files();
+  int choose_fields();
+  int prepare_condition();
+  // Places the data file on the first record to write; res_eof when there is none.
+  int16_t position(Cursor& cursor, bool& key_not_found);
+  int write_records(Cursor& cursor);
+  bool engine_failed() const { return context_.error_code != 0; }
 
-    const DumpOptions& options_;
-    const CodePage& code_page_;
-    OutputBuffer& out_;
-    DbContext context_;
-    IndexedDataFile data_;
-    std::vector<std::unique_ptr<Index>> indexes_;  // closed before the data file goes
-    std::vector<Field*> fields_;
-    std::unique_ptr<FilterCondition> condition_;
-    std::string seek_key_;  // in the table's code page
+  const DumpOptions& options_;
+  const CodePage& code_page_;
+  OutputBuffer& out_;
+  DbContext context_;
+  IndexedDataFile data_;
+  std::vector<std::unique_ptr<Index>> indexes_;  // closed before the data file goes
+  std::vector<Field*> fields_;
+  std::unique_ptr<FilterCondition> condition_;
+  std::string seek_key_;  // in the table's code page
 };
 
 int TableDump::open_files() {
-    if (data_.open(options_.data_file.c_str()) != 0 || engine_failed()) return exit_engine_error;
-    for (const std::string& name : options_.index_files) {
-        auto index = std::make_unique<Index>(data_);
-        int16_t r = index->open(name.c_str());
-        indexes_.push_back(std::move(index));
-        if (r != 0 || engine_failed()) return exit_engine_error;
-    }
-    return exit_done;
+  if (data_.open(options_.data_file.c_str()) != 0 || engine_failed()) return exit_engine_error;
+  for (const std::string& name : options_.index_files) {
+    auto index = std::make_unique<Index>(data_);
+    int16_t r = index->open(name.c_str());
+    indexes_.push_back(std::move(index));
+    if (r != 0 || engine_failed()) return exit_engine_error;
+  }
+  return exit_done;
 }
 
 int TableDump::choose_fields() {
-    if (options_.fields.empty()) {
-        for (int16_t n = 1; n <= data_.field_count(); ++n) fields_.push_back(data_.field(n));
-        return exit_done;
-    }
-    for (const std::string& typed : options_.fields) {
-        std::optional<std::string> name = code_page_.from_utf8(typed);
-        if (!name) return bad_option("the field name '" + typed + "' cannot be written in code page " + code_page_.name());
-        Field* field = data_.field_by_name(engine_text(*name));
-        if (!field) return exit_engine_error;  // reported by the engine
-        fields_.push_back(field);
-    }
+  if (options_.fields.empty()) {
+    for (int16_t n = 1; n <= data_.field_count(); ++n) fields_.push_back(data_.field(n));
     return exit_done;
+  }
+  for (const std::string& typed : options_.fields) {
+    std::optional<std::string> name = code_page_.from_utf8(typed);
+    if (!name)
+      return bad_option("the field name '" + typed + "' cannot be written in code page " + code_page_.name());
+    Field* field = data_.field_by_name(engine_text(*name));
+    if (!field) return exit_engine_error;  // reported by the engine
+    fields_.push_back(field);
+  }
+  return exit_done;
 }
 
 int TableDump::prepare_condition() {
-    if (!options_.where) return exit_done;
-    std::string why;
-    std::optional<WhereClause> clause = parse_where(*options_.where, why);
-    if (!clause) return bad_option(why);
-    std::optional<std::string> name = code_page_.from_utf8(clause->field_name);
-    std::optional<std::string> value = code_page_.from_utf8(clause->value);
-    if (!name || !value)
-        return bad_option("the condition '" + *options_.where + "' cannot be written in code page " + code_page_.name());
-    Field* field = data_.field_by_name(engine_text(*name));
-    if (!field) return exit_engine_error;  // reported by the engine
-    condition_ = std::make_unique<FilterCondition>(*field, static_cast<char>(field->type), clause->op, std::move(*value),
-                                                   options_.exact_match ? MatchStyle::exact : MatchStyle::partial,
-                                                   options_.case_sensitive);
-    return exit_done;
+  if (!options_.where) return exit_done;
+  std::string why;
+  std::optional<WhereClause> clause = parse_where(*options_.where, why);
+  if (!clause) return bad_option(why);
+  std::optional<std::string> name = code_page_.from_utf8(clause->field_name);
+  std::optional<std::string> value = code_page_.from_utf8(clause->value);
+  if (!name || !value)
+    return bad_option("the condition '" + *options_.where + "' cannot be written in code page " +
+                      code_page_.name());
+  Field* field = data_.field_by_name(engine_text(*name));
+  if (!field) return exit_engine_error;  // reported by the engine
+  condition_ = std::make_unique<FilterCondition>(
+      *field, static_cast<char>(field->type), clause->op, std::move(*value),
+      options_.exact_match ? MatchStyle::exact : MatchStyle::partial, options_.case_sensitive);
+  return exit_done;
 }
 
 int16_t TableDump::position(Cursor& cursor, bool& key_not_found) {
-    if (!options_.seek_key) return options_.reverse ? cursor.bottom() : cursor.top();
-    int16_t r = cursor.seek(engine_text(seek_key_));
-    if (r < 0) return r;
-    if (options_.seek_exact && r != 0) {
-        key_not_found = true;
-        return res_eof;
-    }
-    return r == res_after ? 0 : r;
+  if (!options_.seek_key) return options_.reverse ? cursor.bottom() : cursor.top();
+  int16_t r = cursor.seek(engine_text(seek_key_));
+  if (r < 0) return r;
+  if (options_.seek_exact && r != 0) {
+    key_not_found = true;
+    return res_eof;
+  }
+  return r == res_after ? 0 : r;
 }
 
 int TableDump::write_records(Cursor& cursor) {
-    bool key_not_found = false;
-    int16_t r = position(cursor, key_not_found);
-    if (r < 0 || engine_failed()) return exit_engine_error;
-    if (key_not_found) {
-        std::fprintf(stderr, "vantorix-dump: the key value of '%s' was not found in the file\n",
-                     options_.seek_key->c_str());
-        return exit_engine_error;
-    }
-    const bool have_record = r == 0 && data_.at_eof() == 0;
+  bool key_not_found = false;
+  int16_t r = position(cursor, key_not_found);
+  if (r < 0 || engine_failed()) return exit_engine_error;
+  if (key_not_found) {
+    std::fprintf(stderr, "vantorix-dump: the key value of '%s' was not found in the file\n",
+                 options_.seek_key->c_str());
+    return exit_engine_error;
+  }
+  const bool have_record = r == 0 && data_.at_eof() == 0;
 
-    DataIndex* order = data_.selected_index();
-    StrAlloc key(&context_);  // keys are up to 338 characters
-    ColumnSet columns;
-    columns.record_number = options_.show_recno;
-    columns.deleted = options_.show_deleted;
-    columns.key = options_.show_key;
-    columns.record_count = data_.record_count();
-    for (const Field* field : fields_)
-        columns.fields.push_back({std::string(field->name.view()), static_cast<char>(field->type), field->width,
-                                  field->decimal_count});
-    if (options_.show_key && have_record) {
-        if (order->record_key(key) < 0) return exit_engine_error;
-        columns.key_width = key.len();
-    }
+  DataIndex* order = data_.selected_index();
+  StrAlloc key(&context_);  // keys are up to 338 characters
+  ColumnSet columns;
+  columns.record_number = options_.show_recno;
+  columns.deleted = options_.show_deleted;
+  columns.key = options_.show_key;
+  columns.record_count = data_.record_count();
+  for (const Field* field : fields_)
+    columns.fields.push_back({std::string(field->name.view()), static_cast<char>(field->type), field->width,
+                              field->decimal_count});
+  if (options_.show_key && have_record) {
+    if (order->record_key(key) < 0) return exit_engine_error;
+    columns.key_width = key.len();
+  }
 
-    const OutputFormat format = options_.format.value_or(::isatty(STDOUT_FILENO) ? OutputFormat::table : OutputFormat::csv);
-    std::unique_ptr<RecordWriter> writer = make_record_writer(format, columns, code_page_, out_);
-    writer->write_header();
-    if (!have_record) return exit_done;
+  const OutputFormat format =
+      options_.format.value_or(::isatty(STDOUT_FILENO) ? OutputFormat::table : OutputFormat::csv);
+  std::unique_ptr<RecordWriter> writer = make_record_writer(format, columns, code_page_, out_);
+  writer->write_header();
+  if (!have_record) return exit_done;
 
-    // A field's characters keep their place in the record buffer while the file is open, so
-    // each value is found from the buffer's address once per record.
-    struct Slice {
-        uint16_t offset;
-        uint16_t length;
-    };
-    std::vector<Slice> slices;
-    for (const Field* field : fields_) slices.push_back({field->offset, field->len()});
-    std::vector<std::string_view> values(fields_.size());
-    const int32_t step = options_.reverse ? -1 : 1;
-    int64_t written = 0;
-    while (!options_.limit || written < *options_.limit) {
-        const char* record = data_.record.ptr();
-        for (size_t i = 0; i < slices.size(); ++i) values[i] = {record + slices[i].offset, slices[i].length};
-        std::string_view key_text;
-        if (options_.show_key) {
-            if (order->record_key(key) < 0) return exit_engine_error;
-            key_text = key.view();
-        }
-        writer->write_record(RecordView{data_.record_number(), record[0] == '*', key_text, values});
-        ++written;
-        r = cursor.skip(step);
-        if (r == res_eof || r == res_bof) break;
-        if (r != 0 || engine_failed()) return exit_engine_error;
-        // The filtered view may report a step onto the blank end-of-file record when the
-        // condition accepts blanks; the end of the file is where the walk stops in any case.
-        if (data_.at_eof() != 0) break;
+  // A field's characters keep their place in the record buffer while the file is open, so
+  // each value is found from the buffer's address once per record.
+  struct Slice {
+    uint16_t offset;
+    uint16_t length;
+  };
+  std::vector<Slice> slices;
+  for (const Field* field : fields_) slices.push_back({field->offset, field->len()});
+  std::vector<std::string_view> values(fields_.size());
+  const int32_t step = options_.reverse ? -1 : 1;
+  int64_t written = 0;
+  while (!options_.limit || written < *options_.limit) {
+    const char* record = data_.record.ptr();
+    for (size_t i = 0; i < slices.size(); ++i) values[i] = {record + slices[i].offset, slices[i].length};
+    std::string_view key_text;
+    if (options_.show_key) {
+      if (order->record_key(key) < 0) return exit_engine_error;
+      key_text = key.view();
     }
-    return exit_done;
+    writer->write_record(RecordView{data_.record_number(), record[0] == '*', key_text, values});
+    ++written;
+    r = cursor.skip(step);
+    if (r == res_eof || r == res_bof) break;
+    if (r != 0 || engine_failed()) return exit_engine_error;
+    // The filtered view may report a step onto the blank end-of-file record when the
+    // condition accepts blanks; the end of the file is where the walk stops in any case.
+    if (data_.at_eof() != 0) break;
+  }
+  return exit_done;
 }
 
 int TableDump::run() {
-    if (int status = open_files(); status != exit_done) return status;
-    if (options_.structure) {
-        write_structure(data_, code_page_, out_);
-        return exit_done;
-    }
-    if (int status = choose_fields(); status != exit_done) return status;
-    if (int status = prepare_condition(); status != exit_done) return status;
-    if (options_.show_key && !data_.selected_index()) return bad_option("--key needs an index that orders the records");
-    if (options_.seek_key) {
-        if (!data_.seek_index()) return bad_option("--seek needs an index");
-        std::optional<std::string> key = code_page_.from_utf8(*options_.seek_key);
-        if (!key) return bad_option("the key '" + *options_.seek_key + "' cannot be written in code page " + code_page_.name());
-        seek_key_ = std::move(*key);
-    }
+  if (int status = open_files(); status != exit_done) return status;
+  if (options_.structure) {
+    write_structure(data_, code_page_, out_);
+    return exit_done;
+  }
+  if (int status = choose_fields(); status != exit_done) return status;
+  if (int status = prepare_condition(); status != exit_done) return status;
+  if (options_.show_key && !data_.selected_index())
+    return bad_option("--key needs an index that orders the records");
+  if (options_.seek_key) {
+    if (!data_.seek_index()) return bad_option("--seek needs an index");
+    std::optional<std::string> key = code_page_.from_utf8(*options_.seek_key);
+    if (!key)
+      return bad_option("the key '" + *options_.seek_key + "' cannot be written in code page " +
+                        code_page_.name());
+    seek_key_ = std::move(*key);
+  }
 
-    RecordFilter filter;
-    if (condition_) {
-        filter.data_file = &data_;
-        filter.context = &context_;
-        filter.predicate = &FilterCondition::predicate;
-        filter.predicate_arg = condition_.get();
-    }
-    Cursor cursor(data_, condition_ ? &filter : nullptr);
-    return write_records(cursor);
+  RecordFilter filter;
+  if (condition_) {
+    filter.data_file = &data_;
+    filter.context = &context_;
+    filter.predicate = &FilterCondition::predicate;
+    filter.predicate_arg = condition_.get();
+  }
+  Cursor cursor(data_, condition_ ? &filter : nullptr);
+  return write_records(cursor);
 }
 
 }  // namespace
 
 int run_table_dump(const DumpOptions& options, int output_fd) {
-    std::optional<CodePage> code_page = CodePage::open(options.code_page);
-    if (!code_page) return bad_option("the code page '" + options.code_page + "' is not known to the system's converter");
-    StandardErrorPresenter presenter;
-    set_message_presenter(&presenter);
-    OutputBuffer out(output_fd);
-    int status;
-    {
-        TableDump dump(options, *code_page, out);
-        status = dump.run();
-    }
-    set_message_presenter(nullptr);
-    if (!out.finish()) {
-        std::fprintf(stderr, "vantorix-dump: cannot write the output: %s\n", out.error().c_str());
-        return exit_engine_error;
-    }
-    return status;
+  std::optional<CodePage> code_page = CodePage::open(options.code_page);
+  if (!code_page)
+    return bad_option("the code page '" + options.code_page + "' is not known to the system's converter");
+  StandardErrorPresenter presenter;
+  set_message_presenter(&presenter);
+  OutputBuffer out(output_fd);
+  int status;
+  {
+    TableDump dump(options, *code_page, out);
+    status = dump.run();
+  }
+  set_message_presenter(nullptr);
+  if (!out.finish()) {
+    std::fprintf(stderr, "vantorix-dump: cannot write the output: %s\n", out.error().c_str());
+    return exit_engine_error;
+  }
+  return status;
 }
 
 }  // namespace vx::dump
