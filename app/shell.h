@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/platform/windowing.h"
+#include "vantorix_version.h"
 
 // Menu commands of the main window (resource TABVIEW) and the accelerators MAINMENU.
 enum Command : WORD {
@@ -33,7 +34,7 @@ enum Command : WORD {
 };
 
 constexpr const char* programName = "Vantorix";
-constexpr const char* programVersion = " Ver. 1.0 ";
+constexpr const char* programVersion = " Ver. " VANTORIX_VERSION_SHORT " ";
 
 // The entry point: start-up, message loop, shutdown; answers the quit message's code.
 int TabViewMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);

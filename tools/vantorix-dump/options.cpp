@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "vantorix_version.h"
+
 namespace vx::dump {
 
 namespace {
@@ -201,6 +203,6 @@ const char* help_text() {
          "Exit status: 0 done, 1 an error of the engine (or --exact found no key), 2 bad options.\n";
 }
 
-const char* version_text() { return "vantorix-dump 0.1.0\n"; }
+const char* version_text() { return "vantorix-dump " VANTORIX_VERSION "\n"; }
 
 }  // namespace vx::dump
