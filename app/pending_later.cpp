@@ -1,6 +1,7 @@
 // Stand-ins for the index dialogs, the Hide, Seek and Set Db Filter dialogs, the structure
 // window and printing, which come with their own work: until then their commands do nothing.
 #include "app/browser_parts.h"
+#include "app/print_job.h"
 
 void commandOpenIndex(HWND) {}
 void commandCloseIndex(HWND) {}
@@ -16,3 +17,9 @@ LRESULT FILESTRUCTCHILDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 void openStructWindow() {}
 void printRecords(const char*, int32_t, int32_t) {}
 void freePrinterSetup() {}
+
+PrintJob printJob;
+HDC startPrintJob(HWND, const char*) { return nullptr; }
+void startNextPage() {}
+void endPrintJob() {}
+void printLine(int32_t, const char*) {}
