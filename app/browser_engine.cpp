@@ -14,3 +14,12 @@ vx::RecordFilter& recordFilter() {
   static vx::RecordFilter filter;
   return filter;
 }
+
+vx::Index& indexObject(int n) {
+  // Made after the data file they are bound to, so destroyed before it.
+  static vx::Index objects[] = {vx::Index(dataFile()), vx::Index(dataFile()), vx::Index(dataFile()),
+                                vx::Index(dataFile()), vx::Index(dataFile()), vx::Index(dataFile()),
+                                vx::Index(dataFile()), vx::Index(dataFile()), vx::Index(dataFile()),
+                                vx::Index(dataFile())};
+  return objects[n];
+}

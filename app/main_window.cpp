@@ -8,6 +8,7 @@
 #include "app/browser_state.h"
 #include "app/engine_presenter.h"
 #include "app/file_info.h"
+#include "app/index_slots.h"
 #include "app/shell.h"
 
 namespace {
@@ -330,6 +331,7 @@ int startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   installViewerPresenter();
   dbContext().app_instance = instance;
   dbContext().lock_before_read = 0;
+  fillIndexSlots();
 
   if (previous == nullptr) {
     WNDCLASS mainClass;

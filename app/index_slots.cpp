@@ -1,0 +1,87 @@
+#include "app/index_slots.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "app/browse_cursor.h"
+#include "app/browser_engine.h"
+#include "app/browser_state.h"
+#include "app/grid.h"
+#include "engine/base/error.h"
+
+namespace {
+
+vx::Index* slotTable[indexSlotCount] = {};
+
+bool validSlot(int16_t slot) { return slot >= 0 && slot < indexSlotCount; }
+
+void computeRecordRange() {
+  recordOrderEnds();
+  paintEverythingNext();
+}
+
+}  // namespace
+
+void fillIndexSlots() {
+  for (int16_t s = 0; s < indexSlotCount; ++s) slotTable[s] = &indexObject(s);
+}
+
+vx::Index& slotIndex(int16_t slot) {
+  if (slotTable[0] == nullptr) fillIndexSlots();
+  return *slotTable[slot];
+}
+
+void swapIndexSlots(int16_t a, int16_t b) {
+  if (slotTable[0] == nullptr) fillIndexSlots();
+  std::swap(slotTable[a], slotTable[b]);
+}
+
+int16_t openIndexSlot(const char* name) {
+  vx::DbContext& context = dbContext();
+  vx::swap_error_code(&context, 0);
+  for (int16_t s = 0; s < state.indexCount; ++s) {
+    if (std::strcmp(state.indexNames[s], name) == 0) {
+      state.otherIndex = s;
+      return -6;
+    }
+  }
+  if (state.indexCount >= indexSlotCount) return -5;
+
+  vx::IndexedDataFile& data = dataFile();
+  vx::DataIndex* orderBefore = data.selected_index();
+  vx::Index& index = slotIndex(state.indexCount);
+  index.open(name);
+  if (context.error_code != 0 || !index.is_open()) {
+    // A failed open has closed the index again, and the selection moved along; the order goes
+    // back to what it was. The record range is that of the order before, so it stays, and the
+    // error stays pending for the main window to clear.
+    index.close();
+    data.select_index(orderBefore);
+    return -1;
+  }
+  data.select_index(&index);
+  computeRecordRange();
+
+  std::snprintf(state.indexNames[state.indexCount], sizeof state.indexNames[0], "%s", name);
+  state.otherIndex = state.currentIndex;
+  state.currentIndex = state.indexCount;
+  ++state.indexCount;
+  return 1;
+}
+
+int16_t closeIndexSlot(int16_t slot) {
+  if (!validSlot(slot)) return 0;
+  vx::DbContext& context = dbContext();
+  vx::swap_error_code(&context, 0);
+  slotIndex(slot).close();
+  if (context.error_code != 0) return 0;
+  computeRecordRange();
+  return 1;
+}
+
+void selectIndexSlot(int16_t slot) {
+  if (!validSlot(slot) || !slotIndex(slot).is_open()) return;
+  dataFile().select_index(&slotIndex(slot));
+  computeRecordRange();
+}

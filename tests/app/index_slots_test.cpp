@@ -1,0 +1,172 @@
+// The browser's index slots on the fixture table: opening into the next slot, a name already
+// open, the eleventh index, a damaged file, closing and choosing a slot, and the record range
+// after each change. test.dbf opens with the two indexes its group file names, which the slots
+// know nothing of.
+#include "app/index_slots.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/browse_cursor.h"
+#include "app/browser_engine.h"
+#include "app/browser_state.h"
+#include "app/open_dialog.h"
+#include "app/platform/test_hooks.h"
+#include "tests/support/browser_harness.h"
+#include "tests/support/dbf_writer.h"
+
+namespace {
+
+std::string fixture(const char* name) { return std::string(VANTORIX_FIXTURES_DIR) + "/" + name; }
+
+class IndexSlotsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    browser_harness::startBrowser();
+    ASSERT_EQ(openDataFile(fixture("test.dbf").c_str()), 1);
+    platform_test::clearShownModals();
+  }
+  void TearDown() override {
+    closeDataFile();
+    browser_harness::stopBrowser();
+  }
+
+  int16_t open(const char* name) { return openIndexSlot(fixture(name).c_str()); }
+  vx::DataIndex* order() const { return dataFile().selected_index(); }
+};
+
+TEST_F(IndexSlotsTest, EachOpenTakesTheNextSlotAndOrdersTheRecords) {
+  ASSERT_EQ(open("tname.ntx"), 1);
+  EXPECT_EQ(state.indexCount, 1);
+  EXPECT_EQ(state.currentIndex, 0);
+  EXPECT_EQ(state.otherIndex, -3);  // nothing was current before
+  EXPECT_EQ(state.indexNames[0], fixture("tname.ntx"));
+  EXPECT_EQ(order(), &slotIndex(0));
+  EXPECT_EQ(state.firstRecord, 183);  // UPPER(LAST+FIRST): 183 ... 109
+  EXPECT_EQ(state.lastRecord, 109);
+
+  state.rowPaintMode = 0;
+  ASSERT_EQ(open("thired.ntx"), 1);
+  EXPECT_EQ(state.indexCount, 2);
+  EXPECT_EQ(state.currentIndex, 1);
+  EXPECT_EQ(state.otherIndex, 0);
+  EXPECT_EQ(order(), &slotIndex(1));
+  EXPECT_EQ(state.firstRecord, 396);  // HIREDATE: 396 ... 380
+  EXPECT_EQ(state.lastRecord, 380);
+  EXPECT_EQ(state.rowPaintMode, 16);
+  EXPECT_EQ(BrowseCursor::recNo(), 396);  // the cursor stands on the first record
+}
+
+TEST_F(IndexSlotsTest, ANameAlreadyOpenHandsBackItsSlot) {
+  ASSERT_EQ(open("tname.ntx"), 1);
+  ASSERT_EQ(open("thired.ntx"), 1);
+  EXPECT_EQ(open("tname.ntx"), -6);
+  EXPECT_EQ(state.otherIndex, 0);
+  EXPECT_EQ(state.indexCount, 2);
+  EXPECT_EQ(state.currentIndex, 1);  // making it current is the caller's part
+  EXPECT_EQ(order(), &slotIndex(1));
+  // The same file under another spelling of its path is another name.
+  const std::string spelledOtherwise = std::string(VANTORIX_FIXTURES_DIR) + "/./tname.ntx";
+  EXPECT_EQ(openIndexSlot(spelledOtherwise.c_str()), 1);
+  EXPECT_EQ(state.indexCount, 3);
+}
+
+TEST_F(IndexSlotsTest, TheEleventhIndexFindsNoSlot) {
+  std::string dotted;
+  for (int i = 0; i < indexSlotCount; ++i) {
+    const std::string name = std::string(VANTORIX_FIXTURES_DIR) + dotted + "/tage.ntx";
+    ASSERT_EQ(openIndexSlot(name.c_str()), 1) << name;
+    dotted += "/.";
+  }
+  const int32_t first = state.firstRecord;
+  EXPECT_EQ(open("tlast.ntx"), -5);
+  EXPECT_EQ(state.indexCount, indexSlotCount);
+  EXPECT_EQ(state.currentIndex, indexSlotCount - 1);
+  EXPECT_EQ(order(), &slotIndex(indexSlotCount - 1));
+  EXPECT_EQ(state.firstRecord, first);
+  EXPECT_TRUE(platform_test::shownModals().empty());  // no message
+}
+
+TEST_F(IndexSlotsTest, ADamagedIndexIsReportedAndLeavesTheOrderAsItWas) {
+  const std::string damaged =
+      browser_harness::writeTable("damaged-index", {{"CODE", 'C', 8, 0}}, {}) + ".ntx";
+  ASSERT_TRUE(vx::test::write_bytes(damaged, std::string(1024, '\x7f')));
+  ASSERT_EQ(open("tname.ntx"), 1);
+  ASSERT_EQ(open("tage.ntx"), 1);
+  selectIndexSlot(0);
+  state.currentIndex = 0;  // as choosing it from the menu does
+  const int indexesOnTheTable = dataFile().indexes.count();
+
+  EXPECT_EQ(openIndexSlot(damaged.c_str()), -1);
+  const auto boxes = platform_test::shownModals();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Error #", 0), 0u) << boxes[0].text;
+  EXPECT_NE(dbContext().error_code, 0);  // pending until the main window clears it
+  EXPECT_EQ(state.indexCount, 2);
+  EXPECT_EQ(state.currentIndex, 0);
+  EXPECT_FALSE(slotIndex(2).is_open());
+  EXPECT_EQ(dataFile().indexes.count(), indexesOnTheTable);
+  EXPECT_EQ(order(), &slotIndex(0));  // not the one opened before the damaged file
+  EXPECT_EQ(state.firstRecord, 183);
+  EXPECT_EQ(state.lastRecord, 109);
+
+  // A file that is not there is reported too; the next open starts afresh.
+  EXPECT_EQ(open("missing.ntx"), -1);
+  EXPECT_EQ(open("tlast.ntx"), 1);
+  EXPECT_EQ(state.indexCount, 3);
+  std::remove(damaged.c_str());
+  std::remove(damaged.substr(0, damaged.size() - 4).c_str());
+}
+
+TEST_F(IndexSlotsTest, ChoosingAndClosingSlots) {
+  ASSERT_EQ(open("tname.ntx"), 1);
+  ASSERT_EQ(open("thired.ntx"), 1);
+  selectIndexSlot(0);
+  EXPECT_EQ(order(), &slotIndex(0));
+  EXPECT_EQ(state.firstRecord, 183);
+  EXPECT_EQ(state.lastRecord, 109);
+  selectIndexSlot(5);  // no index there: nothing changes
+  EXPECT_EQ(order(), &slotIndex(0));
+
+  // Closing a slot that is not the order leaves the order; the name stays for the caller.
+  EXPECT_EQ(closeIndexSlot(1), 1);
+  EXPECT_FALSE(slotIndex(1).is_open());
+  EXPECT_EQ(order(), &slotIndex(0));
+  EXPECT_EQ(state.indexNames[1], fixture("thired.ntx"));
+
+  // The order goes back to record numbers before the order's own index is closed.
+  dataFile().select_index(nullptr);
+  EXPECT_EQ(closeIndexSlot(0), 1);
+  EXPECT_EQ(order(), nullptr);
+  EXPECT_EQ(state.firstRecord, 1);
+  EXPECT_EQ(state.lastRecord, 500);
+}
+
+TEST_F(IndexSlotsTest, SwappedSlotsKeepTheirObjects) {
+  vx::Index* first = &slotIndex(0);
+  vx::Index* second = &slotIndex(1);
+  swapIndexSlots(0, 1);
+  EXPECT_EQ(&slotIndex(0), second);
+  EXPECT_EQ(&slotIndex(1), first);
+  fillIndexSlots();
+  EXPECT_EQ(&slotIndex(0), first);
+}
+
+TEST_F(IndexSlotsTest, TheRangeHonoursTheFilter) {
+  dataFile().select_index(nullptr);  // record order, not the group's
+  std::strcpy(state.filterFieldName, "STATE");
+  state.filterFieldName[12] = 'C';
+  std::strcpy(state.filterText, "TX");
+  state.filterOperator = 0;
+  ASSERT_EQ(applyFilter(), 1);
+  EXPECT_EQ(state.firstRecord, 65);  // the Texans in record order: 65 ... 486
+  ASSERT_EQ(open("tlast.ntx"), 1);
+  EXPECT_EQ(state.firstRecord, 397);  // in LAST order: 397 ... 486
+  EXPECT_EQ(state.lastRecord, 486);
+}
+
+}  // namespace
