@@ -18,7 +18,11 @@ int topLine = 0;
 
 void drawLine(HDC dc, int row) {
   for (int cell = 0; cell < cellsPerLine; ++cell) {
-    const std::string text = "r" + std::to_string(topLine + row) + "c" + std::to_string(cell) + "      ";
+    const std::string text = std::string("r")
+                                 .append(std::to_string(topLine + row))
+                                 .append("c")
+                                 .append(std::to_string(cell))
+                                 .append("      ");
     TextOut(dc, 4 + cell * 80, row * lineHeight, text.data(), static_cast<int>(text.size()));
   }
 }

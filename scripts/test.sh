@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: a normal build, then a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets for a bounded time.
+# Installs what is missing, builds, and runs every test: a normal build, a Release build (the
+# optimizer's warnings differ), a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the fuzz targets for a bounded time. Warnings are errors in every one of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -12,18 +13,23 @@ export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIX_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== release build"
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTORIX_WERROR=ON
+cmake --build build-rel -j "$jobs"
+ctest --test-dir build-rel --output-on-failure -j "$jobs"
+
 echo "== sanitizer build (address, undefined)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTORIX_SANITIZE=ON \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTORIX_SANITIZE=ON -DVANTORIX_WERROR=ON \
   -DVANTORIX_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== fuzz targets (${fuzz_seconds} s each, address and undefined sanitizers)"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIX_FUZZ=ON \
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIX_FUZZ=ON -DVANTORIX_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j "$jobs"
 shopt -s nullglob

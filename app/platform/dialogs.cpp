@@ -142,8 +142,9 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
     frame->show();
     frame->raise();
     frame->activateWindow();
-    if (!runModalScript(dialog, false, templateName, dialog->text, std::string(), source.style, owner,
-                        &answer)) {
+    LayerHooks* hooks = layer().hooks;
+    if (hooks == nullptr || !hooks->answerModal(dialog, false, templateName, dialog->text, std::string(),
+                                                source.style, owner, &answer)) {
       QEventLoop loop;
       dialog->dialog->loop = &loop;
       if (!dialog->dialog->ended) loop.exec();

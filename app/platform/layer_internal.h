@@ -18,7 +18,6 @@
 #include <QRegion>
 #include <QWidget>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -241,6 +240,20 @@ struct QueuedMessage {
   uint32_t keyState = 0;  // modifier bits of an input message
 };
 
+// What a test library installs to stand in for the user; the program installs nothing, so
+// modals run their own loops and no one watches the messages.
+class LayerHooks {
+ public:
+  virtual ~LayerHooks() = default;
+  // Answers a modal dialog (window) or message box (owner) about to run; true when it did,
+  // with the answer in *answer.
+  virtual bool answerModal(HWND window, bool messageBox, const std::string& templateName,
+                           const std::string& caption, const std::string& text, UINT style, HWND owner,
+                           int* answer) = 0;
+  // Sees every message a procedure is called with, before the procedure does.
+  virtual void watchMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+};
+
 // The layer's global state: one per program.
 struct Layer {
   std::unordered_set<HWND> windows;
@@ -254,11 +267,10 @@ struct Layer {
   uint32_t keyState = 0;
   EventHub* hub = nullptr;
   QFont font;
-  bool scriptedModals = false;
   std::vector<std::unique_ptr<InstanceObject>> instances;
   std::vector<std::unique_ptr<AcceleratorObject>> accelerators;
   std::vector<std::unique_ptr<IconObject>> icons;
-  std::function<void(HWND, UINT, WPARAM, LPARAM)> spy;  // tests only
+  LayerHooks* hooks = nullptr;
 };
 
 Layer& layer();
@@ -309,10 +321,6 @@ void groupRadioButtons(HWND dialog);
 // application object exists.
 void ensureEventHub();
 const DialogTemplate* findDialogTemplate(HINSTANCE instance, const char* name);
-
-// Test hooks' view on modal scripting: answers a modal by script when tests asked for that.
-bool runModalScript(HWND window, bool messageBox, const std::string& templateName, const std::string& caption,
-                    const std::string& text, UINT style, HWND owner, int* answer);
 
 // Copies 8-bit text into a caller's buffer of `size` bytes, cut to fit and NUL-terminated;
 // returns the length copied (0 without a buffer).

@@ -52,8 +52,9 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
   const std::string shownCaption = caption != nullptr ? caption : "Error";
   const std::string shownText = text != nullptr ? text : "";
   int answer = 0;
-  if (runModalScript(nullptr, true, std::string(), shownCaption, shownText, style,
-                     isLive(owner) ? owner : nullptr, &answer)) {
+  LayerHooks* hooks = layer().hooks;
+  if (hooks != nullptr && hooks->answerModal(nullptr, true, std::string(), shownCaption, shownText, style,
+                                             isLive(owner) ? owner : nullptr, &answer)) {
     return answer;
   }
   QWidget* parent = isLive(owner) && owner->frame != nullptr ? owner->frame.data() : nullptr;

@@ -26,13 +26,23 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int 
 
 namespace {
 
-struct ModalScripts {
+// Stands in for the user once startHeadless ran: modals take their answers from the queue and
+// are recorded, and the message spy sees every message.
+class TestHooks : public LayerHooks {
+ public:
+  bool answerModal(HWND window, bool messageBox, const std::string& templateName, const std::string& caption,
+                   const std::string& text, UINT style, HWND owner, int* answer) override;
+  void watchMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (spy) spy(window, message, wParam, lParam);
+  }
+
   std::deque<platform_test::ModalAnswer> answers;
   std::vector<platform_test::ModalInfo> shown;
+  platform_test::MessageSpy spy;
 };
 
-ModalScripts& scripts() {
-  static ModalScripts instance;
+TestHooks& scripts() {
+  static TestHooks instance;
   return instance;
 }
 
@@ -90,9 +100,9 @@ void processAll() {
 
 }  // namespace
 
-bool runModalScript(HWND window, bool messageBox, const std::string& templateName, const std::string& caption,
-                    const std::string& text, UINT style, HWND owner, int* answer) {
-  if (!layer().scriptedModals) return false;
+bool TestHooks::answerModal(HWND window, bool messageBox, const std::string& templateName,
+                            const std::string& caption, const std::string& text, UINT style, HWND owner,
+                            int* answer) {
   platform_test::ModalInfo info;
   info.messageBox = messageBox;
   info.templateName = templateName;
@@ -101,19 +111,18 @@ bool runModalScript(HWND window, bool messageBox, const std::string& templateNam
   info.style = style;
   info.window = messageBox ? owner : window;
   info.owner = owner;
-  ModalScripts& state = scripts();
-  state.shown.push_back(info);
+  shown.push_back(info);
   const int defaultAnswer = !messageBox                                                        ? 0
                             : ((style & 0x0F) == MB_YESNO || (style & 0x0F) == MB_YESNOCANCEL) ? IDYES
                             : (style & 0x0F) == MB_ABORTRETRYIGNORE                            ? IDABORT
                             : (style & 0x0F) == MB_RETRYCANCEL                                 ? IDRETRY
                                                                                                : IDOK;
-  if (state.answers.empty()) {
+  if (answers.empty()) {
     *answer = defaultAnswer;
     return true;
   }
-  platform_test::ModalAnswer script = std::move(state.answers.front());
-  state.answers.pop_front();
+  platform_test::ModalAnswer script = std::move(answers.front());
+  answers.pop_front();
   ++layer().procedureDepth;  // the script stands for the modal loop
   *answer = script(info);
   --layer().procedureDepth;
@@ -132,7 +141,7 @@ void startHeadless() {
     QApplication::setQuitOnLastWindowClosed(false);
     (void)application;
   }
-  layer().scriptedModals = true;
+  layer().hooks = &scripts();
   ensureEventHub();
 }
 
@@ -154,14 +163,14 @@ void resetLayer() {
   state.quitCode = 0;
   state.keyState = 0;
   state.accelerators.clear();
-  state.spy = nullptr;
+  scripts().spy = nullptr;
   scripts().answers.clear();
   scripts().shown.clear();
   processAll();
   state.queue.clear();
 }
 
-void setMessageSpy(MessageSpy spy) { layer().spy = std::move(spy); }
+void setMessageSpy(MessageSpy spy) { scripts().spy = std::move(spy); }
 
 void pumpEvents() {
   layer().inGetMessage = false;

@@ -487,7 +487,7 @@ HANDLE RemoveProp(HWND window, const char* name) {
 
 LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Layer& state = layer();
-  if (state.spy) state.spy(window, message, wParam, lParam);
+  if (state.hooks != nullptr) state.hooks->watchMessage(window, message, wParam, lParam);
   ++state.procedureDepth;
   LRESULT result = 0;
   if (window->kind == WindowKind::dialog && window->dialog != nullptr) {

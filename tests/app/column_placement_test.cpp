@@ -34,7 +34,9 @@ class ColumnPlacement : public ::testing::Test {
     for (int16_t i = 1; i <= fieldCount; ++i) {
       if (columns()[i].screenX == 0) continue;
       if (!text.empty()) text += ' ';
-      text += std::to_string(i) + "@" + std::to_string(columns()[i].screenX);
+      text += std::to_string(i);
+      text += '@';
+      text += std::to_string(columns()[i].screenX);
     }
     return text;
   }

@@ -258,7 +258,7 @@ TEST_F(OpenDialogTest, TableNamedAtStartOpensAsIfPicked) {
 TEST_F(OpenDialogTest, ColumnsThatCannotBeHadFailTheOpen) {
   // More columns than one column table block holds.
   std::vector<vx::test::DbfField> fields;
-  for (int i = 0; i < 1700; ++i) fields.push_back({"F" + std::to_string(i), 'C', 1, 0});
+  for (int i = 0; i < 1700; ++i) fields.push_back({std::string("F").append(std::to_string(i)), 'C', 1, 0});
   ASSERT_TRUE(vx::test::write_bytes("wide.dbf", vx::test::dbf_image(fields, {})));
   EXPECT_EQ(openDataFile("wide.dbf"), -1);
   EXPECT_EQ(state.fileOpen, 0);

@@ -354,7 +354,10 @@ TEST(TextToDouble, ShortcutGivesTheDoubleOfTheFullConversion) {
       const int fraction_digits = static_cast<int>(random() % 20);
       for (int k = 0; k < fraction_digits; ++k) text += static_cast<char>('0' + random() % 10);
     }
-    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    if (random() % 3 == 0) {
+      text += 'e';
+      text += std::to_string(static_cast<int>(random() % 61) - 30);
+    }
     texts.push_back(text);
   }
   for (const std::string& text : texts) {

@@ -182,7 +182,7 @@ TEST(FieldPools, ManyFieldsGrowThePool) {
   test::MessageRecorder messages;
   test::TempDir dir;
   std::vector<test::DbfField> fields;
-  for (int i = 0; i < 100; ++i) fields.push_back({"F" + std::to_string(i), 'C', 1, 0});
+  for (int i = 0; i < 100; ++i) fields.push_back({std::string("F").append(std::to_string(i)), 'C', 1, 0});
   DbContext context;
   DataFile data_file(&context, dir.write("many.dbf", test::dbf_image(fields, {{{"x"}}})).c_str());
   ASSERT_EQ(data_file.field_count(), 100) << messages.last_text();

@@ -22,11 +22,11 @@ std::vector<std::string> items_of(const Expr& expr) {
     const int16_t opcode = read_code<int16_t>(item);
     std::string text = std::to_string(opcode);
     if (is_field_opcode(opcode)) {
-      text += ":" + std::string(read_code<Field*>(item + 2)->name.ptr());
+      text.append(":").append(read_code<Field*>(item + 2)->name.ptr());
     } else if (opcode == row_char_constant) {
-      text += ":" + std::string(item + 4, read_code<uint16_t>(item + 2));
+      text.append(":").append(item + 4, read_code<uint16_t>(item + 2));
     } else if (opcode == row_num_constant) {
-      text += ":" + std::to_string(static_cast<long>(read_code<double>(item + 2)));
+      text.append(":").append(std::to_string(static_cast<long>(read_code<double>(item + 2))));
     }
     items.push_back(text);
     if (opcode == opcode_end) return items;

@@ -241,7 +241,7 @@ TEST_F(TreeWalkTest, ASearchKeyEqualToABranchKeyFindsTheSamePrefixInItsLeftSubtr
     std::vector<NtxEntry> entries;
     for (int i = 0; i < count; ++i) {
       std::string key = i < 2 ? "AA" + std::to_string(i) : "BB" + std::to_string(i % 10);
-      if (i >= 10) key = "C" + std::to_string(i);
+      if (i >= 10) key = std::string("C").append(std::to_string(i));
       entries.push_back({key, i + 1});
     }
     FileWalk walk(context, write(layout, entries));

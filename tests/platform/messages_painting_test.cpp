@@ -233,7 +233,10 @@ class ScrolledSheet {
     for (int row = paint.rcPaint.top / lineHeight; row <= (paint.rcPaint.bottom - 1) / lineHeight; ++row) {
       for (int column = paint.rcPaint.left / cellWidth; column <= (paint.rcPaint.right - 1) / cellWidth;
            ++column) {
-        const std::string text = "r" + std::to_string(top + row) + "c" + std::to_string(left + column);
+        const std::string text = std::string("r")
+                                     .append(std::to_string(top + row))
+                                     .append("c")
+                                     .append(std::to_string(left + column));
         TextOut(dc, column * cellWidth + 2, row * lineHeight, text.data(), static_cast<int>(text.size()));
       }
     }

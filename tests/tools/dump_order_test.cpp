@@ -28,8 +28,10 @@ TEST(RecordOrder, EveryRecordWithEveryFieldAsStored) {
   EXPECT_EQ(lines[0], header);
   for (int32_t n = 1; n <= dbf.record_count; ++n) {
     std::string expected = std::to_string(n) + "\t" + (dbf.record(n)[0] == '*' ? "*" : "");
-    for (const DbfFieldInfo& field : dbf.fields)
-      expected += "\t" + latin1_to_utf8(trimmed(dbf.value(n, field.name)));
+    for (const DbfFieldInfo& field : dbf.fields) {
+      expected += '\t';
+      expected += latin1_to_utf8(trimmed(dbf.value(n, field.name)));
+    }
     ASSERT_EQ(lines[static_cast<size_t>(n)], expected) << "record " << n;
   }
 }
