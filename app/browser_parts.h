@@ -1,6 +1,6 @@
 // What the shell calls in the other parts of the browser: the grid's handlers, the browse
-// cursor, the filter and the seek, the Open dialog (from their own headers), and the index,
-// hide, seek and filter dialogs, the structure window and printing.
+// cursor, the filter and the seek, the Open dialog and the Hide, Seek and Set Db Filter
+// dialogs (from their own headers), and the index dialogs, the structure window and printing.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +10,13 @@
 #include "app/grid.h"
 #include "app/open_dialog.h"
 #include "app/platform/windowing.h"
+#include "app/view_dialogs.h"
 
 // The index commands: Open Index (21), Close Index (23) and choosing slot s (100 + s), with
 // their dialogs and the Index menu's slot items.
 void commandOpenIndex(HWND window);
 void commandCloseIndex(HWND window);
 void commandChooseIndex(HWND window, int16_t slot);
-
-// The Hide, Seek and Set Db Filter dialogs.
-BOOL HIDEFIELDDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL SEEKDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL LOCATEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The structure window (its class procedure and its creation) and printing.
 LRESULT FILESTRUCTCHILDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

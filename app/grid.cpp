@@ -38,6 +38,16 @@ void paintEverythingNext() {
   state.rowPaintMode = modeAll;
 }
 
+// A row number that holds no record (an empty order leaves the top row on the end-of-file
+// position) goes to the top instead, which never reports a read past the end.
+void returnTo(int32_t record) {
+  if (record < 1 || static_cast<uint32_t>(record) > state.recordCount) {
+    BrowseCursor::top();
+  } else {
+    BrowseCursor::goTo(record);
+  }
+}
+
 namespace {
 
 int32_t textWidth(HDC dc, const char* text, int length) { return GetTextExtent(dc, text, length).cx; }
@@ -71,17 +81,6 @@ void forEachShownColumn(Draw draw) {
     }
     draw(i, columnTable[i]);
     drawnOne = true;
-  }
-}
-
-// Goes back to a record the grid shows. A row number that holds no record (an empty order
-// leaves the top row on the end-of-file position) goes to the top instead, which never
-// reports a read past the end.
-void returnTo(int32_t record) {
-  if (record < 1 || static_cast<uint32_t>(record) > state.recordCount) {
-    BrowseCursor::top();
-  } else {
-    BrowseCursor::goTo(record);
   }
 }
 

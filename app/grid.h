@@ -22,6 +22,8 @@ int16_t pageLeftTarget();
 
 // The next paint draws the header and every row.
 void paintEverythingNext();
+// Goes back to a record the grid shows (topRecord or bottomRecord).
+void returnTo(int32_t record);
 
 // Draw into the paint's display context; both return 1.
 int16_t paintHeader(HDC dc, int32_t y);

@@ -95,11 +95,18 @@ void commandUnhide(HWND window) {
 
 void commandFilterOn(HWND window) {
   if (DialogBox(appInstance, "LOCATE", window, LOCATEDLGPROC) <= 0) return;
+  const bool filterWasOn = state.filterOn != 0;
   if (applyFilter() != 0) {
     setMenuItem(cmdFilterOff, true);
     refreshAfterOpen(window);
   } else {
     showFilterFailure(window);
+    // The new condition replaced the one in force, so every record is in the order again:
+    // its ends and the grid must not stay those of the old filter.
+    if (filterWasOn) {
+      recordOrderEnds();
+      refreshAfterOpen(window);
+    }
   }
 }
 

@@ -1,15 +1,11 @@
-// Stand-ins for the index dialogs, the Hide, Seek and Set Db Filter dialogs, the structure
-// window and printing, which come with their own work: until then their commands do nothing.
+// Stand-ins for the index dialogs, the structure window and printing, which come with their
+// own work: until then their commands do nothing.
 #include "app/browser_parts.h"
 #include "app/print_job.h"
 
 void commandOpenIndex(HWND) {}
 void commandCloseIndex(HWND) {}
 void commandChooseIndex(HWND, int16_t) {}
-
-BOOL HIDEFIELDDLGPROC(HWND, UINT, WPARAM, LPARAM) { return 0; }
-BOOL SEEKDLGPROC(HWND, UINT, WPARAM, LPARAM) { return 0; }
-BOOL LOCATEDLGPROC(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 LRESULT FILESTRUCTCHILDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, message, wParam, lParam);

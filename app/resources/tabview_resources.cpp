@@ -1,6 +1,7 @@
 #include "app/resources/tabview_resources.h"
 
 #include "app/resources/fileopen_dialog.h"
+#include "app/resources/view_dialogs.h"
 #include "app/shell.h"
 
 namespace {
@@ -77,6 +78,9 @@ constexpr NamedResource<AcceleratorTable> accelerators[] = {
 };
 constexpr NamedResource<DialogTemplate> dialogs[] = {
     {"FILEOPEN", &fileOpenDialog},
+    {"HIDEFIELD", &hideFieldDialog},
+    {"SEEK", &seekDialog},
+    {"LOCATE", &locateDialog},
 };
 constexpr NamedResource<IconTemplate> icons[] = {
     {"TABVIEW", &tabviewIcon},
