@@ -1,90 +1,21 @@
 #include "app/browse_cursor.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
-#include "app/filter_compare.h"
 #include "app/grid.h"
 #include "engine/base/error.h"
-#include "engine/data/date.h"
+#include "engine/data/field_condition.h"
 
 namespace {
 
-// What the filter's predicates compare: the field chosen in the dialog and the typed value.
-// The value keeps the whole typed text (up to the 1023 characters the dialog takes), so a
-// long value is compared as typed rather than cut; it is also read once as a number and as a
-// date, so that a filter over many records does not read it again for each one.
-struct FilterCondition {
-  vx::Field* field = nullptr;
-  std::string value;
-  double number = 0;
-  vx::Date date;
-};
-
-FilterCondition condition;
-
-std::string_view fieldText(const vx::Field& field) { return {field.ptr(), field.len()}; }
-
-int16_t answer(int outcome) {
-  return operatorAccepts(state.filterOperator, outcome) ? vx::res_keep_record : vx::res_skip_record;
-}
-
-int16_t textExactCase(void* arg) {
-  auto& c = *static_cast<FilterCondition*>(arg);
-  return answer(compareExact(fieldText(*c.field), c.value));
-}
-
-int16_t textPartialCase(void* arg) {
-  auto& c = *static_cast<FilterCondition*>(arg);
-  return answer(comparePartial(fieldText(*c.field), c.value));
-}
-
-// The field's characters in upper case, in a buffer that lives as long as the program so
-// that a filter over many records allocates only once.
-std::string_view upperFieldText(const vx::Field& field) {
-  static std::string copy;
-  copy.assign(field.ptr(), field.len());
-  upperInPlace(copy.data(), copy.size());
-  return copy;
-}
-
-int16_t textExactIgnoreCase(void* arg) {
-  auto& c = *static_cast<FilterCondition*>(arg);
-  return answer(compareExact(upperFieldText(*c.field), c.value));
-}
-
-int16_t textPartialIgnoreCase(void* arg) {
-  auto& c = *static_cast<FilterCondition*>(arg);
-  return answer(comparePartial(upperFieldText(*c.field), c.value));
-}
-
-int16_t numberCompare(void* arg) {
-  auto& c = *static_cast<FilterCondition*>(arg);
-  const double field = readNumber(fieldText(*c.field));
-  return answer(field < c.number ? -1 : (field > c.number ? 1 : 0));
-}
-
-// Dates compare as their CCYYMMDD texts, which is calendar order; a blank date (eight
-// blanks) is less than every date.
-int16_t dateCompare(void* arg) {
-  auto& c = *static_cast<FilterCondition*>(arg);
-  vx::Date field;
-  field.parse(storedDate(*c.field), vx::StrPtr("CCYYMMDD"));
-  return answer(compareExact(field.view(), c.date.view()));
-}
-
-using Predicate = int16_t (*)(void*);
-
-Predicate choosePredicate(char type) {
-  if (type == 'N') return numberCompare;
-  if (type == 'D') return dateCompare;
-  const bool exact = state.matchStyle == 2;
-  if (state.caseSensitive) return exact ? textExactCase : textPartialCase;
-  return exact ? textExactIgnoreCase : textPartialIgnoreCase;
-}
+// The condition in force while the filter is on. It keeps the whole typed text (up to the 1023
+// characters the dialog takes), so a long value is compared as typed rather than cut.
+std::optional<vx::FieldCondition> condition;
 
 }  // namespace
 
@@ -100,12 +31,6 @@ bool eof() { return dataFile().at_eof() != 0; }
 
 }  // namespace BrowseCursor
 
-vx::StrLen storedDate(const vx::Field& field) {
-  const uint16_t record = dataFile().record_length();
-  const uint16_t inRecord = field.offset < record ? static_cast<uint16_t>(record - field.offset) : 0;
-  return vx::StrLen(field.ptr(), inRecord < vx::date_length ? inRecord : vx::date_length);
-}
-
 void recordOrderEnds() {
   BrowseCursor::bottom();
   state.lastRecord = BrowseCursor::recNo();
@@ -114,24 +39,22 @@ void recordOrderEnds() {
 }
 
 int16_t applyFilter() {
-  if (!state.caseSensitive) upperInPlace(state.filterText, std::strlen(state.filterText));
+  if (!state.caseSensitive) vx::upper_in_place(state.filterText, std::strlen(state.filterText));
   vx::IndexedDataFile& data = dataFile();
-  condition.field = data.field_by_name(vx::StrPtr(state.filterFieldName));
-  if (condition.field == nullptr) {
+  const vx::Field* field = data.field_by_name(vx::StrPtr(state.filterFieldName));
+  if (field == nullptr) {
     state.filterOn = 0;
     return 0;
   }
-  condition.value.assign(state.filterText);
-  condition.number = readNumber(condition.value);
-  condition.date = vx::Date();
-  condition.date.parse(vx::StrLen(condition.value.data(), static_cast<uint16_t>(condition.value.size())),
-                       vx::StrPtr("MM/DD/YY"));
+  condition.emplace(*field, state.filterFieldName[12], static_cast<vx::CompareOp>(state.filterOperator),
+                    state.filterText, state.matchStyle == 2 ? vx::MatchStyle::exact : vx::MatchStyle::partial,
+                    state.caseSensitive != 0);
 
   vx::RecordFilter& filter = recordFilter();
   filter.data_file = &data;
   filter.context = &dbContext();
-  filter.predicate = choosePredicate(state.filterFieldName[12]);
-  filter.predicate_arg = &condition;
+  filter.predicate = &vx::FieldCondition::predicate;
+  filter.predicate_arg = &*condition;
 
   state.filterOn = 1;
   if (BrowseCursor::top() != 0) {

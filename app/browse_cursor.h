@@ -8,8 +8,6 @@
 #include <cstdint>
 
 #include "app/platform/windowing.h"
-#include "engine/base/str.h"
-#include "engine/data/field.h"
 
 namespace BrowseCursor {
 
@@ -35,11 +33,6 @@ int16_t applyFilter();
 // Positions on the record whose key in the selected index equals `text` (with the filter on,
 // among the records that meet it). 1 and the record becomes the top grid row; else 0.
 int16_t seekKey(const char* text);
-
-// The stored CCYYMMDD characters of a date field in the current record. A date is 8
-// characters whatever its descriptor's width; one narrower than 8 that ends the record is seen
-// only to the record's end.
-vx::StrLen storedDate(const vx::Field& field);
 
 // The message boxes of a filter that no record meets and of a key that was not found.
 void showFilterFailure(void* owner);

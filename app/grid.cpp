@@ -9,6 +9,7 @@
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "engine/data/date.h"
+#include "engine/data/field.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ void loadRowValues() {
     vx::Field* field = data.field(i);
     const size_t room = size_t{column.width} + column.decimals;
     if (column.type == 'D') {
-      const vx::Date date(storedDate(*field));
+      const vx::Date date(vx::stored_date(*field));
       vx::Str255 shown;
       date.format(vx::StrPtr("MM/DD/YY"), shown);
       const size_t length = room < 8 ? room : 8;

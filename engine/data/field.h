@@ -88,6 +88,11 @@ class DateField final : public Field, public DateText {
   void assign_number(double x) override;
 };
 
+// The stored CCYYMMDD characters of a date field in the current record. A date is 8
+// characters whatever its descriptor's width; one narrower than 8 that ends the record is seen
+// only to the record's end.
+StrLen stored_date(const Field& field);
+
 // Creates the field for one descriptor from the context's pool that its type letter selects, or
 // returns none when the pool has no unit (the caller reports -920).
 Field* make_field_from_descriptor(DataFile& data_file, char* descriptor, uint16_t& record_length);

@@ -19,10 +19,4 @@ void append_grid_date(std::string_view stored, std::string& out) {
 
 bool is_valid_date(std::string_view stored) { return Date(engine_text(stored)).day_number() > 0; }
 
-std::string date_from_picture(std::string_view text, const char* picture) {
-  Date date;
-  date.parse(engine_text(text), StrPtr(picture));
-  return std::string(date.view());
-}
-
 }  // namespace vx::dump

@@ -1,4 +1,4 @@
-// The few engine routines the dump's writers and its filter need, in the tool's own terms
+// The few engine routines the dump's writers need, in the tool's own terms
 // (string views of stored bytes).
 #pragma once
 
@@ -17,8 +17,5 @@ void append_grid_date(std::string_view stored, std::string& out);
 
 // True when the stored CCYYMMDD text is a real calendar day.
 bool is_valid_date(std::string_view stored);
-
-// A date typed under the picture, as its eight CCYYMMDD characters (blank when nothing was typed).
-std::string date_from_picture(std::string_view text, const char* picture);
 
 }  // namespace vx::dump

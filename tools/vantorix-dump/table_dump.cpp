@@ -15,9 +15,9 @@
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/code_page.h"
 #include "tools/vantorix-dump/engine_text.h"
-#include "tools/vantorix-dump/filter_condition.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/record_writer.h"
+#include "tools/vantorix-dump/where_clause.h"
 
 namespace vx::dump {
 
@@ -116,7 +116,7 @@ class TableDump {
   IndexedDataFile data_;
   std::vector<std::unique_ptr<Index>> indexes_;  // closed before the data file goes
   std::vector<Field*> fields_;
-  std::unique_ptr<FilterCondition> condition_;
+  std::unique_ptr<FieldCondition> condition_;
   std::string seek_key_;  // in the table's code page
 };
 
@@ -159,7 +159,7 @@ int TableDump::prepare_condition() {
                       code_page_.name());
   Field* field = data_.field_by_name(engine_text(*name));
   if (!field) return exit_engine_error;  // reported by the engine
-  condition_ = std::make_unique<FilterCondition>(
+  condition_ = std::make_unique<FieldCondition>(
       *field, static_cast<char>(field->type), clause->op, std::move(*value),
       options_.exact_match ? MatchStyle::exact : MatchStyle::partial, options_.case_sensitive);
   return exit_done;
@@ -262,7 +262,7 @@ int TableDump::run() {
   if (condition_) {
     filter.data_file = &data_;
     filter.context = &context_;
-    filter.predicate = &FilterCondition::predicate;
+    filter.predicate = &FieldCondition::predicate;
     filter.predicate_arg = condition_.get();
   }
   Cursor cursor(data_, condition_ ? &filter : nullptr);

@@ -1,11 +1,12 @@
-// The comparisons behind the filter's predicates, on bytes alone.
-#include "app/filter_compare.h"
+// The comparisons behind the filter's field condition, on bytes alone.
+#include "engine/data/field_condition.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+namespace vx {
 namespace {
 
 int sign(int r) { return r < 0 ? -1 : (r > 0 ? 1 : 0); }
@@ -17,7 +18,7 @@ struct TextCase {
   int partial;
 };
 
-TEST(FilterCompare, ExactAndPartialText) {
+TEST(FieldCondition, ExactAndPartialText) {
   const TextCase cases[] = {
       {"SMITH     ", "SMITH", 1, 0},       // trailing blanks make the field longer
       {"SMITH     ", "SMITH     ", 0, 0},  // typed with its blanks: equal
@@ -31,12 +32,12 @@ TEST(FilterCompare, ExactAndPartialText) {
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.field + "|" + c.value);
-    EXPECT_EQ(sign(compareExact(c.field, c.value)), c.exact);
-    EXPECT_EQ(sign(comparePartial(c.field, c.value)), c.partial);
+    EXPECT_EQ(sign(compare_exact(c.field, c.value)), c.exact);
+    EXPECT_EQ(sign(compare_partial(c.field, c.value)), c.partial);
   }
 }
 
-TEST(FilterCompare, NumbersReadLikeAtof) {
+TEST(FieldCondition, NumbersReadLikeAtof) {
   const struct {
     const char* text;
     double value;
@@ -47,18 +48,18 @@ TEST(FilterCompare, NumbersReadLikeAtof) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_DOUBLE_EQ(readNumber(c.text), c.value);
+    EXPECT_DOUBLE_EQ(read_number(c.text), c.value);
   }
-  EXPECT_TRUE(std::isinf(readNumber("1e400")));
+  EXPECT_TRUE(std::isinf(read_number("1e400")));
 }
 
-TEST(FilterCompare, UpperCaseTouchesOnlyAsciiLetters) {
+TEST(FieldCondition, UpperCaseTouchesOnlyAsciiLetters) {
   std::string text = "smith-Jones \x81z";
-  upperInPlace(text.data(), text.size());
+  upper_in_place(text.data(), text.size());
   EXPECT_EQ(text, "SMITH-JONES \x81Z");
 }
 
-TEST(FilterCompare, OperatorsAcceptTheirOutcomes) {
+TEST(FieldCondition, OperatorsAcceptTheirOutcomes) {
   // Rows: EQ, NE, GT, LT, LE, GE; columns: less, equal, greater.
   const bool accepts[6][3] = {
       {false, true, false}, {true, false, true}, {false, false, true},
@@ -66,10 +67,12 @@ TEST(FilterCompare, OperatorsAcceptTheirOutcomes) {
   };
   for (int16_t op = 0; op < 6; ++op) {
     for (int outcome = -1; outcome <= 1; ++outcome) {
-      EXPECT_EQ(operatorAccepts(op, outcome), accepts[op][outcome + 1]) << op << " " << outcome;
+      EXPECT_EQ(operator_accepts(static_cast<CompareOp>(op), outcome), accepts[op][outcome + 1])
+          << op << " " << outcome;
     }
   }
-  EXPECT_FALSE(operatorAccepts(6, 0));
+  EXPECT_FALSE(operator_accepts(static_cast<CompareOp>(6), 0));
 }
 
 }  // namespace
+}  // namespace vx

@@ -1,11 +1,4 @@
-#include "tools/vantorix-dump/filter_condition.h"
-
-#include <algorithm>
-
-#include "app/filter_compare.h"
-#include "engine/base/error.h"
-#include "engine/data/field.h"
-#include "tools/vantorix-dump/engine_text.h"
+#include "tools/vantorix-dump/where_clause.h"
 
 namespace vx::dump {
 
@@ -45,7 +38,7 @@ std::optional<WhereClause> parse_where(std::string_view text, std::string& error
   for (const OperatorName& candidate : operator_names) {
     if (rest.size() < candidate.name.size()) continue;
     std::string word(rest.substr(0, candidate.name.size()));
-    upperInPlace(word.data(), word.size());
+    upper_in_place(word.data(), word.size());
     if (word != candidate.name) continue;
     // A word operator must stand alone: "EQUAL" is not EQ followed by UAL.
     bool is_word = is_name_char(candidate.name[0]);
@@ -62,55 +55,6 @@ std::optional<WhereClause> parse_where(std::string_view text, std::string& error
   while (i < text.size() && text[i] == ' ') ++i;
   clause.value = std::string(text.substr(i));
   return clause;
-}
-
-FilterCondition::FilterCondition(const Field& field, char type, CompareOp op, std::string value,
-                                 MatchStyle style, bool case_sensitive)
-    : field_(field),
-      kind_(type == 'N'   ? Kind::number
-            : type == 'D' ? Kind::date
-                          : Kind::text),
-      op_(op),
-      value_(std::move(value)),
-      style_(style),
-      case_sensitive_(case_sensitive) {
-  switch (kind_) {
-    case Kind::number:
-      number_value_ = readNumber(value_);
-      break;
-    case Kind::date:
-      value_ = date_from_picture(value_, "MM/DD/YY");
-      break;
-    case Kind::text:
-      if (!case_sensitive_) upperInPlace(value_.data(), value_.size());
-      break;
-  }
-}
-
-int FilterCondition::compare() const {
-  std::string_view stored = field_.view();
-  switch (kind_) {
-    case Kind::number: {
-      double field_value = readNumber(stored);
-      return field_value < number_value_ ? -1 : field_value > number_value_ ? 1 : 0;
-    }
-    case Kind::date:
-      return compareExact(date_from_picture(stored, "CCYYMMDD"), value_);
-    case Kind::text:
-      break;
-  }
-  if (!case_sensitive_) {
-    scratch_.assign(stored);
-    upperInPlace(scratch_.data(), scratch_.size());
-    stored = scratch_;
-  }
-  return style_ == MatchStyle::exact ? compareExact(stored, value_) : comparePartial(stored, value_);
-}
-
-bool FilterCondition::accepts() const { return operatorAccepts(static_cast<int16_t>(op_), compare()); }
-
-int16_t FilterCondition::predicate(void* arg) {
-  return static_cast<const FilterCondition*>(arg)->accepts() ? res_keep_record : res_skip_record;
 }
 
 }  // namespace vx::dump

@@ -1,0 +1,86 @@
+// The filter's condition: one field of the current record compared with one typed value, as the
+// viewer's Set Db Filter and vantorix-dump --where both compare them (no expression language).
+//
+// The comparison gives less, equal or greater ("field against value"), and the operator accepts
+// some of the three:
+//   EQ =  equal          NE <>  less or greater    GT >  greater
+//   LT <  less           LE <=  less or equal      GE >= greater or equal
+// By the field's type letter:
+//   N      both sides read as decimal numbers (as the C library's atof reads them) and compared;
+//   D      the value read as a date typed MM/DD/YY, the field's stored CCYYMMDD text as it stands,
+//          both compared as eight-character CCYYMMDD texts, that is in calendar order; a blank
+//          date (eight blanks) is less than every date;
+//   others text: the field's whole stored width (trailing blanks included) against the value,
+//          as unsigned bytes. Partial match compares only the first n characters, n being the
+//          shorter length; exact match needs the same length, and otherwise a text that is a
+//          prefix of the other is the smaller one. Ignoring case, a to z count as A to Z on both
+//          sides.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/data/date.h"
+
+namespace vx {
+
+class Field;
+
+// In the order of the viewer's operator list, whose positions its comparison takes.
+enum class CompareOp : int16_t { eq = 0, ne = 1, gt = 2, lt = 3, le = 4, ge = 5 };
+
+enum class MatchStyle { partial, exact };
+
+class FieldCondition {
+ public:
+  // type is the field's type letter; value is as typed, in the table's code page.
+  FieldCondition(const Field& field, char type, CompareOp op, std::string value, MatchStyle style,
+                 bool case_sensitive);
+
+  // On the data file's current record.
+  bool accepts() const;
+  // The engine's predicate shape: res_keep_record or res_skip_record for the condition at arg.
+  static int16_t predicate(void* arg);
+
+ private:
+  enum class Kind { number, date, text };
+
+  int compare() const;  // the field against the value: negative, 0, positive
+
+  const Field& field_;
+  Kind kind_;
+  CompareOp op_;
+  std::string value_;  // the whole typed text, upper-cased when case is ignored
+  MatchStyle style_;
+  bool case_sensitive_;
+  // The value read once, so that a filter over many records does not read it again for each.
+  double number_value_ = 0;
+  Date date_value_;
+  mutable std::string scratch_;  // the field's upper-cased text, allocated once
+};
+
+// The comparisons behind the condition, on bytes alone. Every result is the outcome of "field
+// against value": negative when the field is less, 0 when equal, positive when greater.
+
+// Equal only with the same length and bytes; else the first difference within the shorter
+// length decides, and without one the shorter text is less.
+int compare_exact(std::string_view field, std::string_view value);
+
+// Only the first min(length) bytes take part: a field that begins with the value is equal.
+int compare_partial(std::string_view field, std::string_view value);
+
+// A decimal number read the way the C library's atof reads it: leading blanks skipped, an
+// optional sign, digits with an optional point and exponent; reading stops at the first other
+// character and nothing readable gives 0. Independent of the process locale.
+double read_number(std::string_view text);
+
+// Letters a to z become A to Z; every other byte stays.
+void upper_in_place(char* text, size_t length);
+
+// Whether the operator accepts a record whose comparison gave `outcome`; an operator outside
+// the list accepts none.
+bool operator_accepts(CompareOp op, int outcome);
+
+}  // namespace vx
