@@ -51,6 +51,9 @@ class TreeWalk {
   TreeWalk(const TreeWalk&) = delete;
   TreeWalk& operator=(const TreeWalk&) = delete;
 
+  // The index file, under the name it was opened by.
+  const DiskFile& file() const { return file_; }
+
   // Positions on the first entry (past the last entry when the index is empty): 0 or -1.
   int16_t top_entry();
   // Positions on the last entry (past the last entry when the index is empty): 0 or -1.

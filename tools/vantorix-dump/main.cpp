@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "tools/vantorix-dump/integrity_check.h"
 #include "tools/vantorix-dump/options.h"
 #include "tools/vantorix-dump/table_dump.h"
 
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     std::fputs(version_text(), stdout);
     return exit_done;
   }
+  if (parsed.options->check) return run_integrity_check(*parsed.options, STDOUT_FILENO);
   return run_table_dump(*parsed.options, STDOUT_FILENO);
 }

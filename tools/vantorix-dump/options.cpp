@@ -22,6 +22,7 @@ enum LongOnly : int {
   opt_codepage,
   opt_no_group,
   opt_version,
+  opt_check,
 };
 
 const option long_options[] = {
@@ -43,6 +44,7 @@ const option long_options[] = {
     {"no-group", no_argument, nullptr, opt_no_group},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, opt_version},
+    {"check", no_argument, nullptr, opt_check},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -143,6 +145,9 @@ ParseResult parse_command_line(int argc, char** argv) {
       case opt_version:
         options.version = true;
         break;
+      case opt_check:
+        options.check = true;
+        break;
       case ':':
         return failure(std::string("option ") + argv[optind - 1] + " needs a value");
       default: {
@@ -154,6 +159,8 @@ ParseResult parse_command_line(int argc, char** argv) {
     }
   }
   if (options.help || options.version) return ParseResult{options, {}};
+  if (options.check && (options.structure || options.seek_key || options.where))
+    return failure("--check verifies the whole table: it takes no --structure, --seek or --where");
   if (optind >= argc) return failure("no data file given");
   if (argc - optind > 1)
     return failure(std::string("one data file only, not also '") + argv[optind + 1] + "'");
@@ -197,10 +204,14 @@ const char* help_text() {
          "                           866, 1250, 1251, 1252, ...) or a name the system's converter\n"
          "                           knows; default 1252; output is always UTF-8\n"
          "      --no-group           do not open the index group file named after the table\n"
+         "      --check              verify the table and its indexes instead of writing records: one\n"
+         "                           line per fault found, then a summary (--format json: one object\n"
+         "                           each); exit 0 when sound, 1 when a fault was found\n"
          "  -h, --help               this text\n"
          "      --version            the program's version\n"
          "\n"
-         "Exit status: 0 done, 1 an error of the engine (or --exact found no key), 2 bad options.\n";
+         "Exit status: 0 done, 1 an error of the engine (or --exact found no key), 2 bad options;\n"
+         "with --check: 0 sound, 1 a fault found, 2 bad options.\n";
 }
 
 const char* version_text() { return "vantorix-dump " VANTORIX_VERSION "\n"; }

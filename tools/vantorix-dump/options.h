@@ -32,6 +32,7 @@ struct DumpOptions {
   std::optional<OutputFormat> format;  // none: table on a terminal, csv otherwise
   std::string code_page = "1252";
   bool open_group = true;
+  bool check = false;  // verify the files instead of writing records
   bool help = false;
   bool version = false;
 };

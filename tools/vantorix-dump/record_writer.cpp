@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tools/vantorix-dump/engine_text.h"
+#include "tools/vantorix-dump/json_text.h"
 
 namespace vx::dump {
 
@@ -334,37 +335,6 @@ class JsonWriter final : public RecordWriter {
     scratch_.clear();
     code_page_.append_utf8(stored, scratch_);
     append_json_string(scratch_, text);
-  }
-
-  static void append_json_string(std::string_view utf8, std::string& text) {
-    static const char hex[] = "0123456789abcdef";
-    text.push_back('"');
-    for (char c : utf8) {
-      auto byte = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        text.push_back('\\');
-        text.push_back(c);
-      } else if (byte < 0x20) {
-        switch (c) {
-          case '\n':
-            text.append("\\n");
-            break;
-          case '\r':
-            text.append("\\r");
-            break;
-          case '\t':
-            text.append("\\t");
-            break;
-          default:
-            text.append("\\u00");
-            text.push_back(hex[byte >> 4]);
-            text.push_back(hex[byte & 15]);
-        }
-      } else {
-        text.push_back(c);
-      }
-    }
-    text.push_back('"');
   }
 
   // Writes a stored decimal number in JSON's grammar: an optional minus, the integer digits

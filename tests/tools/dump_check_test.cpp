@@ -1,0 +1,335 @@
+// --check: every fixture table with its indexes checks sound; each kind of damage, made by the
+// test writers in a small table and its index, gives exactly the findings of its kinds; the JSON
+// form and the exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/base/little_endian.h"
+#include "tests/support/dbf_writer.h"
+#include "tests/support/ntx_writer.h"
+#include "tests/tools/dump_runner.h"
+
+namespace vx::dump_test {
+namespace {
+
+using test::DbfField;
+using test::DbfRecord;
+using test::put_u16;
+using test::put_u32;
+
+struct SoundFixture {
+  std::vector<std::string> args;
+};
+
+class SoundFixtureTest : public ::testing::TestWithParam<SoundFixture> {};
+
+TEST_P(SoundFixtureTest, ChecksSoundAndExitsZero) {
+  std::vector<std::string> args{"--check"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  DumpRun run = run_dump(args);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  ASSERT_FALSE(lines_of(run.out).empty());
+  EXPECT_EQ(lines_of(run.out).back().rfind("ok: ", 0), 0u) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SoundFixtureTest,
+                         ::testing::Values(SoundFixture{{"test.dbf", "-i", "tname", "-i", "tage", "-i",
+                                                         "tsalary", "-i", "thired", "-i", "tstate"}},
+                                           SoundFixture{{"big.dbf", "-i", "bname", "-i", "bamount", "-i",
+                                                         "bdue", "-i", "bcity"}},
+                                           SoundFixture{{"empty.dbf", "-i", "ecode"}}));
+
+TEST(CheckGroupTest, ChecksTheIndexesTheGroupFileNames) {
+  DumpRun run = run_dump({"--check", "test.dbf"});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_NE(run.out.find("tlast.ntx: index, 500 entries"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("tage.ntx: index, 500 entries"), std::string::npos) << run.out;
+  EXPECT_EQ(lines_of(run.out).back(), "ok: 3 files, no faults");
+}
+
+// ---- damaged files
+
+const std::vector<DbfField> fields{
+    {"NAME", 'C', 4}, {"QTY", 'N', 5}, {"DUE", 'D', 8}, {"PAID", 'L', 1}, {"NOTE", 'M', 10}};
+constexpr int record_count = 30;
+constexpr uint8_t version_with_memo = 0x83;
+
+struct Files {
+  std::string table;
+  std::string index;
+  std::string memo;  // empty: no memo file
+};
+
+std::string name_of(int record) {
+  char text[8];
+  std::snprintf(text, sizeof text, "N%03d", record);
+  return text;
+}
+
+std::vector<DbfRecord> sound_records() {
+  std::vector<DbfRecord> records;
+  for (int n = 1; n <= record_count; ++n)
+    records.push_back(
+        {{name_of(n), std::to_string(n * 7), "20240115", n % 2 ? "T" : "F", n == 1 ? "1" : ""}});
+  return records;
+}
+
+std::vector<test::NtxEntry> sound_entries() {
+  std::vector<test::NtxEntry> entries;
+  for (int n = 1; n <= record_count; ++n) entries.push_back({name_of(n), n});
+  return entries;
+}
+
+// A narrow tree (two keys a block) of depth 4 over 30 records.
+test::NtxLayout narrow_layout() {
+  test::NtxLayout layout;
+  layout.expression = "NAME";
+  layout.key_size = 4;
+  layout.max_items = 4;
+  layout.fill = 2;
+  return layout;
+}
+
+Files sound_files() {
+  Files files;
+  files.table = test::dbf_image(fields, sound_records(), version_with_memo);
+  files.index = test::ntx_image(narrow_layout(), sound_entries());
+  files.memo = std::string(512, '\0') + "a note" + std::string(1, '\x1a') + std::string(505, '\0');
+  put_u32(files.memo, 0, 2);  // the next free block
+  return files;
+}
+
+size_t record_offset(int record) {
+  return static_cast<size_t>(test::dbf_header_length(static_cast<int>(fields.size())) +
+                             (record - 1) * test::dbf_record_length(fields));
+}
+size_t field_offset(int record, int field) {
+  size_t offset = record_offset(record) + 1;
+  for (int i = 0; i < field; ++i) offset += static_cast<size_t>(fields[static_cast<size_t>(i)].width);
+  return offset;
+}
+
+// Index navigation on the image: blocks by file offset, items by slot.
+uint32_t root_of(const std::string& index) {
+  return read_u32_le(reinterpret_cast<const uint8_t*>(&index[4]));
+}
+size_t item_at(const std::string& index, uint32_t block, int item) {
+  return block +
+         read_u16_le(reinterpret_cast<const uint8_t*>(&index[block + 2 + 2 * static_cast<size_t>(item)]));
+}
+uint32_t child_of(const std::string& index, uint32_t block, int item) {
+  return read_u32_le(reinterpret_cast<const uint8_t*>(&index[item_at(index, block, item)]));
+}
+uint32_t first_leaf(const std::string& index) {
+  uint32_t block = root_of(index);
+  while (child_of(index, block, 0) != 0) block = child_of(index, block, 0);
+  return block;
+}
+
+struct DamageCase {
+  const char* label;
+  std::function<void(Files&)> damage;
+  std::set<std::string> kinds;
+};
+
+class DamageTest : public ::testing::TestWithParam<DamageCase> {};
+
+std::set<std::string> kinds_in(const std::string& json) {
+  std::set<std::string> kinds;
+  static const std::regex kind("\"kind\":\"([a-z_]+)\"");
+  for (std::sregex_iterator it(json.begin(), json.end(), kind), end; it != end; ++it) kinds.insert((*it)[1]);
+  return kinds;
+}
+
+TEST_P(DamageTest, GivesExactlyItsFindings) {
+  Files files = sound_files();
+  GetParam().damage(files);
+  const std::string table = scratch_path(std::string(GetParam().label) + ".dbf");
+  const std::string index = scratch_path(std::string(GetParam().label) + ".ntx");
+  const std::string memo = scratch_path(std::string(GetParam().label) + ".dbt");
+  ASSERT_TRUE(test::write_bytes(table, files.table));
+  ASSERT_TRUE(test::write_bytes(index, files.index));
+  if (!files.memo.empty()) {
+    ASSERT_TRUE(test::write_bytes(memo, files.memo));
+  }
+
+  DumpRun json = run_dump({"--check", "--format", "json", "--no-group", table, "-i", index});
+  DumpRun text = run_dump({"--check", "--no-group", table, "-i", index});
+  std::remove(table.c_str());
+  std::remove(index.c_str());
+  std::remove(memo.c_str());
+
+  EXPECT_EQ(kinds_in(json.out), GetParam().kinds) << json.out;
+  EXPECT_EQ(json.exit_code, GetParam().kinds.empty() ? 0 : 1);
+  EXPECT_EQ(text.exit_code, json.exit_code);
+  EXPECT_EQ(lines_of(text.out).back().rfind(GetParam().kinds.empty() ? "ok: " : "FAULTY: ", 0), 0u)
+      << text.out;
+}
+
+const DamageCase damage_cases[] = {
+    {"sound", [](Files&) {}, {}},
+    // The table.
+    {"version", [](Files& f) { f.table[0] = 7; }, {"version"}},
+    {"header_past_end", [](Files& f) { put_u16(f.table, 8, 60000); }, {"header_length"}},
+    {"no_terminator", [](Files& f) { f.table[32 + 32 * fields.size()] = 'X'; }, {"terminator"}},
+    {"record_length", [](Files& f) { put_u16(f.table, 10, 40); }, {"record_length"}},
+    {"count_too_high", [](Files& f) { put_u32(f.table, 4, record_count + 5); }, {"record_count"}},
+    {"cut_short",
+     [](Files& f) { f.table.resize(f.table.size() - 5); },
+     {"record_count", "end_of_file", "record_range"}},
+    {"no_end_mark", [](Files& f) { f.table.pop_back(); }, {"end_of_file"}},
+    {"bytes_after_end_mark", [](Files& f) { f.table += "xyz"; }, {"end_of_file"}},
+    {"deletion_flag", [](Files& f) { f.table[record_offset(3)] = '#'; }, {"deletion_flag"}},
+    {"number", [](Files& f) { f.table[field_offset(4, 1) + 3] = 'x'; }, {"numeric_value"}},
+    {"date", [](Files& f) { f.table.replace(field_offset(5, 2), 8, "20230230"); }, {"date_value"}},
+    {"logical", [](Files& f) { f.table[field_offset(6, 3)] = 'X'; }, {"logical_value"}},
+    {"field_type", [](Files& f) { f.table[32 + 32 * 3 + 11] = 'Q'; }, {"field_type"}},
+    {"memo_block_outside",
+     [](Files& f) { f.table.replace(field_offset(2, 4), 10, "        99"); },
+     {"memo_block"}},
+    {"memo_file_missing", [](Files& f) { f.memo.clear(); }, {"memo_file"}},
+    // The index.
+    {"signature", [](Files& f) { put_u16(f.index, 0, 7); }, {"index_header", "engine"}},
+    {"key_size", [](Files& f) { put_u16(f.index, 14, 0); }, {"index_header", "engine"}},
+    {"root_outside", [](Files& f) { put_u32(f.index, 4, 1 << 30); }, {"index_header"}},
+    {"keys_out_of_order",
+     [](Files& f) {
+       // Two items of the first leaf trade slots: each key still belongs to its record.
+       const uint32_t leaf = first_leaf(f.index);
+       std::swap(f.index[leaf + 2], f.index[leaf + 4]);
+       std::swap(f.index[leaf + 3], f.index[leaf + 5]);
+     },
+     {"key_order"}},
+    {"record_outside",
+     [](Files& f) { put_u32(f.index, item_at(f.index, first_leaf(f.index), 0) + 4, 999); },
+     {"record_range", "missing_record"}},
+    {"record_twice",
+     [](Files& f) {
+       const uint32_t leaf = first_leaf(f.index);
+       put_u32(f.index, item_at(f.index, leaf, 1) + 4,
+               read_u32_le(reinterpret_cast<const uint8_t*>(&f.index[item_at(f.index, leaf, 0) + 4])));
+     },
+     {"duplicate_record", "missing_record", "key_mismatch"}},
+    {"wrong_key",
+     [](Files& f) {
+       std::vector<test::NtxEntry> entries = sound_entries();
+       entries[9].key = "N01 ";  // sorts where N010 would, but is not its record's key
+       f.index = test::ntx_image(narrow_layout(), entries);
+     },
+     {"key_mismatch"}},
+    {"entry_missing",
+     [](Files& f) {
+       std::vector<test::NtxEntry> entries = sound_entries();
+       entries.erase(entries.begin() + 12);
+       f.index = test::ntx_image(narrow_layout(), entries);
+     },
+     {"missing_record"}},
+    {"shared_block",
+     [](Files& f) {
+       const uint32_t root = root_of(f.index);
+       put_u32(f.index, item_at(f.index, root, 1), child_of(f.index, root, 0));
+     },
+     {"shared_block", "missing_record"}},
+    {"cycle",
+     [](Files& f) {
+       const uint32_t root = root_of(f.index);
+       const uint32_t below = child_of(f.index, root, 0);
+       put_u32(f.index, item_at(f.index, below, 0), root);
+     },
+     {"shared_block", "missing_record"}},
+    {"leaf_depth",
+     [](Files& f) {
+       const uint32_t root = root_of(f.index);
+       put_u32(f.index, item_at(f.index, root, 0), first_leaf(f.index));
+     },
+     {"leaf_depth", "missing_record"}},
+    {"empty_leaf",
+     [](Files& f) { put_u16(f.index, first_leaf(f.index), 0); },
+     {"empty_block", "missing_record"}},
+    {"unusable_block",
+     [](Files& f) { put_u16(f.index, first_leaf(f.index), 600); },
+     {"block", "missing_record"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamageTest, ::testing::ValuesIn(damage_cases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CheckListingTest, ListsAHundredOfAKindAndCountsTheRest) {
+  std::vector<DbfRecord> records;
+  for (int n = 1; n <= 250; ++n) records.push_back({{"A", "1x", "", "", ""}});
+  const std::string table = scratch_path("many.dbf");
+  ASSERT_TRUE(test::write_bytes(table, test::dbf_image(fields, records)));
+  DumpRun run = run_dump({"--check", table});
+  std::remove(table.c_str());
+  EXPECT_EQ(run.exit_code, 1);
+  size_t listed = 0;
+  for (const std::string& line : lines_of(run.out))
+    listed += line.find("does not read as a number") != std::string::npos;
+  EXPECT_EQ(listed, 100u);
+  EXPECT_NE(run.out.find("150 more findings of kind numeric_value not listed"), std::string::npos) << run.out;
+  EXPECT_EQ(lines_of(run.out).back(), "FAULTY: 250 findings in 1 of 1 files");
+}
+
+TEST(CheckFormatTest, JsonGivesOneObjectPerFindingFileAndSummary) {
+  Files files = sound_files();
+  files.table[field_offset(4, 1) + 3] = 'x';
+  const std::string table = scratch_path("json.dbf");
+  const std::string memo = scratch_path("json.dbt");
+  ASSERT_TRUE(test::write_bytes(table, files.table));
+  ASSERT_TRUE(test::write_bytes(memo, files.memo));
+  DumpRun run = run_dump({"--check", "--format", "json", table});
+  std::remove(table.c_str());
+  std::remove(memo.c_str());
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines[0],
+            "{\"file\":\"" + table +
+                "\",\"kind\":\"numeric_value\",\"record\":4,\"field\":\"QTY\",\"message\":\"does not read "
+                "as a number\",\"stored\":\"   x8\"}");
+  EXPECT_EQ(lines[1], "{\"file\":\"" + table + "\",\"role\":\"table\",\"records\":30,\"findings\":1}");
+  EXPECT_EQ(lines[2], "{\"summary\":true,\"sound\":false,\"files\":1,\"faulty_files\":1,\"findings\":1}");
+}
+
+TEST(CheckFormatTest, KeysWithControlCharactersAreShownEscaped) {
+  Files files = sound_files();
+  std::vector<test::NtxEntry> entries = sound_entries();
+  entries[0].key = std::string("N00\x07", 4);
+  files.index = test::ntx_image(narrow_layout(), entries);
+  const std::string table = scratch_path("escape.dbf");
+  const std::string memo = scratch_path("escape.dbt");
+  const std::string index = scratch_path("escape.ntx");
+  ASSERT_TRUE(test::write_bytes(table, files.table));
+  ASSERT_TRUE(test::write_bytes(memo, files.memo));
+  ASSERT_TRUE(test::write_bytes(index, files.index));
+  DumpRun run = run_dump({"--check", table, "-i", index});
+  std::remove(table.c_str());
+  std::remove(memo.c_str());
+  std::remove(index.c_str());
+  EXPECT_NE(run.out.find("(stored \"N00\\x07\", computed \"N001\")"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x07'), std::string::npos);
+}
+
+TEST(CheckOptionsTest, RecordOptionsAreRefusedWithExitTwo) {
+  for (const char* option : {"-s", "--where=NAME = A", "--seek=A"}) {
+    DumpRun run = run_dump({"--check", option, "test.dbf"});
+    EXPECT_EQ(run.exit_code, 2) << option;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(CheckOptionsTest, AMissingTableIsAFinding) {
+  DumpRun run = run_dump({"--check", "no-such-table.dbf"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("no-such-table.dbf: cannot be opened: No such file or directory"), std::string::npos)
+      << run.out;
+}
+
+}  // namespace
+}  // namespace vx::dump_test

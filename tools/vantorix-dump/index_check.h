@@ -1,0 +1,41 @@
+// The index half of `vantorix-dump --check`: a Clipper NTX file walked block by block, every
+// fault a finding. The layout of the file is the engine's (engine/index/ntx_format.h); what a
+// sound index holds beyond the checks a reader needs:
+//   - a header that passes the reader's checks and a file of whole 1024-byte blocks;
+//   - a tree: every block reached exactly once from the root (no cycle, no block with two
+//     parents), every leaf at the same depth, no empty block below the root;
+//   - its entries in key order, equal keys by rising record number;
+//   - one entry for each record of the table, no more: every record number from 1 to the
+//     table's count exactly once;
+//   - each entry's key the key expression's value on its record.
+// Blocks no walk reaches (free or lost) are counted, not faulted: writers leave free blocks.
+//
+// Memory: the walk's path (at most 32 blocks), one bit per block and one bit per record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tools/vantorix-dump/check_report.h"
+
+namespace vx::dump {
+
+struct IndexCheckInput {
+  std::string path;
+  // Record numbers 1 to this are the table's; -1 when the table's layout could not be trusted, and
+  // the entries' record numbers and keys go unchecked.
+  int64_t table_records = -1;
+  // The key of a record as the index should store it; none when it cannot be computed (the
+  // comparison of keys is then left out). May be empty.
+  std::function<std::optional<std::string>(int32_t record)> key_of;
+  // A stored or computed key as the report shows it (UTF-8, escaped).
+  std::function<std::string(std::string_view key)> shown;
+};
+
+// Checks the index into the report's current file.
+void check_index(const IndexCheckInput& input, CheckReport& report);
+
+}  // namespace vx::dump

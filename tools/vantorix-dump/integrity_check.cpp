@@ -1,0 +1,201 @@
+#include "tools/vantorix-dump/integrity_check.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/db_context.h"
+#include "engine/base/error.h"
+#include "engine/base/file_name.h"
+#include "engine/base/str.h"
+#include "engine/data/indexed_data_file.h"
+#include "engine/index/index.h"
+#include "tools/vantorix-dump/check_report.h"
+#include "tools/vantorix-dump/code_page.h"
+#include "tools/vantorix-dump/index_check.h"
+#include "tools/vantorix-dump/output_buffer.h"
+#include "tools/vantorix-dump/table_check.h"
+#include "tools/vantorix-dump/table_dump.h"
+
+namespace vx::dump {
+
+namespace {
+
+// The engine's messages, kept to be reported as findings of the file being checked.
+class CollectingPresenter final : public MessagePresenter {
+ public:
+  bool show_message(std::string_view text, bool) override {
+    std::string line(text);
+    for (char& c : line)
+      if (c == '\n') c = ' ';
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    messages_.push_back(escape_control(line));
+    return true;
+  }
+  [[noreturn]] void end_program(std::string_view text) override {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    std::_Exit(exit_engine_error);
+  }
+  // Every message since the last call becomes a finding of the report's current file.
+  void report_to(CheckReport& report) {
+    for (std::string& message : messages_) report.add({.kind = "engine", .message = std::move(message)});
+    messages_.clear();
+  }
+
+ private:
+  std::vector<std::string> messages_;
+};
+
+// The name as the user gave it, else with the default extension, as found on the disk.
+std::string resolve_with_default_extension(const std::string& name, const char* extension) {
+  std::string path = resolve_file_path(name);
+  if (file_extension_dot(name) != std::string::npos) return path;
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  if (probe != nullptr) {
+    std::fclose(probe);
+    return path;
+  }
+  return resolve_file_path(name + extension);
+}
+
+class IntegrityCheck {
+ public:
+  IntegrityCheck(const DumpOptions& options, const CodePage& code_page, CheckReport& report)
+      : options_(options), code_page_(code_page), report_(report), data_(&context_) {
+    context_.lock_before_read = 0;
+    context_.auto_open_index = options.open_group ? 1 : 0;
+    set_message_presenter(&presenter_);
+  }
+  ~IntegrityCheck() {
+    for (auto& index : indexes_) index->close();
+    data_.close();
+    set_message_presenter(nullptr);
+  }
+  IntegrityCheck(const IntegrityCheck&) = delete;
+  IntegrityCheck& operator=(const IntegrityCheck&) = delete;
+
+  void run();
+
+ private:
+  struct IndexToCheck {
+    std::string path;
+    Index* engine_index = nullptr;  // none: the engine could not open it; its keys go unchecked
+  };
+
+  void open_engine_indexes(std::vector<IndexToCheck>& checks);
+  void check_one_index(const IndexToCheck& check);
+  // Clears an engine error after it has been reported, so the next step may use the engine.
+  void settle_engine() {
+    presenter_.report_to(report_);
+    if (context_.error_code != 0) swap_error_code(&context_, 0);
+  }
+  std::string shown(std::string_view stored) const {
+    std::string utf8;
+    code_page_.append_utf8(stored, utf8);
+    return escape_control(utf8);
+  }
+
+  const DumpOptions& options_;
+  const CodePage& code_page_;
+  CheckReport& report_;
+  CollectingPresenter presenter_;
+  DbContext context_;
+  IndexedDataFile data_;
+  bool data_open_ = false;
+  int64_t table_records_ = -1;  // unknown while the table's layout cannot be trusted
+  std::vector<std::unique_ptr<Index>> indexes_;  // closed before the data file goes
+};
+
+void IntegrityCheck::open_engine_indexes(std::vector<IndexToCheck>& checks) {
+  // The group's indexes opened with the data file.
+  for (DataIndex* index = data_.indexes.first(); index != nullptr; index = data_.indexes.next(index)) {
+    auto* opened = static_cast<Index*>(index);
+    checks.push_back(
+        {resolve_file_path(std::string(opened->file().view().substr(0, opened->file().len()))), opened});
+  }
+  for (const std::string& name : options_.index_files) {
+    IndexToCheck check{resolve_with_default_extension(name, ".ntx")};
+    bool already = false;
+    for (const IndexToCheck& earlier : checks) already = already || earlier.path == check.path;
+    if (already) continue;
+    if (data_open_) {
+      auto index = std::make_unique<Index>(data_);
+      const int16_t result = index->open(check.path.c_str());
+      if (result == 0 && context_.error_code == 0) check.engine_index = index.get();
+      indexes_.push_back(std::move(index));
+    }
+    checks.push_back(std::move(check));
+  }
+}
+
+void IntegrityCheck::check_one_index(const IndexToCheck& check) {
+  report_.begin_file(check.path, "index");
+  settle_engine();
+  IndexCheckInput input;
+  input.path = check.path;
+  input.table_records = table_records_;
+  input.shown = [this](std::string_view key) { return shown(key); };
+  StrAlloc key(&context_);
+  bool keys_usable = check.engine_index != nullptr;
+  if (keys_usable) {
+    input.key_of = [&](int32_t record) -> std::optional<std::string> {
+      if (!keys_usable) return std::nullopt;
+      if (data_.read_record(record) != 0 || check.engine_index->record_key(key) < 0 ||
+          context_.error_code != 0) {
+        // The engine's message is the finding; the rest of the keys are left unchecked.
+        settle_engine();
+        keys_usable = false;
+        return std::nullopt;
+      }
+      return std::string(key.view());
+    };
+  }
+  check_index(input, report_);
+  settle_engine();
+  report_.end_file();
+}
+
+void IntegrityCheck::run() {
+  const std::string table_path = resolve_with_default_extension(options_.data_file, ".dbf");
+  report_.begin_file(table_path, "table");
+  const TableFacts facts = check_table(table_path, report_);
+  if (facts.layout_sound) table_records_ = facts.whole_records;
+  if (facts.layout_sound) {
+    data_open_ = data_.open(table_path.c_str()) == 0 && context_.error_code == 0;
+    settle_engine();
+  }
+  if (facts.opened && facts.layout_sound) report_.add_fact("records", table_records_);
+  std::vector<IndexToCheck> checks;
+  open_engine_indexes(checks);
+  settle_engine();
+  report_.end_file();
+  for (const IndexToCheck& check : checks) check_one_index(check);
+}
+
+}  // namespace
+
+int run_integrity_check(const DumpOptions& options, int output_fd) {
+  std::optional<CodePage> code_page = CodePage::open(options.code_page);
+  if (!code_page) {
+    std::fprintf(stderr, "vantorix-dump: the code page '%s' is not known to the system's converter\n%s",
+                 options.code_page.c_str(), usage_line());
+    return exit_bad_options;
+  }
+  OutputBuffer out(output_fd);
+  CheckReport report(options.format == OutputFormat::json, out);
+  bool sound = false;
+  {
+    IntegrityCheck check(options, *code_page, report);
+    check.run();
+  }
+  sound = report.finish();
+  if (!out.finish()) {
+    std::fprintf(stderr, "vantorix-dump: cannot write the output: %s\n", out.error().c_str());
+    return exit_engine_error;
+  }
+  return sound ? exit_done : exit_engine_error;
+}
+
+}  // namespace vx::dump

@@ -1,0 +1,358 @@
+#include "tools/vantorix-dump/table_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/file_name.h"
+#include "engine/base/little_endian.h"
+#include "tools/vantorix-dump/check_file.h"
+
+namespace vx::dump {
+
+namespace {
+
+constexpr int64_t header_fixed_bytes = 32;  // the fields before the first descriptor
+constexpr int64_t descriptor_bytes = 32;
+constexpr char descriptor_terminator = 13;
+constexpr char end_of_file_mark = 26;
+constexpr int64_t memo_header_bytes = 512;  // block 0 of every memo file
+constexpr int64_t records_per_read = 4096;
+
+bool known_version(uint8_t version) {
+  constexpr std::array<uint8_t, 11> versions{0x02, 0x03, 0x30, 0x31, 0x43, 0x63,
+                                             0x83, 0x8B, 0xCB, 0xF5, 0xFB};
+  return std::find(versions.begin(), versions.end(), version) != versions.end();
+}
+
+struct FieldLayout {
+  std::string name;  // escaped
+  char type = 0;
+  int width = 0;
+  int offset = 0;  // inside the record; the deletion flag is at 0
+};
+
+std::string_view trimmed(std::string_view value) {
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  return value;
+}
+
+bool is_blank(std::string_view value) { return trimmed(value).empty(); }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A number as dBase writes one: an optional sign, digits with at most one decimal point, and
+// for a floating field an optional exponent.
+bool reads_as_number(std::string_view value, bool exponent_allowed) {
+  value = trimmed(value);
+  size_t i = 0;
+  if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < value.size(); ++i) {
+    if (is_digit(value[i])) {
+      ++digits;
+    } else if (value[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i < value.size() && exponent_allowed && (value[i] == 'E' || value[i] == 'e')) {
+    ++i;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
+    const size_t start = i;
+    while (i < value.size() && is_digit(value[i])) ++i;
+    if (i == start) return false;
+  }
+  return i == value.size();
+}
+
+bool is_date(std::string_view value) {
+  if (value.size() != 8 || !std::all_of(value.begin(), value.end(), is_digit)) return false;
+  auto number = [&](size_t at, size_t count) {
+    int n = 0;
+    for (size_t i = at; i < at + count; ++i) n = n * 10 + (value[i] - '0');
+    return n;
+  };
+  const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
+  if (month < 1 || month > 12 || day < 1) return false;
+  constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// The memo file of a table: where it is, its block size and length.
+struct MemoFile {
+  std::string path;
+  int64_t block_size = 0;
+  int64_t length = 0;
+};
+
+std::string with_extension(const std::string& path, const char* extension) {
+  const size_t dot = file_extension_dot(path);
+  return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
+}
+
+// The memo file next to the table, or none (path empty) when there is no such file.
+MemoFile find_memo_file(const std::string& table_path, uint8_t version, CheckReport& report) {
+  MemoFile memo;
+  const bool foxpro = version == 0x30 || version == 0x31 || version == 0xF5 || version == 0xFB;
+  for (const char* extension : foxpro ? std::array{".fpt", ".dbt"} : std::array{".dbt", ".fpt"}) {
+    const std::string path = resolve_file_path(with_extension(table_path, extension));
+    CheckFile file;
+    if (!file.open(path)) continue;
+    memo.path = path;
+    memo.length = file.length();
+    uint8_t header[memo_header_bytes] = {};
+    if (!file.read(0, header, std::min<int64_t>(memo.length, memo_header_bytes))) return memo;
+    if (std::string_view(extension) == ".fpt") {
+      memo.block_size = header[6] << 8 | header[7];
+    } else if (version == 0x8B || version == 0xCB) {
+      memo.block_size = read_u16_le(header + 20);
+      if (memo.block_size == 0) memo.block_size = memo_header_bytes;
+    } else {
+      memo.block_size = memo_header_bytes;
+    }
+    if (memo.block_size == 0)
+      report.add(
+          {.kind = "memo_file", .message = "the memo file " + escape_control(path) + " gives block size 0"});
+    return memo;
+  }
+  return memo;
+}
+
+class TableChecker {
+ public:
+  TableChecker(const std::string& path, CheckReport& report) : path_(path), report_(report) {}
+
+  TableFacts run();
+
+ private:
+  void fault(std::string kind, std::string message) {
+    report_.add({.kind = std::move(kind), .message = std::move(message)});
+  }
+  void value_fault(int64_t record, const FieldLayout* field, std::string kind, std::string message,
+                   std::string_view value) {
+    report_.add({.kind = std::move(kind),
+                 .record = record,
+                 .field = field ? field->name : std::string(),
+                 .message = std::move(message),
+                 .stored = escape_control(value)});
+  }
+  bool read_descriptors();
+  void check_length();
+  void check_records();
+  void check_record(int64_t number, std::string_view record);
+
+  const std::string& path_;
+  CheckReport& report_;
+  CheckFile file_;
+  TableFacts facts_;
+  uint8_t version_ = 0;
+  int64_t header_length_ = 0;
+  int64_t record_length_ = 0;
+  int64_t stated_count_ = 0;
+  std::vector<FieldLayout> fields_;
+  MemoFile memo_;
+  bool memo_looked_for_ = false;
+  bool memo_missing_reported_ = false;
+};
+
+bool TableChecker::read_descriptors() {
+  std::vector<uint8_t> header(static_cast<size_t>(std::min(header_length_, file_.length())));
+  if (!file_.read(0, header.data(), header.size())) return false;
+  int64_t offset = header_fixed_bytes;
+  bool terminated = false;
+  int sum_of_widths = 0;
+  const auto size = static_cast<int64_t>(header.size());
+  for (; offset < size; offset += descriptor_bytes) {
+    const uint8_t* descriptor = header.data() + offset;
+    if (descriptor[0] == descriptor_terminator) {
+      terminated = true;
+      break;
+    }
+    if (offset + descriptor_bytes > size) break;
+    FieldLayout field;
+    field.name = escape_control(std::string(reinterpret_cast<const char*>(descriptor),
+                                            strnlen(reinterpret_cast<const char*>(descriptor), 10)));
+    field.type = static_cast<char>(descriptor[11]);
+    if (field.type >= 'a' && field.type <= 'z') field.type = static_cast<char>(field.type - 'a' + 'A');
+    field.width = field.type == 'C' ? descriptor[16] + 256 * descriptor[17] : descriptor[16];
+    field.offset = 1 + sum_of_widths;
+    sum_of_widths += field.width;
+    const FieldLayout* named = &field;
+    if (std::string_view("CNFDLM").find(field.type) == std::string_view::npos) {
+      report_.add({.kind = "field_type",
+                   .field = named->name,
+                   .message = "unknown type letter",
+                   .stored = escape_control(std::string(1, field.type))});
+    } else if (field.type == 'D' && field.width != 8) {
+      report_.add({.kind = "field_type",
+                   .field = named->name,
+                   .message = "a date field " + std::to_string(field.width) + " wide (a date takes 8)"});
+    } else if (field.width == 0) {
+      report_.add({.kind = "field_type", .field = named->name, .message = "a field of width 0"});
+    }
+    fields_.push_back(std::move(field));
+  }
+  // Descriptors that fill the header exactly need no terminator; one more byte does.
+  if (!terminated && offset != header_length_ - 1 && offset != header_length_) {
+    fault("terminator", "the field descriptors are not ended by byte 13 inside the header");
+    return false;
+  }
+  if (fields_.empty()) {
+    fault("header_length", "the header holds no field descriptor");
+    return false;
+  }
+  if (record_length_ != 1 + sum_of_widths) {
+    fault("record_length", "the header gives record length " + std::to_string(record_length_) +
+                               ", the fields' widths and the deletion flag make " +
+                               std::to_string(1 + sum_of_widths));
+    return false;
+  }
+  return true;
+}
+
+void TableChecker::check_length() {
+  const int64_t body = file_.length() - header_length_;
+  facts_.whole_records = body / record_length_;
+  const int64_t rest = body % record_length_;
+  if (stated_count_ != facts_.whole_records) {
+    fault("record_count", "the header counts " + std::to_string(stated_count_) + " records, the file holds " +
+                              std::to_string(facts_.whole_records) +
+                              (stated_count_ > facts_.whole_records ? " (cut short)" : ""));
+  }
+  const int64_t end = header_length_ + facts_.whole_records * record_length_;
+  if (rest == 0) {
+    fault("end_of_file", "no end-of-file mark (26) after the last record");
+    return;
+  }
+  char mark = 0;
+  if (!file_.read(end, &mark, 1) || mark != end_of_file_mark) {
+    report_.add({.kind = "end_of_file",
+                 .message = "the byte after the last whole record is not the end-of-file mark (26)",
+                 .stored = escape_control(std::string(1, mark))});
+  }
+  if (rest > 1) fault("end_of_file", std::to_string(rest - 1) + " bytes after the end-of-file mark");
+}
+
+void TableChecker::check_record(int64_t number, std::string_view record) {
+  if (record[0] != ' ' && record[0] != '*')
+    value_fault(number, nullptr, "deletion_flag", "deletion flag is neither blank nor \"*\"",
+                record.substr(0, 1));
+  for (const FieldLayout& field : fields_) {
+    const std::string_view value =
+        record.substr(static_cast<size_t>(field.offset), static_cast<size_t>(field.width));
+    switch (field.type) {
+      case 'N':
+      case 'F':
+        if (!is_blank(value) && !reads_as_number(value, field.type == 'F'))
+          value_fault(number, &field, "numeric_value", "does not read as a number", value);
+        break;
+      case 'D':
+        if (!is_blank(value) && !is_date(value))
+          value_fault(number, &field, "date_value", "is not a date", value);
+        break;
+      case 'L':
+        if (!is_blank(value) &&
+            (value.size() != 1 || std::string_view("TtFfYyNn?").find(value[0]) == std::string_view::npos))
+          value_fault(number, &field, "logical_value", "is not a logical value (TtFfYyNn? or blank)", value);
+        break;
+      case 'M': {
+        const std::string_view digits = trimmed(value);
+        if (digits.empty()) break;
+        if (!std::all_of(digits.begin(), digits.end(), is_digit)) {
+          value_fault(number, &field, "memo_block", "is not a memo block number", value);
+          break;
+        }
+        int64_t block = 0;
+        for (char c : digits) block = std::min<int64_t>(block * 10 + (c - '0'), int64_t{1} << 40);
+        if (block == 0) break;  // some writers store 0 for "no memo"
+        if (!memo_looked_for_) {
+          memo_ = find_memo_file(path_, version_, report_);
+          memo_looked_for_ = true;
+        }
+        if (memo_.path.empty()) {
+          if (!memo_missing_reported_)
+            value_fault(number, &field, "memo_file", "names a memo block, but the table has no memo file",
+                        value);
+          memo_missing_reported_ = true;
+        } else if (memo_.block_size > 0 && (block * memo_.block_size < memo_header_bytes ||
+                                            block * memo_.block_size >= memo_.length)) {
+          value_fault(number, &field, "memo_block",
+                      "memo block lies outside the memo file (" + std::to_string(memo_.length) + " bytes)",
+                      value);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void TableChecker::check_records() {
+  std::string chunk;
+  for (int64_t first = 1; first <= facts_.whole_records; first += records_per_read) {
+    const int64_t count = std::min(records_per_read, facts_.whole_records - first + 1);
+    chunk.resize(static_cast<size_t>(count * record_length_));
+    if (!file_.read(header_length_ + (first - 1) * record_length_, chunk.data(), chunk.size())) {
+      fault("read", "the records from " + std::to_string(first) + " on cannot be read");
+      return;
+    }
+    for (int64_t i = 0; i < count; ++i)
+      check_record(first + i, std::string_view(chunk).substr(static_cast<size_t>(i * record_length_),
+                                                             static_cast<size_t>(record_length_)));
+  }
+}
+
+TableFacts TableChecker::run() {
+  if (!file_.open(path_)) {
+    fault("open", "cannot be opened: " + file_.error());
+    return facts_;
+  }
+  facts_.opened = true;
+  uint8_t fixed[header_fixed_bytes] = {};
+  if (!file_.read(0, fixed, sizeof fixed)) {
+    fault("header_length", "the file is " + std::to_string(file_.length()) +
+                               " bytes long, too short for the 32-byte header of a table");
+    return facts_;
+  }
+  version_ = fixed[0];
+  stated_count_ = read_u32_le(fixed + 4);
+  header_length_ = read_u16_le(fixed + 8);
+  record_length_ = read_u16_le(fixed + 10);
+  if (!known_version(version_)) {
+    report_.add(
+        {.kind = "version",
+         .message = "version byte " + std::to_string(version_) + " is not one the dBase family writes"});
+  }
+  if (header_length_ < header_fixed_bytes + descriptor_bytes + 1) {
+    fault("header_length", "header length " + std::to_string(header_length_) + " leaves no room for a field");
+    return facts_;
+  }
+  if (header_length_ > file_.length()) {
+    fault("header_length", "header length " + std::to_string(header_length_) +
+                               " runs past the end of the file (" + std::to_string(file_.length()) +
+                               " bytes)");
+    return facts_;
+  }
+  if (!read_descriptors()) return facts_;
+  facts_.layout_sound = true;
+  check_length();
+  check_records();
+  return facts_;
+}
+
+}  // namespace
+
+TableFacts check_table(const std::string& path, CheckReport& report) {
+  return TableChecker(path, report).run();
+}
+
+}  // namespace vx::dump

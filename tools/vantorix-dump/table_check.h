@@ -1,0 +1,38 @@
+// The table half of `vantorix-dump --check`: a dBase III table read byte by byte, every fault
+// a finding.
+//
+// What a sound table holds (little-endian):
+//   0      version byte, one the dBase family writes (2, 3, 0x30, 0x31, 0x43, 0x63, 0x83, 0x8B,
+//          0xCB, 0xF5, 0xFB)
+//   4      u32 record count N: the whole records the file holds
+//   8      u16 header length H: 32 + 32 x fields + 1 at least (the terminator), inside the file
+//   10     u16 record length R = 1 + the sum of the field widths
+//   32     32-byte descriptors, ended by a byte 13 at the start of a slot (an area of exactly
+//          H - 1 bytes of descriptors is ended by the header's end instead); each a name,
+//          a type letter among C N F D L M, a width (a date field 8 wide)
+//   H      N records of R bytes, each a deletion flag (blank or "*") and its values: numbers
+//          that read as numbers or are blank, dates CCYYMMDD that exist or are blank, logical
+//          values among "TtFfYyNn?" or blank, memo block numbers inside the memo file
+//   H+N*R  the end-of-file mark 26, and nothing after it
+// A table with memo fields keeps their texts in a memo file of the same name (.DBT, or .FPT for
+// FoxPro), found without regard to case; its blocks are 512 bytes (dBase III), the size in its
+// header (dBase IV: u16 at 20; FoxPro: big-endian u16 at 6), and block 0 is its header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/vantorix-dump/check_report.h"
+
+namespace vx::dump {
+
+struct TableFacts {
+  bool opened = false;        // the file could be read at all
+  bool layout_sound = false;  // header, descriptors and record length can be trusted
+  int64_t whole_records = 0;  // the records the file's length holds
+};
+
+// Checks the table at path (as resolved by the caller) into the report's current file.
+TableFacts check_table(const std::string& path, CheckReport& report);
+
+}  // namespace vx::dump
