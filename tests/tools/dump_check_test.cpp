@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,8 +142,11 @@ class DamageTest : public ::testing::TestWithParam<DamageCase> {};
 
 std::set<std::string> kinds_in(const std::string& json) {
   std::set<std::string> kinds;
-  static const std::regex kind("\"kind\":\"([a-z_]+)\"");
-  for (std::sregex_iterator it(json.begin(), json.end(), kind), end; it != end; ++it) kinds.insert((*it)[1]);
+  const std::string member = "\"kind\":\"";
+  for (size_t at = json.find(member); at != std::string::npos; at = json.find(member, at)) {
+    at += member.size();
+    kinds.insert(json.substr(at, json.find('"', at) - at));
+  }
   return kinds;
 }
 
