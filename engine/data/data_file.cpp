@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/cleanup_guard.h"
 #include "engine/base/error.h"
 #include "engine/base/global_block.h"
 #include "engine/base/little_endian.h"
-#include "engine/data/cleanup_guard.h"
 
 namespace vx {
 
@@ -18,17 +18,6 @@ constexpr uint8_t descriptor_terminator = 13;
 uint16_t read_u16(const char* bytes) { return read_u16_le(reinterpret_cast<const uint8_t*>(bytes)); }
 
 }  // namespace
-
-CleanupGuard::CleanupGuard(DbContext* context) : context_(context), saved_(swap_error_code(context, 0)) {}
-
-CleanupGuard::~CleanupGuard() { context_->error_code = first_failure_ != 0 ? first_failure_ : saved_; }
-
-void CleanupGuard::step(int16_t result) {
-  const int16_t failure =
-      context_->error_code != 0 ? context_->error_code : (result < 0 ? result : int16_t{0});
-  if (first_failure_ == 0) first_failure_ = failure;
-  swap_error_code(context_, 0);
-}
 
 DataFile::DataFile(DbContext* context, const char* name) : file(context), context(context) {
   if (name != nullptr) open(name);

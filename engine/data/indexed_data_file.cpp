@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/base/error.h"
-#include "engine/data/cleanup_guard.h"
+#include "engine/base/cleanup_guard.h"
 
 namespace vx {
 

@@ -62,7 +62,7 @@ class IndexedDataFile : public DataFile {
 
   // ---- index side -------------------------------------------------------------------
   // Filled in by the index layer: the group named after the data file opens with it and is
-  // destroyed when it closes (indexed_data_file_group.cpp).
+  // destroyed when it closes (engine/index/data_file_group.cpp).
   IndexGroup* index_group = nullptr;
   CountedList<DataIndex> indexes;
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/mem_pool.h"
-#include "engine/data/cleanup_guard.h"
+#include "engine/base/cleanup_guard.h"
 #include "engine/data/indexed_data_file.h"
 
 namespace vx {

@@ -1,4 +1,6 @@
-// The index group that opens with a data file: the index layer's side of IndexedDataFile.
+// The index group that opens with a data file: the index layer's side of IndexedDataFile. It
+// lives here, above the data layer, so that the data layer never includes an index header; the
+// data file knows its group only as a pointer it hands back to this side.
 //
 // With auto_open_index on, opening a data file also opens the group file named after it (the
 // data file's name with the extension CGP), which names indexes to open along with it. A data
