@@ -2,3 +2,8 @@
 
 BrowserState state;
 HINSTANCE appInstance = nullptr;
+
+void paintEverythingNext() {
+  state.columnPaintMode = modeAll;
+  state.rowPaintMode = modeAll;
+}

@@ -21,6 +21,17 @@ constexpr UINT structReset = WM_USER;
 constexpr UINT structRefresh = WM_USER + 1;
 constexpr UINT structRetitle = WM_USER + 2;
 
+// The paint modes: what the next paint of the grid must draw, in BrowserState's
+// columnPaintMode and rowPaintMode.
+constexpr int16_t modeNone = 0;
+constexpr int16_t modeAll = 16;
+constexpr int16_t modeShiftLeft = 32;
+constexpr int16_t modeShiftRight = 64;
+constexpr int16_t rowsNewTop = 1;
+constexpr int16_t rowsNewBottom = 2;
+constexpr int16_t overlapTop = 4;
+constexpr int16_t overlapBottom = 8;
+
 struct BrowserState {
   int16_t fileOpen = 0;
   char dataFileName[fileNameSize] = {};  // as typed or picked in the Open dialog
@@ -82,6 +93,9 @@ struct BrowserState {
 };
 
 extern BrowserState state;
+
+// The next paint draws the grid's header and every row.
+void paintEverythingNext();
 
 // The instance the program runs as (its resources).
 extern HINSTANCE appInstance;

@@ -16,16 +16,6 @@ namespace {
 // A scroll that moves the contents by this much redraws everything.
 constexpr int32_t redrawAll = 32765;
 
-// The paint modes.
-constexpr int16_t modeNone = 0;
-constexpr int16_t modeAll = 16;
-constexpr int16_t modeShiftLeft = 32;
-constexpr int16_t modeShiftRight = 64;
-constexpr int16_t rowsNewTop = 1;
-constexpr int16_t rowsNewBottom = 2;
-constexpr int16_t overlapTop = 4;
-constexpr int16_t overlapBottom = 8;
-
 ColumnTable& columnTable = columns();
 
 // The blank between two columns, two characters wide; measured when the columns are laid out
@@ -33,11 +23,6 @@ ColumnTable& columnTable = columns();
 int32_t columnGap = 0;
 
 }  // namespace
-
-void paintEverythingNext() {
-  state.columnPaintMode = modeAll;
-  state.rowPaintMode = modeAll;
-}
 
 // A row number that holds no record (an empty order leaves the top row on the end-of-file
 // position) goes to the top instead, which never reports a read past the end.

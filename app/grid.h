@@ -20,8 +20,6 @@ void placeColumns(PlaceMode mode);
 // The column that becomes firstColumn on a page to the left, or -5 when there is none.
 int16_t pageLeftTarget();
 
-// The next paint draws the header and every row.
-void paintEverythingNext();
 // Goes back to a record the grid shows (topRecord or bottomRecord).
 void returnTo(int32_t record);
 

@@ -7,7 +7,6 @@
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
-#include "app/grid.h"
 #include "engine/base/error.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
-#include "app/grid.h"
+#include "app/column_table.h"
 #include "app/shell.h"
 #include "engine/base/error.h"
 
