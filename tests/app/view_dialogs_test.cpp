@@ -302,6 +302,23 @@ TEST_F(ViewDialogsTest, HideWithNothingSelectedOrCancelledChangesNothing) {
   EXPECT_EQ(state.hideMode, 1);
 }
 
+TEST_F(ViewDialogsTest, HideAndUnhideTellTheStructureWindowToShowTheFlagsAgain) {
+  state.structWindow = CreateWindow("FileStructChild", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 100,
+                                    state.mainWindow, nullptr, nullptr, nullptr);
+  ASSERT_NE(state.structWindow, nullptr);
+  int refreshes = 0;
+  platform_test::setMessageSpy([&refreshes](HWND window, UINT message, WPARAM, LPARAM) {
+    if (window == state.structWindow && message == structRefresh) ++refreshes;
+  });
+  hideOrUnhide(cmdHide, {0});
+  EXPECT_EQ(refreshes, 1);
+  hideOrUnhide(cmdUnhide, {0}, idHideCancel);  // cancelled: nothing to show again
+  EXPECT_EQ(refreshes, 1);
+  hideOrUnhide(cmdUnhide, {0});
+  EXPECT_EQ(refreshes, 2);
+  platform_test::setMessageSpy(nullptr);
+}
+
 TEST_F(ViewDialogsTest, DoubleClickingAFieldHidesItAsOk) {
   runCommand(cmdHide, [](HWND dialog) { platform_test::doubleClickListItem(dialog, idHideList, 4); });
   EXPECT_EQ(columns()[5].hidden, 1);  // STATE
