@@ -5,6 +5,7 @@
 
 #include "app/browser_state.h"
 #include "app/column_table.h"
+#include "app/dialog_controls.h"
 #include "app/view_dialogs.h"
 
 namespace {
@@ -65,10 +66,7 @@ BOOL LOCATEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
           state.matchStyle = static_cast<int>(wParam) == idExactMatch ? 2 : 1;
           return 1;
         case idLocateValue:
-          if (HIWORD(lParam) == EN_CHANGE) {
-            const bool empty = GetWindowTextLength(GetDlgItem(dialog, idLocateValue)) == 0;
-            EnableWindow(GetDlgItem(dialog, idLocateOk), empty ? 0 : 1);
-          }
+          if (HIWORD(lParam) == EN_CHANGE) followEdit(dialog, idLocateValue, idLocateOk);
           return 1;
         case idLocateOk:
         case IDOK:

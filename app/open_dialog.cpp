@@ -8,6 +8,7 @@
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/column_table.h"
+#include "app/dialog_controls.h"
 #include "app/shell.h"
 #include "engine/base/error.h"
 
@@ -97,10 +98,7 @@ BOOL OPENFILEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       const WORD notification = HIWORD(lParam);
       switch (static_cast<int>(wParam)) {
         case idOpenFileName:
-          if (notification == EN_CHANGE) {
-            const bool empty = GetWindowTextLength(GetDlgItem(dialog, idOpenFileName)) == 0;
-            EnableWindow(GetDlgItem(dialog, idOpenOk), empty ? 0 : 1);
-          }
+          if (notification == EN_CHANGE) followEdit(dialog, idOpenFileName, idOpenOk);
           return 1;
         case idOpenFiles:
           if (notification == LBN_SELCHANGE) {

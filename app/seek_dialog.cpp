@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/browser_state.h"
+#include "app/dialog_controls.h"
 #include "app/index_slots.h"
 #include "app/view_dialogs.h"
 #include "engine/base/str.h"
@@ -36,10 +37,7 @@ BOOL SEEKDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       switch (static_cast<int>(wParam)) {
         case idSeekKey:
-          if (HIWORD(lParam) == EN_CHANGE) {
-            const bool empty = GetWindowTextLength(GetDlgItem(dialog, idSeekKey)) == 0;
-            EnableWindow(GetDlgItem(dialog, idSeekOk), empty ? 0 : 1);
-          }
+          if (HIWORD(lParam) == EN_CHANGE) followEdit(dialog, idSeekKey, idSeekOk);
           return 1;
         case idSeekOk:
         case IDOK:
