@@ -1,6 +1,6 @@
 // What the shell calls in the other parts of the browser: the grid's handlers, the browse
-// cursor, the filter and the seek, the Open dialog and the Hide, Seek and Set Db Filter
-// dialogs (from their own headers), and the index dialogs, the structure window and printing.
+// cursor, the filter and the seek, the Open dialog, the Hide, Seek and Set Db Filter dialogs
+// and the structure window (from their own headers), and the index dialogs and printing.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "app/grid.h"
 #include "app/open_dialog.h"
 #include "app/platform/windowing.h"
+#include "app/struct_window.h"
 #include "app/view_dialogs.h"
 
 // The index commands: Open Index (21), Close Index (23) and choosing slot s (100 + s), with
@@ -18,9 +19,7 @@ void commandOpenIndex(HWND window);
 void commandCloseIndex(HWND window);
 void commandChooseIndex(HWND window, int16_t slot);
 
-// The structure window (its class procedure and its creation) and printing.
-LRESULT FILESTRUCTCHILDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void openStructWindow();
+// Printing the records.
 void printRecords(const char* title, int32_t from, int32_t to);
 // Frees the printer choice kept between printouts, once, at the end of the program.
 void freePrinterSetup();

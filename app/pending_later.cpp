@@ -1,5 +1,5 @@
-// Stand-ins for the index dialogs, the structure window and printing, which come with their
-// own work: until then their commands do nothing.
+// Stand-ins for the index dialogs and printing, which come with their own work: until then
+// their commands do nothing, and no printout starts.
 #include "app/browser_parts.h"
 #include "app/print_job.h"
 
@@ -7,10 +7,6 @@ void commandOpenIndex(HWND) {}
 void commandCloseIndex(HWND) {}
 void commandChooseIndex(HWND, int16_t) {}
 
-LRESULT FILESTRUCTCHILDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(window, message, wParam, lParam);
-}
-void openStructWindow() {}
 void printRecords(const char*, int32_t, int32_t) {}
 void freePrinterSetup() {}
 

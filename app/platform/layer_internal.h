@@ -177,6 +177,7 @@ struct DeviceContext {
   COLORREF backColor = 0xFFFFFF;
   int backMode = OPAQUE;
   UINT align = TA_LEFT;
+  bool windowsCharset = false;  // ANSI_VAR_FONT is selected
   // printers
   QPrinter* printer = nullptr;
   QPainter* printerPainter = nullptr;
@@ -304,6 +305,8 @@ void sendMenuSelect(HWND window, WPARAM item, WORD flags);
 
 // 8-bit text through the code page.
 QString decodeText(const char* text, int length = -1);
+// 8-bit text in the Windows character set, whatever the code page.
+QString decodeWindowsText(const char* text, int length);
 std::string encodeText(const QString& text);
 QColor toQColor(COLORREF color);
 

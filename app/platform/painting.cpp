@@ -58,6 +58,11 @@ QFontMetrics metricsFor(HDC dc) {
   return QFontMetrics(layer().font);
 }
 
+// The text of a drawing call, read in the character set of the DC's font.
+QString decodeFor(HDC dc, const char* text, int length) {
+  return dc->windowsCharset ? decodeWindowsText(text, length) : decodeText(text, length);
+}
+
 QPainter* openPainter(HDC dc, QPainter& local) {
   if (dc->printer != nullptr) return printerPage(dc);
   local.begin(&dc->window->image);
@@ -301,7 +306,7 @@ BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scroll, const RECT* c
 BOOL TextOut(HDC dc, int x, int y, const char* text, int length) {
   if (dc == nullptr || text == nullptr || length < 0) return 0;
   const std::string bytes(text, static_cast<size_t>(length));
-  drawText(dc, x, y, decodeText(bytes.data(), length), bytes, nullptr, nullptr, false);
+  drawText(dc, x, y, decodeFor(dc, bytes.data(), length), bytes, nullptr, nullptr, false);
   return 1;
 }
 
@@ -312,7 +317,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char
   const RECT* opaque = (options & ETO_OPAQUE) != 0 ? rect : nullptr;
   const int savedMode = dc->backMode;
   if (opaque != nullptr) dc->backMode = OPAQUE;
-  drawText(dc, x, y, decodeText(bytes.data(), static_cast<int>(bytes.size())), bytes, advances, opaque,
+  drawText(dc, x, y, decodeFor(dc, bytes.data(), static_cast<int>(bytes.size())), bytes, advances, opaque,
            (options & ETO_CLIPPED) != 0 && rect != nullptr);
   dc->backMode = savedMode;
   return 1;
@@ -322,7 +327,7 @@ SIZE GetTextExtent(HDC dc, const char* text, int length) {
   const QFontMetrics metrics = metricsFor(dc);
   const int height = metrics.ascent() + metrics.descent();
   if (text == nullptr || length <= 0) return SIZE{0, height};
-  const QString decoded = decodeText(text, length);
+  const QString decoded = dc != nullptr ? decodeFor(dc, text, length) : decodeText(text, length);
   int width = 0;
   for (const QChar character : decoded) width += metrics.horizontalAdvance(character);
   return SIZE{width, height};
@@ -381,25 +386,34 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 // ---- objects and system values
 
 HGDIOBJ GetStockObject(int object) {
-  if (object == SYSTEM_FONT) {
-    static int systemFontTag = 0;
-    return reinterpret_cast<HGDIOBJ>(&systemFontTag);
-  }
+  static int fontTags[2] = {};
+  if (object == SYSTEM_FONT) return reinterpret_cast<HGDIOBJ>(&fontTags[0]);
+  if (object == ANSI_VAR_FONT) return reinterpret_cast<HGDIOBJ>(&fontTags[1]);
   return reinterpret_cast<HGDIOBJ>(stockBrush(object));
 }
+
+namespace {
+
+bool isFont(HGDIOBJ object) {
+  return object == GetStockObject(SYSTEM_FONT) || object == GetStockObject(ANSI_VAR_FONT);
+}
+
+}  // namespace
 
 HBRUSH CreateSolidBrush(COLORREF color) { return new BrushObject{color, false, false}; }
 
 BOOL DeleteObject(HGDIOBJ object) {
   auto* brush = reinterpret_cast<BrushObject*>(object);
-  if (brush == nullptr || object == GetStockObject(SYSTEM_FONT) || brush->stock) return 0;
+  if (brush == nullptr || isFont(object) || brush->stock) return 0;
   delete brush;
   return 1;
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-  // One font only: the window's.
-  return dc != nullptr && object == GetStockObject(SYSTEM_FONT) ? object : nullptr;
+  if (dc == nullptr || !isFont(object)) return nullptr;
+  HGDIOBJ previous = GetStockObject(dc->windowsCharset ? ANSI_VAR_FONT : SYSTEM_FONT);
+  dc->windowsCharset = object == GetStockObject(ANSI_VAR_FONT);
+  return previous;
 }
 
 COLORREF GetSysColor(int index) {

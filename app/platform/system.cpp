@@ -54,6 +54,12 @@ QString decodeText(const char* text, int length) {
   return codePage().decoder.decode(QByteArrayView(text, size));
 }
 
+QString decodeWindowsText(const char* text, int length) {
+  if (text == nullptr || length <= 0) return QString();
+  static QStringDecoder decoder{"windows-1252", QStringConverter::Flag::Stateless};
+  return decoder.decode(QByteArrayView(text, length));
+}
+
 std::string encodeText(const QString& text) {
   const QByteArray bytes = codePage().encoder.encode(text);
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));

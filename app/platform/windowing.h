@@ -449,11 +449,15 @@ constexpr int GRAY_BRUSH = 2;
 constexpr int DKGRAY_BRUSH = 3;
 constexpr int BLACK_BRUSH = 4;
 constexpr int NULL_BRUSH = 5;
+// The window's font. With ANSI_VAR_FONT selected, the same font reads its 8-bit text in the
+// Windows character set (Windows-1252), whatever code page other text is shown through.
+constexpr int ANSI_VAR_FONT = 12;
 constexpr int SYSTEM_FONT = 13;
 HGDIOBJ GetStockObject(int object);  // cast to HBRUSH for the brushes
 HBRUSH CreateSolidBrush(COLORREF color);
 BOOL DeleteObject(HGDIOBJ object);
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // fonts: SYSTEM_FONT only
+// Fonts: SYSTEM_FONT and ANSI_VAR_FONT; answers the font selected before, none for others.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 
 constexpr int COLOR_SCROLLBAR = 0;
 constexpr int COLOR_BACKGROUND = 1;

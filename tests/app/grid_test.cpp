@@ -405,7 +405,9 @@ TEST_F(GridTest, IncrementalPaintingEqualsAFullRepaint) {
 }
 
 // A table a little longer than the window, walked to both ends, with the structure window
-// over part of the grid, so that the rows next to it are drawn again after each line.
+// over part of the grid, so that the rows next to it are drawn again after each line; the
+// window where it opens, far down the screen and above it, so that the rows it asks for pass
+// the grid's rows.
 TEST_F(GridTest, IncrementalPaintingWithTheStructureWindowOpen) {
   std::vector<DbfRecord> records;
   for (int i = 1; i <= 40; ++i) {
@@ -413,13 +415,17 @@ TEST_F(GridTest, IncrementalPaintingWithTheStructureWindowOpen) {
     records.push_back({{"first " + n, "second " + n, "third " + n, "fourth " + n}});
   }
   openWritten("walk", {{"A", 'C', 30, 0}, {"B", 'C', 30, 0}, {"C", 'C', 30, 0}, {"D", 'C', 30, 0}}, records);
-  state.structWindow =
-      CreateWindow("FileStructChild", "", WS_POPUP | WS_VISIBLE | WS_CAPTION, state.clientWidth / 4,
-                   state.yFirstRow + 64, 349, 111, state.mainWindow, nullptr, appInstance, nullptr);
-  ASSERT_NE(state.structWindow, nullptr);
-  EXPECT_EQ(checkRandomScrolls(120, 7), 40);  // the walk reached the end of the order
-  DestroyWindow(state.structWindow);
-  state.structWindow = nullptr;
+  for (const int y : {state.yFirstRow + 64, 2000, -1000}) {
+    SCOPED_TRACE("structure window at y " + std::to_string(y));
+    state.structWindow =
+        CreateWindow("FileStructChild", "", WS_POPUP | WS_VISIBLE | WS_CAPTION, state.clientWidth / 4, y, 349,
+                     111, state.mainWindow, nullptr, appInstance, nullptr);
+    ASSERT_NE(state.structWindow, nullptr);
+    SendMessage(state.mainWindow, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(checkRandomScrolls(120, 7), 40);  // the walk reached the end of the order
+    DestroyWindow(state.structWindow);
+    EXPECT_EQ(state.structWindow, nullptr);
+  }
 }
 
 }  // namespace
