@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/browser_state.h"
 #include "app/column_table.h"
@@ -79,13 +80,15 @@ void drawStructHeadings(HDC dc, int x, int y) {
     const int wordWidth = textWidth(dc, word, static_cast<int>(std::strlen(word)));
     view.columnX[column] = static_cast<int16_t>(x);
     drawText(dc, x, y, word);
-    // The fewest dashes that reach as far as the word.
-    char dashes[32];
-    int count = 0;
-    while (count < static_cast<int>(sizeof dashes) &&
-           (count == 0 || textWidth(dc, dashes, count) < wordWidth))
-      dashes[count++] = '-';
-    TextOut(dc, x, y + view.structLineHeight, dashes, count);
+    // The fewest dashes that reach as far as the word, each drawn one measured dash width
+    // after the last, so that the run ends where it was measured to end.
+    constexpr int mostDashes = 32;
+    const int dashWidth = std::max(1, textWidth(dc, "-", 1));
+    const int count = std::clamp((wordWidth + dashWidth - 1) / dashWidth, 1, mostDashes);
+    const std::string dashes(static_cast<size_t>(count), '-');
+    const std::vector<int> advances(static_cast<size_t>(count), dashWidth);
+    ExtTextOut(dc, x, y + view.structLineHeight, 0, nullptr, dashes.c_str(), static_cast<UINT>(count),
+               advances.data());
     x += wordWidth + gap + 2;
   }
 }
