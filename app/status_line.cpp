@@ -81,6 +81,9 @@ void drawRow(HWND window, HDC dc) {
   const char* text = status.entry == 0 ? status.idleText.c_str() : menuHelpTable[status.entry].text;
   RECT client;
   GetClientRect(window, &client);
+  // The help texts are the program's own, in the Windows character set (the Structure
+  // command's »).
+  SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
   ExtTextOut(dc, 0, 0, ETO_OPAQUE, &client, text, static_cast<UINT>(std::strlen(text)), nullptr);
 }
 

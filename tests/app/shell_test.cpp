@@ -411,6 +411,18 @@ TEST_F(ShellTest, StatusLineFollowsTheWindowAndCutsLongTexts) {
   EXPECT_EQ(statusText(), shown);
 }
 
+// The program's own texts are in the Windows character set: the » of the Structure command's
+// help stays », also when the table's text is shown through another code page.
+TEST_F(ShellTest, StatusLineShowsTheMarkerWhateverTheCodePage) {
+  SendMessage(state.mainWindow, WM_MENUSELECT, cmdStructure, MAKELONG(MF_HILITE, 0));
+  const platform_test::Bitmap windowsCharacters = platform_test::grabClient(state.statusWindow);
+  ASSERT_EQ(setCodePage("IBM850"), 1);
+  SendMessage(state.mainWindow, WM_MENUSELECT, cmdStructure, MAKELONG(MF_HILITE, 0));
+  const platform_test::Bitmap tableCharacters = platform_test::grabClient(state.statusWindow);
+  setCodePage("windows-1252");
+  EXPECT_TRUE(windowsCharacters == tableCharacters) << "the help text changed with the code page";
+}
+
 TEST_F(ShellTest, EngineErrorsAreStopBoxesSystemModalForOutOfMemory) {
   vx::DbContext context;
   vx::report_error(&context, -10, "people.dbf");
