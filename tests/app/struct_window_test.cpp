@@ -17,6 +17,7 @@
 #include "app/platform/test_hooks.h"
 #include "app/shell.h"
 #include "app/status_line.h"
+#include "app/view_dialogs.h"
 #include "tests/support/browser_harness.h"
 
 namespace {
@@ -256,14 +257,26 @@ TEST_F(StructWindowTest, ShortListShowsNoScrollBar) {
   EXPECT_EQ(shownRows(), both);
 }
 
+// The Hide (71) or Unhide (72) command with the dialog answered: the list's line is toggled
+// and OK clicked.
+void hideOrUnhide(WORD command, int line) {
+  platform_test::answerNextModal([line](const platform_test::ModalInfo& info) {
+    platform_test::toggleListItem(info.window, idHideList, line);
+    platform_test::clickButton(info.window, idHideOk);
+    return 0;
+  });
+  SendMessage(state.mainWindow, WM_COMMAND, command, 0);
+  platform_test::pumpEvents();
+}
+
 // Hiding a column marks its field from the top of the list again; unhiding removes the mark.
 // The marker is the window's own », also when the table's text is shown through another code
 // page.
 TEST_F(StructWindowTest, HiddenFieldsAreMarked) {
   open(bigTable);
   pressInStructWindow(VK_DOWN);
-  columns()[3].hidden = 1;
-  SendMessage(structWindow(), structRefresh, 0, 0);
+  hideOrUnhide(cmdHide, 2);  // CITY
+  ASSERT_EQ(columns()[3].hidden, 1);
   EXPECT_EQ(shownRows(),
             (std::vector<std::string>{row(1, "ID", 'N', 6, 0), row(2, "NAME", 'C', 30),
                                       row(3, "CITY", 'C', 20, -1, true), row(4, "AMOUNT", 'N', 12, 2)}));
@@ -275,8 +288,8 @@ TEST_F(StructWindowTest, HiddenFieldsAreMarked) {
   setCodePage("windows-1252");
   EXPECT_TRUE(windowsCharacters == tableCharacters) << "the marker changed with the code page";
 
-  columns()[3].hidden = 0;
-  SendMessage(structWindow(), structRefresh, 0, 0);
+  hideOrUnhide(cmdUnhide, 0);  // the only hidden field
+  ASSERT_EQ(columns()[3].hidden, 0);
   EXPECT_EQ(shownRows()[2], row(3, "CITY", 'C', 20));
 }
 
