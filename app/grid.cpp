@@ -163,6 +163,12 @@ void loadRowValues() {
   });
 }
 
+std::vector<int16_t> shownColumns() {
+  std::vector<int16_t> shown;
+  forEachShownColumn([&](int16_t i, Column&) { shown.push_back(i); });
+  return shown;
+}
+
 int16_t paintRows(HDC dc) {
   int32_t y = state.yFirstRow;
   int32_t rows = 0;

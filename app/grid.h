@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/browser_state.h"
 #include "app/column_table.h"
@@ -28,6 +29,9 @@ int16_t paintHeader(HDC dc, int32_t y);
 int16_t paintRows(HDC dc);
 // Fills the valueText of the shown columns from the current record.
 void loadRowValues();
+// The columns the grid shows now, in order: from firstColumn on, the hidden ones passed over,
+// up to the first column off the screen after one was on it.
+std::vector<int16_t> shownColumns();
 
 // The main window's handlers.
 void gridSize(HWND window, WPARAM sizeType, LPARAM size);

@@ -20,6 +20,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -181,6 +182,8 @@ struct DeviceContext {
   // printers
   QPrinter* printer = nullptr;
   QPainter* printerPainter = nullptr;
+  QFont font;               // the printer's own font
+  bool writesFile = false;  // the document's file name is asked for at STARTDOC
   bool documentStarted = false;
   bool pageDue = false;  // NEWFRAME ended a page: the next drawing starts a new one
 };
@@ -241,6 +244,14 @@ struct QueuedMessage {
   uint32_t keyState = 0;  // modifier bits of an input message
 };
 
+// The printers as the profile strings show them: each [devices] key with its "driver,port"
+// value, in order, and the [windows] device entry "name,driver,port".
+struct PrinterProfile {
+  std::vector<std::pair<std::string, std::string>> devices;
+  std::string defaultDevice;
+};
+bool operator==(const PrinterProfile& a, const PrinterProfile& b);
+
 // What a test library installs to stand in for the user; the program installs nothing, so
 // modals run their own loops and no one watches the messages.
 class LayerHooks {
@@ -253,6 +264,11 @@ class LayerHooks {
                            int* answer) = 0;
   // Sees every message a procedure is called with, before the procedure does.
   virtual void watchMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // The printers to show instead of the system's; none for the system's.
+  virtual const PrinterProfile* fixedPrinters() = 0;
+  // Gives the name of the file a PDF document writes, instead of asking; true when it did (an
+  // empty name cancels the document).
+  virtual bool answerPrintFileName(std::string* name) = 0;
 };
 
 // The layer's global state: one per program.
@@ -328,3 +344,6 @@ const DialogTemplate* findDialogTemplate(HINSTANCE instance, const char* name);
 // Copies 8-bit text into a caller's buffer of `size` bytes, cut to fit and NUL-terminated;
 // returns the length copied (0 without a buffer).
 int copyCut(const std::string& text, char* buffer, size_t size);
+
+// WM_WININICHANGE for "devices" to every top-level window: the system's printers changed.
+void announcePrinterChange();

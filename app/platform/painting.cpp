@@ -53,8 +53,11 @@ QPainter* printerPage(HDC dc) {
   return dc->printerPainter;
 }
 
+// A printer draws in its own font, a window in the layer's.
+const QFont& fontOf(HDC dc) { return dc != nullptr && dc->printer != nullptr ? dc->font : layer().font; }
+
 QFontMetrics metricsFor(HDC dc) {
-  if (dc != nullptr && dc->printer != nullptr) return QFontMetrics(layer().font, dc->printer);
+  if (dc != nullptr && dc->printer != nullptr) return QFontMetrics(dc->font, dc->printer);
   return QFontMetrics(layer().font);
 }
 
@@ -94,7 +97,7 @@ void drawText(HDC dc, int x, int y, const QString& text, const std::string& byte
   // The glyphs themselves, the same on a printer page and in a window.
   const auto drawGlyphs = [&](QPainter* painter) {
     painter->setPen(toQColor(dc->textColor));
-    painter->setFont(layer().font);
+    painter->setFont(fontOf(dc));
     if (advances == nullptr) {
       painter->drawText(x, y + metrics.ascent(), text);
     } else {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <optional>
 
 #include "app/platform/layer_internal.h"
 
@@ -35,10 +36,22 @@ class TestHooks : public LayerHooks {
   void watchMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
     if (spy) spy(window, message, wParam, lParam);
   }
+  const PrinterProfile* fixedPrinters() override { return printers.has_value() ? &*printers : nullptr; }
+  // Without a name given, the document is cancelled: tests show no file dialog.
+  bool answerPrintFileName(std::string* name) override {
+    name->clear();
+    if (!printFiles.empty()) {
+      *name = std::move(printFiles.front());
+      printFiles.pop_front();
+    }
+    return true;
+  }
 
   std::deque<platform_test::ModalAnswer> answers;
   std::vector<platform_test::ModalInfo> shown;
   platform_test::MessageSpy spy;
+  std::optional<PrinterProfile> printers;
+  std::deque<std::string> printFiles;
 };
 
 TestHooks& scripts() {
@@ -166,9 +179,24 @@ void resetLayer() {
   scripts().spy = nullptr;
   scripts().answers.clear();
   scripts().shown.clear();
+  scripts().printers.reset();
+  scripts().printFiles.clear();
   processAll();
   state.queue.clear();
 }
+
+void setPrinters(const std::vector<std::pair<std::string, std::string>>& devices,
+                 const std::string& defaultDevice) {
+  scripts().printers = PrinterProfile{devices, defaultDevice};
+  announcePrinterChange();
+}
+
+void useSystemPrinters() {
+  scripts().printers.reset();
+  announcePrinterChange();
+}
+
+void printToFile(const std::string& path) { scripts().printFiles.push_back(path); }
 
 void setMessageSpy(MessageSpy spy) { scripts().spy = std::move(spy); }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/platform/windowing.h"
@@ -95,6 +96,16 @@ std::vector<std::string> listItems(HWND dialog, int id);
 bool controlEnabled(HWND dialog, int id);
 // Dialog geometry in pixels relative to the dialog's client area.
 RECT controlRect(HWND dialog, int id);
+
+// ---- Printers. setPrinters puts a fixed set in place of the system's printers: each [devices]
+// key with its "driver,port[,port...]" value, and the [windows] device "name,driver,port"; the
+// windows are told of the change as when the system's printers change. useSystemPrinters goes
+// back to the system's. printToFile names the PDF file that the next printout on the PDF
+// printer writes, instead of asking; without one, that printout is cancelled.
+void setPrinters(const std::vector<std::pair<std::string, std::string>>& devices,
+                 const std::string& defaultDevice);
+void useSystemPrinters();
+void printToFile(const std::string& path);
 
 // ---- What a window shows now. A text run is a stretch of characters drawn in one call that
 // is still visible: erasing, opaque fills and newer text remove the characters they cover,

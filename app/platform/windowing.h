@@ -660,14 +660,62 @@ void MessageBeep(UINT style);
 
 // ---------------------------------------------------------------------------------------------
 // Profile strings: the printers the system knows, in the layout of the old initialization
-// file: [devices] has one key per printer, "driver,port"; [windows] has device
-// ("name,driver,port" of the default printer) and NullPort. A key of none reads every key name
-// of the section, each NUL-terminated, the list ended by a second NUL. Answers the length.
+// file: [devices] has one key per printer, "driver,port[,port...]"; [windows] has device
+// ("name,driver,port" of the default printer) and NullPort (a port no printer uses). A key of
+// none reads every key name of the section, each NUL-terminated, the list ended by a second
+// NUL; when they do not fit, the answer is size - 2. Answers the length.
+// The printers are those of the system's print service (driver "CUPS", port "CUPS:") and
+// always one more, "PDF File" (driver "PDF", port "FILE:"), which writes a PDF file whose name
+// is asked for when the document starts. The default printer is the service's default, else
+// the PDF printer. While a dialog is open, a change in the system's printers is told to every
+// top-level window as WM_WININICHANGE for the section "devices".
 int GetProfileString(const char* section, const char* key, const char* fallback, char* buffer, int size);
 
-// Printer device contexts: CreateDC("QTPRINT"-style driver, device name, port, settings)
-// draws on pages of that printer; TextOut, ExtTextOut, GetTextExtent and GetTextMetrics work
-// on it in device units.
+// Printer drivers: LoadLibrary finds our print back-end by the driver's file name ("CUPS.DRV",
+// "PDF.DRV", letter case ignored), none for any other name. A driver exports ExtDeviceMode only.
+struct DriverObject;
+using HMODULE = DriverObject*;
+HMODULE LoadLibrary(const char* fileName);
+void FreeLibrary(HMODULE module);
+using FARPROC = void (*)();
+constexpr int ordinalExtDeviceMode = 90;
+constexpr int ordinalDeviceMode = 13;
+FARPROC GetProcAddress(HMODULE module, int ordinal);  // none for a function the driver lacks
+
+// A printer's settings as its driver keeps them. The device name leads, as every settings
+// record of a printer does; it holds a whole queue name of the print service.
+constexpr int CCHDEVICENAME = 128;
+struct DEVMODE {
+  char dmDeviceName[CCHDEVICENAME] = {};
+  WORD dmSpecVersion = 0;
+  WORD dmDriverVersion = 0;
+  WORD dmSize = 0;
+  WORD dmDriverExtra = 0;
+  DWORD dmFields = 0;  // DM_* bits of the fields below that hold a value
+  int16_t dmOrientation = 0;
+  int16_t dmPaperSize = 0;    // a paper of the print system's own list
+  int16_t dmPaperLength = 0;  // tenths of a millimetre
+  int16_t dmPaperWidth = 0;
+  int16_t dmCopies = 0;
+};
+constexpr DWORD DM_ORIENTATION = 0x0001;
+constexpr DWORD DM_PAPERSIZE = 0x0002;
+constexpr DWORD DM_COPIES = 0x0100;
+constexpr int16_t DMORIENT_PORTRAIT = 1;
+constexpr int16_t DMORIENT_LANDSCAPE = 2;
+// ExtDeviceMode's modes: 0 answers the size of the settings record; DM_MODIFY starts from
+// `input` (fields named in its dmFields), DM_PROMPT shows the printer's settings dialog
+// (answering IDCANCEL when the user cancels it), DM_COPY writes the result to `output`.
+constexpr WORD DM_COPY = 2;
+constexpr WORD DM_PROMPT = 4;
+constexpr WORD DM_MODIFY = 8;
+using EXTDEVICEMODE = int (*)(HWND window, HMODULE driver, DEVMODE* output, const char* device,
+                              const char* port, const DEVMODE* input, const char* profile, WORD mode);
+
+// Printer device contexts: CreateDC(driver module name "CUPS" or "PDF", device name, port,
+// settings or none) draws on pages of that printer; TextOut, ExtTextOut, GetTextExtent and
+// GetTextMetrics work on it in device units, in the printer's font: the system's fixed-pitch
+// font at 10 points. None when the device is not a printer of the driver.
 HDC CreateDC(const char* driver, const char* device, const char* output, const void* settings);
 BOOL DeleteDC(HDC dc);
 constexpr int HORZRES = 8;
@@ -680,6 +728,7 @@ constexpr int ABORTDOC = 2;
 constexpr int STARTDOC = 10;
 constexpr int ENDDOC = 11;
 constexpr int SP_ERROR = -1;
+constexpr int SP_USERABORT = -3;  // the user cancelled (the PDF file's name was not given)
 // STARTDOC: count and input are the document name; NEWFRAME ends the page; ENDDOC the document.
 int Escape(HDC dc, int escape, int count, const void* input, void* output);
 

@@ -1,6 +1,7 @@
 #include "app/resources/tabview_resources.h"
 
 #include "app/resources/fileopen_dialog.h"
+#include "app/resources/printersetup_dialog.h"
 #include "app/resources/view_dialogs.h"
 #include "app/shell.h"
 
@@ -81,6 +82,7 @@ constexpr NamedResource<DialogTemplate> dialogs[] = {
     {"HIDEFIELD", &hideFieldDialog},
     {"SEEK", &seekDialog},
     {"LOCATE", &locateDialog},
+    {"PRINTERSETUP", &printerSetupDialogTemplate},
 };
 constexpr NamedResource<IconTemplate> icons[] = {
     {"TABVIEW", &tabviewIcon},
