@@ -1,6 +1,6 @@
-// The grid on a table of a million records: opening it and painting its first screen, and
-// one-line scrolls at its end. Counters split the time between the engine (opening the file
-// and finding the ends of its order) and the paint.
+// The grid on a table of a million records: opening it and painting its first screen,
+// one-line scrolls at its end, and a filter set through its dialog. Counters split the time between the
+// engine (opening the file and finding the ends of its order) and the paint.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +9,9 @@
 
 #include "app/browser_state.h"
 #include "app/open_dialog.h"
+#include "app/platform/test_hooks.h"
+#include "app/shell.h"
+#include "app/view_dialogs.h"
 #include "tests/support/browser_harness.h"
 
 namespace {
@@ -78,6 +81,34 @@ void BM_LineScrollAtEnd(benchmark::State& run) {
   browser_harness::stopBrowser();
 }
 BENCHMARK(BM_LineScrollAtEnd)->Unit(benchmark::kMicrosecond);
+
+// Set Filter On with the dialog answered by script, from OK to the first screen of the records
+// that meet the condition. Argument 0: CITY EQ Lyon, a sixth of the records, whose first and
+// last are found near the two ends; 1: CITY EQ Nowhere, which no record meets, so the search
+// for the first walks the whole table (the message box is answered at once).
+void BM_FilterOnThroughTheDialog(benchmark::State& run) {
+  const std::string& path = millionTable();
+  browser_harness::startBrowser(800, 600);
+  if (!browser_harness::openByDialog(path.c_str())) {
+    run.SkipWithError("the table did not open");
+    return;
+  }
+  const std::string value = run.range(0) == 0 ? "Lyon" : "Nowhere";
+  for (auto _ : run) {
+    platform_test::answerNextModal([&value](const platform_test::ModalInfo& info) {
+      platform_test::selectListItem(info.window, idLocateField, 2);  // CITY
+      platform_test::typeText(info.window, idLocateValue, value);
+      platform_test::clickButton(info.window, idLocateOk);
+      return 0;
+    });
+    SendMessage(state.mainWindow, WM_COMMAND, cmdFilterOn, 0);
+    benchmark::DoNotOptimize(state.lastRecord);
+  }
+  if (run.range(0) == 0 && state.filterOn != 1) run.SkipWithError("the filter kept nothing");
+  closeDataFile();
+  browser_harness::stopBrowser();
+}
+BENCHMARK(BM_FilterOnThroughTheDialog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
