@@ -70,6 +70,36 @@ void forEachShownColumn(Draw draw) {
   }
 }
 
+// Whether a column to the right of the screen, or a part of one, is still to be seen: a column
+// after lastColumn, or the last field cut at the right edge while it is not yet first.
+bool moreToTheRight() {
+  if (state.lastColumn < state.fieldCount) return true;
+  return state.firstColumn < state.lastColumn && cellRect(state.lastColumn, 0).right > state.clientWidth;
+}
+
+// Where each column stands on the screen now, to tell after a sideways scroll which pixels
+// may be kept.
+std::vector<int32_t> screenPlacement() {
+  std::vector<int32_t> placement(static_cast<size_t>(state.fieldCount) + 1, 0);
+  for (int16_t i = 1; i <= state.fieldCount; ++i) placement[static_cast<size_t>(i)] = columnTable[i].screenX;
+  return placement;
+}
+
+// Whether moving the pixels on the screen by dx puts every column that stays on the screen
+// where the new placement has it. When no column stays, every column changed and nothing on
+// the screen may be kept.
+bool shiftKeepsColumns(const std::vector<int32_t>& before, int32_t dx) {
+  bool oneStays = false;
+  for (int16_t i = 1; i <= state.fieldCount; ++i) {
+    const int32_t was = before[static_cast<size_t>(i)];
+    const int32_t now = columnTable[i].screenX;
+    if (was <= 0 || now <= 0) continue;
+    if (now != was + dx) return false;
+    oneStays = true;
+  }
+  return oneStays;
+}
+
 void drawRow(HDC dc, int32_t y) {
   const int16_t unit = state.columnUnit;
   forEachShownColumn([&](int16_t i, Column& column) {
@@ -273,14 +303,18 @@ void gridSize(HWND window, WPARAM, LPARAM size) {
   SetScrollPos(window, SB_VERT, state.vScrollPos, 0);
 
   if (state.fileOpen) {
-    state.needHScroll = columnTable[state.fieldCount].xStart > state.clientWidth ? 1 : 0;
+    // The bar is needed while any column does not fit whole: the last one ends right of the
+    // window.
+    const int32_t gridEnd = columnTable[static_cast<int16_t>(state.fieldCount + 1)].xStart - columnGap;
+    state.needHScroll = state.fieldCount > 0 && gridEnd > state.clientWidth ? 1 : 0;
     if (state.linesPerPage >= 0 && static_cast<uint32_t>(state.linesPerPage) >= state.recordCount) {
       BrowseCursor::top();
       state.topRecord = BrowseCursor::recNo();
     }
   }
   if (state.needHScroll) {
-    SetScrollRange(window, SB_HORZ, 1, state.fieldCount - 1, 0);
+    // Two fields would make the range 1 to 1, which shows no bar.
+    SetScrollRange(window, SB_HORZ, 1, std::max(state.fieldCount - 1, 2), 0);
     SetScrollPos(window, SB_HORZ, state.hScrollPos, 0);
     placeColumns(PlaceMode::refill);
   } else {
@@ -339,6 +373,7 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
   const int16_t count = state.fieldCount;
   int16_t hDelta = 0;
   int32_t hPixels = 0;
+  const std::vector<int32_t> before = screenPlacement();
   // A jump places the columns anew and redraws the whole grid.
   auto jump = [&](PlaceMode mode) {
     hPixels = redrawAll;
@@ -358,7 +393,7 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
       break;
     }
     case SB_LINEDOWN: {
-      if (state.lastColumn >= count) break;
+      if (!moreToTheRight()) break;
       hDelta = 1;
       const int32_t x = columnTable[static_cast<int16_t>(state.firstColumn + 1)].screenX;
       hPixels = x == 0 ? redrawAll : -(x - state.leftMargin);
@@ -377,9 +412,15 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
       break;
     }
     case SB_PAGEDOWN: {
-      if (state.lastColumn >= count) break;
+      if (!moreToTheRight()) break;
+      if (state.lastColumn >= count) {
+        // Only the last field is cut: the page brings it first, as End does.
+        gridHScroll(window, SB_BOTTOM, 0);
+        return;
+      }
+      // The old last column comes first: its pixels move to the left margin.
       const int32_t x = columnTable[state.lastColumn].screenX;
-      hPixels = x == 0 ? redrawAll : -(x - state.leftMargin + 1);
+      hPixels = x == 0 ? redrawAll : -(x - state.leftMargin);
       state.columnPaintMode = modeShiftLeft;
       state.rowPaintMode = modeAll;
       if (state.firstColumn != state.lastColumn) {
@@ -408,7 +449,7 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
       jump(PlaceMode::retreat);
       break;
     case SB_BOTTOM:
-      if (state.lastColumn >= count) break;
+      if (!moreToTheRight()) break;
       state.firstColumn = static_cast<int16_t>(count - 1);
       state.lastColumn = count;
       state.hScrollPos = static_cast<int16_t>(count - 1);
@@ -421,7 +462,9 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
   if (hDelta == 0) return;
   state.hScrollPos = static_cast<int16_t>(state.hScrollPos + hDelta);
   returnTo(state.topRecord);
-  if (state.firstColumn == state.lastColumn || hPixels > state.clientWidth) {
+  if (state.firstColumn == state.lastColumn || hPixels > state.clientWidth ||
+      !shiftKeepsColumns(before, hPixels)) {
+    paintEverythingNext();
     InvalidateRect(window, nullptr, 1);
   } else {
     ScrollWindow(window, hPixels, 0, nullptr, nullptr);

@@ -257,6 +257,26 @@ TEST_F(GridTest, SmallTableShowsNoScrollBarsAndKeysDoNothing) {
   EXPECT_EQ(lineAt(rowY(3)), "");  // rows below the last record stay empty
 }
 
+TEST_F(GridTest, ALastColumnCutAtTheRightEdgeCanBeBroughtIntoView) {
+  openWritten("cutlast", {{"A", 'C', 30, 0}, {"B", 'C', 20, 0}}, {{{"a value", "b value that ends here"}}});
+  // The last column starts inside the window and ends outside it.
+  platform_test::resizeClient(state.mainWindow, columns()[2].xStart + 10 * state.columnUnit, 480);
+  ASSERT_EQ(state.lastColumn, 2);
+  EXPECT_TRUE(platform_test::scrollBarShown(state.mainWindow, SB_HORZ));
+  for (WPARAM key : {VK_RIGHT, VK_END, VK_NEXT}) {
+    press(VK_HOME);
+    ASSERT_EQ(state.firstColumn, 1);
+    press(key);
+    EXPECT_EQ(state.firstColumn, 2) << key;
+    EXPECT_EQ(headerLine(), "B") << key;
+    EXPECT_EQ(topRow(), "b value that ends he") << key;
+    press(VK_RIGHT);  // the last field is first and whole: nothing more to the right
+    EXPECT_EQ(state.firstColumn, 2) << key;
+  }
+  press(VK_LEFT);
+  EXPECT_EQ(state.firstColumn, 1);
+}
+
 TEST_F(GridTest, EmptyTableShowsItsHeaderAndMovesNowhere) {
   open(std::string(VANTORIX_FIXTURES_DIR) + "/empty.dbf");
   EXPECT_EQ(headerLine(), "CODE QTY");
@@ -363,37 +383,52 @@ std::string differences(const platform_test::Bitmap& a, const platform_test::Bit
          std::to_string(bottom);
 }
 
-// The window after each one-line or one-column scroll equals a full repaint of the same top
-// record and first column.
-// Runs `steps` random one-line and one-column scrolls; after each, the window must equal a
-// full repaint of the same top record and first column, and the repaint must find the grid's
-// bookkeeping as the scroll left it. Answers the highest bottom record the walk reached.
-int32_t checkRandomScrolls(int steps, unsigned seed) {
+// One scroll request as the keys and scroll bars send it.
+struct Scroll {
+  UINT message;
+  WPARAM code;
+};
+const std::vector<Scroll> lineScrolls = {{WM_VSCROLL, SB_LINEUP},
+                                         {WM_VSCROLL, SB_LINEDOWN},
+                                         {WM_HSCROLL, SB_LINELEFT},
+                                         {WM_HSCROLL, SB_LINERIGHT}};
+// Every sideways request the keys send, and the record lines.
+const std::vector<Scroll> columnScrolls = {{WM_HSCROLL, SB_LINELEFT}, {WM_HSCROLL, SB_LINERIGHT},
+                                           {WM_HSCROLL, SB_PAGELEFT}, {WM_HSCROLL, SB_PAGERIGHT},
+                                           {WM_HSCROLL, SB_TOP},      {WM_HSCROLL, SB_BOTTOM},
+                                           {WM_VSCROLL, SB_LINEUP},   {WM_VSCROLL, SB_LINEDOWN}};
+
+// After a scroll the window must equal a full repaint of the same top record and first
+// column, and the repaint must find the grid's bookkeeping as the scroll left it.
+void checkScrollAgainstRepaint(const Scroll& scroll, const std::string& step) {
+  SendMessage(state.mainWindow, scroll.message, scroll.code, 0);
+  const platform_test::Bitmap scrolled = platform_test::grabClient(state.mainWindow);
+  const int32_t top = state.topRecord;
+  const int32_t bottom = state.bottomRecord;
+  const int16_t shown = state.linesShown;
+  const int16_t first = state.firstColumn;
+
+  browser_harness::repaintAll();
+  EXPECT_EQ(state.topRecord, top) << step;
+  EXPECT_EQ(state.bottomRecord, bottom) << step;
+  EXPECT_EQ(state.linesShown, shown) << step;
+  EXPECT_EQ(state.firstColumn, first) << step;
+  EXPECT_EQ(differences(platform_test::grabClient(state.mainWindow), scrolled), "")
+      << step << (scroll.message == WM_VSCROLL ? " rows" : " columns") << " code " << scroll.code << " top "
+      << top << " first column " << first;
+}
+
+// Runs `steps` random scrolls from `moves`, leaning towards down and right (the odd codes of
+// the line and page requests) so that the walk reaches far from the start, each checked
+// against a full repaint. Answers the highest bottom record the walk reached.
+int32_t checkRandomScrolls(int steps, unsigned seed, const std::vector<Scroll>& moves = lineScrolls) {
   int32_t highestBottom = 0;
   std::mt19937 random(seed);
-  const WPARAM vertical[] = {SB_LINEUP, SB_LINEDOWN};
-  const WPARAM horizontal[] = {SB_LINELEFT, SB_LINERIGHT};
   for (int step = 0; step < steps; ++step) {
-    const bool rows = random() % 2 == 0;
-    // Lean towards down and right so that the walk reaches far from the start.
-    const WPARAM code = (random() % 3 == 0) ? 0 : 1;
-    SendMessage(state.mainWindow, rows ? WM_VSCROLL : WM_HSCROLL, rows ? vertical[code] : horizontal[code],
-                0);
-    const platform_test::Bitmap scrolled = platform_test::grabClient(state.mainWindow);
-    const int32_t top = state.topRecord;
-    const int32_t bottom = state.bottomRecord;
-    const int16_t shown = state.linesShown;
-    const int16_t first = state.firstColumn;
-    highestBottom = std::max(highestBottom, bottom);
-
-    browser_harness::repaintAll();
-    EXPECT_EQ(state.topRecord, top) << "step " << step;
-    EXPECT_EQ(state.bottomRecord, bottom) << "step " << step;
-    EXPECT_EQ(state.linesShown, shown) << "step " << step;
-    EXPECT_EQ(state.firstColumn, first) << "step " << step;
-    EXPECT_EQ(differences(platform_test::grabClient(state.mainWindow), scrolled), "")
-        << "step " << step << (rows ? " rows" : " columns") << " code " << code << " top " << top
-        << " first column " << first;
+    Scroll scroll = moves[random() % moves.size()];
+    if (scroll.code <= SB_PAGEDOWN && random() % 3 != 0) scroll.code |= 1;
+    checkScrollAgainstRepaint(scroll, "step " + std::to_string(step));
+    highestBottom = std::max(highestBottom, state.bottomRecord);
     if (::testing::Test::HasFailure()) break;
   }
   return highestBottom;
@@ -425,6 +460,51 @@ TEST_F(GridTest, IncrementalPaintingWithTheStructureWindowOpen) {
     EXPECT_EQ(checkRandomScrolls(120, 7), 40);  // the walk reached the end of the order
     DestroyWindow(state.structWindow);
     EXPECT_EQ(state.structWindow, nullptr);
+  }
+}
+
+// Sideways scrolls in windows of several widths over tables of narrow and very wide columns:
+// pages and jumps as well as lines, each checked against a full repaint, and the key
+// sequences that once left a stale screen.
+TEST_F(GridTest, SidewaysScrollingEqualsAFullRepaintForEveryWidth) {
+  std::vector<DbfRecord> wideRecords;
+  for (int i = 1; i <= 30; ++i) {
+    const std::string n = std::to_string(i);
+    wideRecords.push_back(
+        {{"wide " + n + std::string(240, '.') + "end", "n" + n, "middle " + n, "last " + n}});
+  }
+  const std::string wide = browser_harness::writeTable(
+      "widecolumns", {{"WIDE", 'C', 254, 0}, {"N", 'C', 3, 0}, {"MID", 'C', 40, 0}, {"TAIL", 'C', 12, 0}},
+      wideRecords);
+  written_.push_back(wide);
+  const std::vector<Scroll> right = {{WM_HSCROLL, SB_LINERIGHT}};
+  const std::vector<Scroll> pageRight = {{WM_HSCROLL, SB_PAGERIGHT}};
+  const Scroll home{WM_HSCROLL, SB_TOP};
+  struct Case {
+    const std::string* table;
+    int width;
+    std::vector<Scroll> keys;  // pressed first, each checked
+  };
+  const std::vector<Case> cases = {
+      {&testTable, 300, {right[0], right[0], pageRight[0], pageRight[0], pageRight[0]}},
+      {&testTable, 460, {pageRight[0], pageRight[0], right[0], pageRight[0]}},
+      {&testTable, 640, {pageRight[0], pageRight[0]}},
+      {&testTable, 1000, {pageRight[0], right[0]}},
+      {&wide, 300, {home, right[0], pageRight[0], pageRight[0]}},
+      {&wide, 640, {home, right[0], pageRight[0]}},
+      {&wide, 2200, {pageRight[0], right[0], pageRight[0]}},
+  };
+  unsigned seed = 1;
+  for (const Case& c : cases) {
+    browser_harness::stopBrowser();
+    browser_harness::startBrowser(c.width, 480);
+    open(*c.table);
+    const std::string name = (c.table == &wide ? "wide columns" : "test.dbf") + std::string(" at ") +
+                             std::to_string(c.width) + " pixels";
+    for (size_t k = 0; k < c.keys.size(); ++k)
+      checkScrollAgainstRepaint(c.keys[k], name + ", key " + std::to_string(k));
+    checkRandomScrolls(60, seed++, columnScrolls);
+    if (HasFailure()) FAIL() << name;
   }
 }
 
