@@ -211,7 +211,7 @@ LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wPar
       // Stops in dialog units; none given means every 32 units.
       const auto* given = reinterpret_cast<const int*>(lParam);
       const int count = given == nullptr ? 0 : index;
-      const double unit = LOWORD(GetDialogBaseUnits()) / 4.0;
+      const double unit = dialogUnits().x;
       std::vector<int> stops;
       for (int i = 0; i < count; ++i) stops.push_back(static_cast<int>(given[i] * unit));
       if (stops.empty()) stops.push_back(static_cast<int>(32 * unit));
@@ -401,7 +401,7 @@ LRESULT controlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lPara
   return 0;
 }
 
-HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent, double unitX, double unitY) {
+HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent, const DialogUnits& units) {
   auto* control = new WindowObject;
   control->kind = WindowKind::control;
   control->style = item.style | WS_CHILD | WS_VISIBLE;
@@ -489,8 +489,7 @@ HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent,
       break;
     }
   }
-  widget->setGeometry(static_cast<int>(item.x * unitX), static_cast<int>(item.y * unitY),
-                      static_cast<int>(item.cx * unitX), static_cast<int>(item.cy * unitY));
+  widget->setGeometry(units.toPixels(item.x, item.y, item.cx, item.cy));
   markWidget(widget, control);
   widget->setFocusPolicy((item.style & WS_TABSTOP) != 0 || item.kind == ControlKind::edit ||
                                  item.kind == ControlKind::listBox || item.kind == ControlKind::comboBox

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
+#include <cmath>
 #include <cstring>
 
 #include "app/platform/layer_internal.h"
@@ -112,15 +113,13 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
   dialog->frame = frame;
   dialog->client = frame;
 
-  // Dialog units: a quarter of the average character width, an eighth of its height.
-  const QFontMetrics metrics(layer().font);
-  const double unitX = metrics.averageCharWidth() / 4.0;
-  const double unitY = (metrics.ascent() + metrics.descent()) / 8.0;
-  frame->setFixedSize(static_cast<int>(source.cx * unitX), static_cast<int>(source.cy * unitY));
-  QPoint origin(static_cast<int>(source.x * unitX), static_cast<int>(source.y * unitY));
+  const DialogUnits units = dialogUnits();
+  const QRect placed = units.toPixels(source.x, source.y, source.cx, source.cy);
+  frame->setFixedSize(placed.size());
+  QPoint origin = placed.topLeft();
   if (owner != nullptr && owner->client != nullptr) origin = owner->client->mapToGlobal(origin);
   frame->move(origin);
-  for (const DialogItemTemplate& item : source.items) createControl(dialog, item, frame, unitX, unitY);
+  for (const DialogItemTemplate& item : source.items) createControl(dialog, item, frame, units);
   groupRadioButtons(dialog);
 
   const bool ownerWasEnabled = owner != nullptr && owner->frame != nullptr && owner->frame->isEnabled();
@@ -171,10 +170,22 @@ BOOL EndDialog(HWND dialog, int result) {
   return 1;
 }
 
-LONG GetDialogBaseUnits() {
+DialogUnits dialogUnits() {
   const QFontMetrics metrics(layer().font);
-  return static_cast<LONG>(MAKELONG(static_cast<WORD>(metrics.averageCharWidth()),
-                                    static_cast<WORD>(metrics.ascent() + metrics.descent())));
+  const int letters =
+      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return DialogUnits{letters / 52.0 / 4.0, (metrics.ascent() + metrics.descent()) / 8.0};
+}
+
+QRect DialogUnits::toPixels(int left, int top, int width, int height) const {
+  return QRect(static_cast<int>(std::lround(left * x)), static_cast<int>(std::lround(top * y)),
+               static_cast<int>(std::lround(width * x)), static_cast<int>(std::lround(height * y)));
+}
+
+LONG GetDialogBaseUnits() {
+  const DialogUnits units = dialogUnits();
+  return static_cast<LONG>(
+      MAKELONG(static_cast<WORD>(std::lround(units.x * 4)), static_cast<WORD>(std::lround(units.y * 8))));
 }
 
 HWND GetDlgItem(HWND dialog, int id) { return findControl(dialog, id); }

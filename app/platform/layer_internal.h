@@ -329,8 +329,20 @@ QColor toQColor(COLORREF color);
 // What the dialog manager does with a message the dialog procedure left alone.
 LRESULT dialogManager(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Dialog units in pixels of the dialog font, measured as the original platform measures them:
+// across, a quarter of the average width of the 52 letters; down, an eighth of the font's
+// height. The average is kept exact, not rounded to a whole pixel, so that each text of a
+// template has the room it had there.
+struct DialogUnits {
+  double x = 0;
+  double y = 0;
+  // A template's rectangle in pixels, each value rounded to the nearest pixel.
+  QRect toPixels(int left, int top, int width, int height) const;
+};
+DialogUnits dialogUnits();
+
 // Controls of dialogs
-HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent, double unitX, double unitY);
+HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent, const DialogUnits& units);
 LRESULT controlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
 void notifyParent(HWND control, WORD code);
 // Groups of radio buttons are formed once all controls of a dialog exist.

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -439,6 +441,35 @@ RECT controlRect(HWND dialog, int id) {
   if (widget == nullptr) return RECT{};
   const QRect geometry = widget->geometry();
   return RECT{geometry.left(), geometry.top(), geometry.right() + 1, geometry.bottom() + 1};
+}
+
+std::vector<ShownControl> shownControls(HWND dialog) {
+  std::vector<ShownControl> shown;
+  if (!isLive(dialog)) return shown;
+  for (HWND child : dialog->children) {
+    QWidget* widget = child->frame;
+    if (child->control == nullptr || widget == nullptr) continue;
+    ShownControl control;
+    control.className = child->className;
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+    control.text = encodeText(text);
+    const QRect geometry = widget->geometry();
+    control.rect = RECT{geometry.left(), geometry.top(), geometry.right() + 1, geometry.bottom() + 1};
+    const QFontMetrics metrics(widget->font());
+    if (!text.isEmpty()) {
+      const QRect ink = metrics.boundingRect(text);
+      control.textInk = SIZE{ink.right() + 1, metrics.height()};
+    }
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+      const int row = list->count() > 0 ? list->sizeHintForRow(0) : metrics.height();
+      control.wholeRows = row > 0 ? list->viewport()->height() / row : 0;
+    }
+    shown.push_back(control);
+  }
+  return shown;
 }
 
 std::vector<TextRun> shownTextRuns(HWND window) {

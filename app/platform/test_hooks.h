@@ -96,6 +96,18 @@ std::vector<std::string> listItems(HWND dialog, int id);
 bool controlEnabled(HWND dialog, int id);
 // Dialog geometry in pixels relative to the dialog's client area.
 RECT controlRect(HWND dialog, int id);
+// Every control of a dialog in template order as the user sees it: its class ("Static",
+// "Edit", "ListBox", "ComboBox", "Button"), the text it shows, its rectangle (as controlRect),
+// the pixels the ink of that text covers on one line in the control's font, and for a list
+// box the number of whole rows it shows.
+struct ShownControl {
+  std::string className;
+  std::string text;
+  RECT rect;
+  SIZE textInk;
+  int wholeRows = 0;
+};
+std::vector<ShownControl> shownControls(HWND dialog);
 
 // ---- Printers. setPrinters puts a fixed set in place of the system's printers: each [devices]
 // key with its "driver,port[,port...]" value, and the [windows] device "name,driver,port"; the

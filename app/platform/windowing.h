@@ -487,8 +487,8 @@ void SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw)
 void GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
 
 // ---------------------------------------------------------------------------------------------
-// Dialogs from templates (resource_types.h) in dialog units: x × average character width / 4,
-// y × character height / 8 of the dialog font.
+// Dialogs from templates (resource_types.h) in dialog units: x × the average width of the 52
+// letters / 4, y × the character height / 8 of the dialog font.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDABORT = 3;
@@ -503,10 +503,12 @@ constexpr int IDNO = 7;
 int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure);
 int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
                    LPARAM initParam);
-BOOL EndDialog(HWND dialog, int result);
-// MAKELONG(horizontal, vertical) base units of the dialog font: a dialog unit is a quarter of
-// the horizontal one and an eighth of the vertical one.
-LONG GetDialogBaseUnits();  // the dialog ends once its procedure returns
+BOOL EndDialog(HWND dialog, int result);  // the dialog ends once its procedure returns
+// MAKELONG(horizontal, vertical) base units of the dialog font, rounded to whole pixels: the
+// average width of the 52 letters and the font's height. A dialog unit is a quarter of the
+// horizontal one and an eighth of the vertical one (templates are placed with the exact
+// average).
+LONG GetDialogBaseUnits();
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND control);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);

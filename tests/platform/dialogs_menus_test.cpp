@@ -272,17 +272,20 @@ TEST_F(DialogTest, EnterClicksTheDefaultButtonAndEscapeCancels) {
 
 TEST_F(DialogTest, ControlsArePlacedInDialogUnits) {
   run([this](const platform_test::ModalInfo& info) {
+    // Across, the average width of the 52 letters; down, the font's height.
     HDC dc = GetDC(owner);
     TEXTMETRIC metrics;
     GetTextMetrics(dc, &metrics);
+    const int letters = GetTextExtent(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52).cx;
     ReleaseDC(owner, dc);
     const LONG units = GetDialogBaseUnits();
-    EXPECT_EQ(LOWORD(units), metrics.tmAveCharWidth);
+    EXPECT_EQ(LOWORD(units), (letters + 26) / 52);
     EXPECT_EQ(HIWORD(units), metrics.tmHeight);
+    const auto across = [letters](int dialogUnits) { return (dialogUnits * letters + 104) / 208; };
     const RECT edit = platform_test::controlRect(info.window, idName);
-    EXPECT_EQ(edit.left, 40 * metrics.tmAveCharWidth / 4);
-    EXPECT_EQ(edit.top, 4 * metrics.tmHeight / 8);
-    EXPECT_EQ(edit.right - edit.left, 80 * metrics.tmAveCharWidth / 4);
+    EXPECT_EQ(edit.left, across(40));
+    EXPECT_EQ(edit.top, (4 * metrics.tmHeight + 4) / 8);
+    EXPECT_EQ(edit.right - edit.left, across(80));
     return 0;
   });
 }
