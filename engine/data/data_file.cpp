@@ -44,19 +44,19 @@ int16_t DataFile::open(const char* name) {
 }
 
 int16_t DataFile::read_structure() {
-  char start[32];
+  char start[dbf_fixed_header_size];
   StrLen start_view(start, sizeof start);
   if (file.read_at(0, start_view) != 0) return -1;
   std::memcpy(header, start, sizeof header);
-  header_length_ = read_u16(start + 8);
-  const uint16_t stated_record_length = read_u16(start + 10);
-  if (header_length_ <= 32) return report_error(context, err_not_data_file, file);
+  header_length_ = read_u16(start + dbf_header_length_at);
+  const uint16_t stated_record_length = read_u16(start + dbf_record_length_at);
+  if (header_length_ <= dbf_fixed_header_size) return report_error(context, err_not_data_file, file);
 
-  const uint16_t area_length = static_cast<uint16_t>(header_length_ - 32);
+  const uint16_t area_length = static_cast<uint16_t>(header_length_ - dbf_fixed_header_size);
   char* descriptors = static_cast<char*>(global_alloc_block(area_length));
   if (descriptors == nullptr) return report_error(context, err_out_of_memory);
   StrLen area(descriptors, area_length);
-  if (file.read_at(32, area) != 0) {
+  if (file.read_at(dbf_fixed_header_size, area) != 0) {
     global_free_block(descriptors);
     return -1;
   }
@@ -80,7 +80,7 @@ int16_t DataFile::read_structure() {
   uint32_t buffer_size = 0;
   for (int16_t i = 0; i < count && context->error_code == 0; ++i) {
     char* descriptor = descriptors + i * field_descriptor_size;
-    descriptor[11] = ascii_upper(descriptor[11]);
+    descriptor[descriptor_type_at] = ascii_upper(descriptor[descriptor_type_at]);
     Field* made = make_field(descriptor, record_length);
     if (made == nullptr) {
       if (context->error_code == 0) report_error(context, err_out_of_memory);
@@ -155,8 +155,8 @@ int16_t DataFile::field_number(const Str& name) const {
   if (text == nullptr) return -1;
   uint16_t length = name.len();
   while (length > 0 && text[length - 1] == ' ') --length;
-  // Field names have at most 10 characters; a longer name matches none.
-  if (length > 10) return -1;
+  // A longer name matches none.
+  if (length > max_field_name_length) return -1;
   Str10 sought;
   sought.assign(StrLen(text, length));
   sought.upper();
@@ -241,7 +241,8 @@ int16_t DataFile::record_not_there() {
 DataFile* DataFile::find_data_file(DbContext* context, const Str& name) {
   if (context->error_code != 0) return nullptr;
   Str10 sought;
-  if (name.len() > 10 || sought.assign(name) != 0) return nullptr;
+  // An alias is a bare file name of at most 10 characters, as long as a field name.
+  if (name.len() > max_field_name_length || sought.assign(name) != 0) return nullptr;
   sought.upper();
   for (OpenDataFile* open = context->open_files.first(); open != nullptr;
        open = context->open_files.next(open)) {

@@ -31,6 +31,15 @@
 
 namespace vx {
 
+// The fixed part of the header, before the descriptors. It is also the smallest header length
+// that can hold a field: a header of 32 bytes or less has no descriptor area.
+inline constexpr uint16_t dbf_fixed_header_size = 32;
+inline constexpr int dbf_header_length_at = 8;   // u16 H
+inline constexpr int dbf_record_length_at = 10;  // u16 R
+// The bytes kept as read (version, date, record count, header length): the parts of the fixed
+// header that a program may want to show.
+inline constexpr int dbf_kept_header_size = 10;
+
 // The record buffer: R characters of the current record over a block of the data file. Its
 // length is fixed; changed() sets the record-changed mark that movement settles.
 class RecordBuffer : public StrLen {
@@ -100,7 +109,7 @@ class DataFile : public OpenDataFile {
   DiskFile file;
   Str10 alias;  // the bare file name, upper case; empty when it is longer than 10 characters
   DbContext* context;
-  char header[10] = {};  // version, date, record count, header length, as read
+  char header[dbf_kept_header_size] = {};  // version, date, record count, header length, as read
 
  protected:
   // The base part of close: leaves open_files, closes the file, gives back the buffer and the
@@ -110,7 +119,9 @@ class DataFile : public OpenDataFile {
   int32_t record_number_ = -1;
 
  private:
-  // Reads the descriptors and builds the fields and the record buffer (open steps 6 to 18).
+  // Reads the fixed header and the descriptors, refusing a header or a descriptor area that
+  // cannot be right, and builds the fields and the record buffer; the record length the header
+  // states must be the one the fields add up to.
   int16_t read_structure();
   void release_fields();
   // A record that is not (wholly) in the file: res_no_entry, or -70 reported.

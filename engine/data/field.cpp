@@ -31,12 +31,12 @@ void return_to_pool(FieldClass* field, PoolSlot slot) {
 }  // namespace
 
 Field::Field(DataFile& owner, char* descriptor, uint16_t& record_length) : data_file(&owner) {
-  descriptor[10] = '\0';
+  descriptor[descriptor_name_end] = '\0';
   name.assign(StrPtr(descriptor));
   name.upper();
-  type = static_cast<signed char>(descriptor[11]);
-  width = static_cast<unsigned char>(descriptor[16]);
-  decimal_count = static_cast<unsigned char>(descriptor[17]);
+  type = static_cast<signed char>(descriptor[descriptor_type_at]);
+  width = static_cast<unsigned char>(descriptor[descriptor_width_at]);
+  decimal_count = static_cast<unsigned char>(descriptor[descriptor_decimals_at]);
   if (type == 'C') {
     width = static_cast<uint16_t>(width + 256 * decimal_count);
     decimal_count = 0;
@@ -73,7 +73,7 @@ void DateField::assign_number(double x) {
 }
 
 Field* make_field_from_descriptor(DataFile& data_file, char* descriptor, uint16_t& record_length) {
-  switch (descriptor[11]) {
+  switch (descriptor[descriptor_type_at]) {
     case 'D':
       return construct_in_pool<DateField>(pool_slot_date_field, data_file, descriptor, record_length);
     case 'N':

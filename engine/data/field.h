@@ -30,6 +30,13 @@ class DataFile;
 
 inline constexpr int32_t max_record_length = 65532;
 inline constexpr int field_descriptor_size = 32;
+// Where the descriptor holds what the Field reads; the name is cut at byte 10, so that even
+// a name written without its terminator has at most 10 characters.
+inline constexpr int descriptor_name_end = 10;
+inline constexpr int descriptor_type_at = 11;
+inline constexpr int descriptor_width_at = 16;
+inline constexpr int descriptor_decimals_at = 17;
+inline constexpr uint16_t max_field_name_length = descriptor_name_end;
 
 class Field : public Str {
  public:

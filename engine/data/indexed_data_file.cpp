@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/base/error.h"
 #include "engine/base/cleanup_guard.h"
+#include "engine/base/error.h"
 
 namespace vx {
 

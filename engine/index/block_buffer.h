@@ -14,8 +14,15 @@
 
 namespace vx {
 
+// Block numbers count the file in 512-byte units rather than in blocks, so an NTX block (1024
+// bytes, always at a multiple of 1024) has an even number; the block cache is keyed by them.
+inline constexpr int32_t block_number_unit = 512;
+
+// The number of the block at a file offset.
+inline int32_t block_number_of(int32_t offset) { return offset / block_number_unit; }
+
 struct BlockBuffer : ListLink {
-  int32_t block_number = -1;  // the block's file offset / 512
+  int32_t block_number = -1;  // block_number_of(the block's file offset)
   int16_t current = 0;        // the current item slot in this block
   uint8_t image[ntx_block_size];
 };

@@ -33,9 +33,10 @@ class BlockCache {
   int32_t size() const { return size_; }
 
  private:
-  // Block numbers are file offsets / 512, so they are even: halve them first.
+  // Block numbers of NTX blocks are even (block_number_unit is half a block): halve them first.
+  static constexpr uint32_t units_per_block = ntx_block_size / block_number_unit;
   size_t slot_of(int32_t block_number) const {
-    return static_cast<size_t>(static_cast<uint32_t>(block_number) / 2) % slots_.size();
+    return static_cast<size_t>(static_cast<uint32_t>(block_number) / units_per_block) % slots_.size();
   }
 
   // The block number is kept beside the buffer, so that a miss does not touch the buffer.

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/cleanup_guard.h"
 #include "engine/base/error.h"
 #include "engine/base/mem_pool.h"
-#include "engine/base/cleanup_guard.h"
 #include "engine/data/indexed_data_file.h"
 
 namespace vx {

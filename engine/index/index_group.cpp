@@ -2,11 +2,11 @@
 
 #include <new>
 
+#include "engine/base/cleanup_guard.h"
 #include "engine/base/error.h"
 #include "engine/base/file_name.h"
 #include "engine/base/little_endian.h"
 #include "engine/base/mem_pool.h"
-#include "engine/base/cleanup_guard.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/index/index.h"
 

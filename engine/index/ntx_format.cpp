@@ -19,7 +19,7 @@ NtxHeader decode_ntx_header(const uint8_t* bytes) {
 bool check_ntx_header(const NtxHeader& header) {
   return header.key_size >= 1 && header.key_size <= ntx_max_key_size && header.max_items == 2 * header.half &&
          header.half > 0 && header.item_size == header.key_size + ntx_item_overhead &&
-         (header.signature == 6 || header.signature == 262);
+         (header.signature == ntx_signature || header.signature == ntx_signature_later);
 }
 
 namespace {

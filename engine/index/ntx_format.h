@@ -42,6 +42,10 @@
 namespace vx {
 
 inline constexpr int32_t ntx_block_size = 1024;
+// The two signatures an index file may carry; the layout that follows is the same for both, and
+// any other signature is not an index this engine reads.
+inline constexpr uint16_t ntx_signature = 6;
+inline constexpr uint16_t ntx_signature_later = 262;
 inline constexpr uint16_t ntx_max_key_size = 338;
 inline constexpr int32_t ntx_header_bytes = 22;       // the fields before the expression
 inline constexpr int32_t ntx_expression_bytes = 256;  // the expression text that follows them

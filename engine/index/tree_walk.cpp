@@ -116,13 +116,13 @@ int16_t TreeWalk::descend(Left left) {
     offset = block.child(last->current);
     int32_t depth = 0;
     for (const BlockBuffer* b = path_.first(); b != nullptr; b = path_.next(b)) {
-      if (b->block_number == offset / 512) return report_damage();  // a cycle
+      if (b->block_number == block_number_of(offset)) return report_damage();  // a cycle
       ++depth;
     }
     if (depth >= ntx_max_depth) return report_damage();
   }
 
-  const int32_t block_number = offset / 512;
+  const int32_t block_number = block_number_of(offset);
   BlockBuffer* buffer = free_blocks_.remove_last();
   if (buffer != nullptr && buffer->block_number == block_number) {
     path_.add(buffer);
