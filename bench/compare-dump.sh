@@ -3,7 +3,7 @@
 #
 #   bench/compare-dump.sh [BUILD_DIR]      (default: build)
 #
-# Makes the table and its indexes with bench_make_million in a temporary directory, reads them
+# Makes the table and its indexes with tests/support/make_million in a temporary directory, reads them
 # once to warm the page cache, then times each of these in rounds (VANTORIX_BENCH_ROUNDS, default
 # 7; each round runs all four one after the other, so that a slow spell of a shared machine hits
 # them alike) and keeps the best run of each:
@@ -19,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 dump=$build/tools/vantorix-dump
-maker=$build/bench/bench_make_million
+maker=$build/tests/support/make_million
 records=${VANTORIX_BENCH_RECORDS:-1000000}
 for program in "$dump" "$maker"; do
   [ -x "$program" ] || { echo "compare-dump: $program is missing; build first" >&2; exit 2; }

@@ -1,6 +1,6 @@
 // vantorix-dump --check of the million-record table with its NAME index (random keys, so the
 // key comparison reads the records in no order of the file), as a user runs it: the program
-// itself, timed from start to exit. The table is made once by bench_make_million.
+// itself, timed from start to exit. The table is made once by make_million (tests/support/).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct FixtureIndex {
   std::vector<int32_t> first;
   std::vector<int32_t> last;
 };
+
+// ctest and gtest name a case by its index file rather than by the bytes of the struct.
+void PrintTo(const FixtureIndex& fixture, std::ostream* out) { *out << fixture.file; }
 
 const std::vector<FixtureIndex>& fixture_indexes() {
   static const std::vector<FixtureIndex> fixtures = {

@@ -2,7 +2,7 @@
 // million records, DIR/million.ntx, an index on NAME (pseudo-random names, so its order jumps
 // about the file), and DIR/million_id.ntx, an index on ID (its order is the record order).
 //
-//   bench_make_million DIR [RECORDS]
+//   make_million DIR [RECORDS]
 //
 // The values are pseudo-random but the same on every run, so timings can be compared.
 #include <cinttypes>
@@ -44,7 +44,7 @@ const char* pick(Sequence& sequence, const char* const (&names)[N]) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: bench_make_million DIR [RECORDS]\n");
+    std::fprintf(stderr, "usage: make_million DIR [RECORDS]\n");
     return 2;
   }
   const std::string dir = argv[1];
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     id_entries.push_back({text, static_cast<int32_t>(n)});
   }
   if (!table.finish()) {
-    std::fprintf(stderr, "bench_make_million: cannot write %s/million.dbf\n", dir.c_str());
+    std::fprintf(stderr, "make_million: cannot write %s/million.dbf\n", dir.c_str());
     return 1;
   }
   vx::test::NtxLayout layout;
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   if (!vx::test::write_bytes(dir + "/million.ntx", vx::test::ntx_image(layout, std::move(entries))) ||
       !vx::test::write_bytes(dir + "/million_id.ntx",
                              vx::test::ntx_image(id_layout, std::move(id_entries)))) {
-    std::fprintf(stderr, "bench_make_million: cannot write the indexes in %s\n", dir.c_str());
+    std::fprintf(stderr, "make_million: cannot write the indexes in %s\n", dir.c_str());
     return 1;
   }
   return 0;
