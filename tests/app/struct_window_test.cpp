@@ -308,15 +308,26 @@ TEST_F(StructWindowTest, FollowsTheMainWindow) {
   browser_harness::runMessages();
   EXPECT_EQ(structWindow(), first);
 
-  platform_test::resizeClient(state.mainWindow, 600, 400);
-  EXPECT_EQ(caption(), expectedCaption);
-  EXPECT_EQ(shownRows(), std::vector<std::string>{row(1, "CODE", 'C', 8)});
-
   platform_test::closeByUser(structWindow());
   EXPECT_EQ(structWindow(), nullptr);
   EXPECT_EQ(state.structMenu, nullptr);
 
+  // A resize of the main window repaints the list where it stands.
   open(bigTable);
+  pressInStructWindow(VK_DOWN);
+  const std::vector<std::string> rows = shownRows();
+  // Painted over: only the main window's word brings the list back.
+  HDC dc = GetDC(structWindow());
+  RECT client;
+  GetClientRect(structWindow(), &client);
+  FillRect(dc, &client, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(structWindow(), dc);
+  ASSERT_TRUE(shownRows().empty());
+  platform_test::resizeClient(state.mainWindow, 600, 400);
+  EXPECT_EQ(caption(), "File Structure for " + bigTable);
+  EXPECT_EQ(structView.firstShown, 2);
+  EXPECT_EQ(shownRows(), rows);
+
   ASSERT_TRUE(browser_harness::openByDialog(testTable));
   EXPECT_EQ(structWindow(), nullptr);
 
