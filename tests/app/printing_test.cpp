@@ -237,6 +237,63 @@ TEST_F(PrintingTest, PrintFileFollowsTheIndexAndTheFilterAcrossPages) {
   EXPECT_EQ(printed, walked);  // in big.dbf each ID is its record number
 }
 
+// More fields than a page holds: every page repeats the title and the headings, and the totals
+// follow the last field.
+TEST_F(PrintingTest, TheStructurePrintoutBreaksPagesAndEndsWithTheTotals) {
+  std::vector<DbfField> fields;
+  std::vector<std::string> values;
+  std::vector<std::string> expectedRows;
+  for (int n = 1; n <= 150; ++n) {
+    char name[11];
+    std::snprintf(name, sizeof name, "FIELD%d", n);
+    const char type = n % 3 == 0 ? 'N' : n % 3 == 1 ? 'C' : 'D';
+    const int width = type == 'D' ? 8 : type == 'N' ? 10 : n % 40 + 1;
+    const int decimals = type == 'N' ? n % 4 : 0;
+    fields.push_back({name, type, width, decimals});
+    values.push_back("");
+    char row[80];
+    if (type == 'N') {
+      std::snprintf(row, sizeof row, "%03d  %-10s     %c  %04d   %02d", n, name, type, width, decimals);
+    } else {
+      std::snprintf(row, sizeof row, "%03d  %-10s     %c  %04d", n, name, type, width);
+    }
+    expectedRows.push_back(row);
+  }
+  openTable(fields, {{values}, {values}});
+  SendMessage(state.mainWindow, WM_COMMAND, cmdStructure, 0);
+  platform_test::pumpEvents();
+  ASSERT_NE(state.structWindow, nullptr);
+
+  const std::string pdf = temporaryName("structure") + ".pdf";
+  removeAfter_.push_back(pdf);
+  platform_test::printToFile(pdf);
+  platform_test::answerNextModal([](const ModalInfo& info) {
+    platform_test::selectListItem(info.window, idPrinterList, lineOf(shownSetup(info.window), pdfLine));
+    platform_test::clickButton(info.window, IDOK);
+    return 0;
+  });
+  SendMessage(state.structWindow, WM_COMMAND, structPrintCommand, 0);
+  platform_test::pumpEvents();
+  EXPECT_EQ(printJob.printing, 0);
+
+  const std::vector<Page> pages = pdfPages(pdf);
+  ASSERT_GE(pages.size(), 2u);
+  std::vector<std::string> rows;
+  for (const Page& page : pages) {
+    ASSERT_GE(page.size(), 4u);
+    EXPECT_EQ(page[0], "Db Structure for " + removeAfter_.front().substr(0, 60));
+    EXPECT_EQ(page[1], "No.  FIELD NAME  TYPE  WIDTH  DEC");
+    EXPECT_EQ(page[2], "---  ----------  ----  -----  ---");
+    rows.insert(rows.end(), page.begin() + 3, page.end());
+  }
+  const std::vector<std::string> totals = {
+      "# Records in File: 2", "# Fields  in File: 150",
+      "    Record Length: " + std::to_string(state.recordLength) + " bytes"};
+  ASSERT_EQ(rows.size(), expectedRows.size() + totals.size());
+  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 150), expectedRows);
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 150, rows.end()), totals);
+}
+
 TEST_F(PrintingTest, TheSetupListHasOneLinePerPortWithoutTheNullPort) {
   platform_test::setPrinters({{"Laser", "CUPS,LPT1:,None,LPT2:"}, {"Plotter", "PLOT"}, pdfPrinter},
                              "Laser,CUPS,LPT2:");
