@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
   clang libclang-rt-14-dev
-  poppler-utils
+  poppler-utils cups printer-driver-cups-pdf
   dpkg-dev file desktop-file-utils man-db
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi

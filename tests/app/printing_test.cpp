@@ -25,6 +25,7 @@
 #include "engine/index/index.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/dbf_writer.h"
+#include "tests/support/pdf_text.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ using platform_test::ModalInfo;
 using vx::test::DbfField;
 using vx::test::DbfRecord;
 
-using Page = std::vector<std::string>;
+using vx::test::havePdfToText;
+using vx::test::Page;
+using vx::test::pdfPages;
 
 const std::string fixtures = VANTORIX_FIXTURES_DIR;
 const std::pair<std::string, std::string> pdfPrinter{"PDF File", "PDF,FILE:"};
@@ -42,39 +45,6 @@ std::string temporaryName(const std::string& name) {
   return (std::filesystem::temp_directory_path() / ("vantorix-" + name + "-" + std::to_string(getpid())))
       .string();
 }
-
-// The text of every page, one string per line, read with the character width of the printer's
-// font (10 points of a fixed-pitch font), so that each character keeps its column.
-std::vector<Page> pdfPages(const std::string& path) {
-  const std::string command = "pdftotext -fixed 6.02 '" + path + "' - 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string text;
-  char chunk[4096];
-  size_t got = 0;
-  while (pipe != nullptr && (got = std::fread(chunk, 1, sizeof chunk, pipe.get())) > 0)
-    text.append(chunk, got);
-  std::vector<Page> pages;
-  std::stringstream all(text);
-  std::string pageText;
-  while (std::getline(all, pageText, '\f')) {
-    Page page;
-    std::stringstream lines(pageText);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find_first_not_of(' ') == std::string::npos) continue;
-      line.erase(line.find_last_not_of(' ') + 1);
-      page.push_back(line);
-    }
-    // The page's margin: the indent that every line has.
-    size_t margin = std::string::npos;
-    for (const std::string& line : page) margin = std::min(margin, line.find_first_not_of(' '));
-    for (std::string& line : page) line.erase(0, margin);
-    if (!page.empty()) pages.push_back(page);
-  }
-  return pages;
-}
-
-// Whether pdftotext ran at all: the tests that read a printout back need it.
-bool havePdfToText() { return std::system("pdftotext -v >/dev/null 2>&1") == 0; }
 
 // The list's selection and lines, as the dialog shows them.
 struct ShownSetup {
