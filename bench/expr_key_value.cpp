@@ -1,6 +1,7 @@
-// Index keys of test.dbf's records through key_value: UPPER(LAST+FIRST) and
-// STR(SALARY,10,2)+DTOS(HIREDATE). Each iteration lays the next record (of the 500, read once
-// from the file beforehand) into the data file's record buffer and builds its key.
+// Index keys of fixture records through key_value: UPPER(LAST+FIRST) and
+// STR(SALARY,10,2)+DTOS(HIREDATE) over test.dbf, STR(PRICE,10,2) over tprice.dbf. Each
+// iteration lays the next record (read once from the file beforehand) into the data file's
+// record buffer and builds its key.
 //
 // Every heap allocation of the process is counted (malloc and friends are wrapped, and
 // operator new goes through malloc), so the "allocations_per_key" counter shows that building
@@ -50,12 +51,12 @@ void free(void* block) { __libc_free(block); }
 
 namespace {
 
-void key_value_benchmark(benchmark::State& state, const char* expression) {
+void key_value_benchmark(benchmark::State& state, const char* table, const char* expression) {
   vx::DbContext context;
   vx::DataFile data(&context);
-  const std::string path = std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf";
+  const std::string path = std::string(VANTORIX_FIXTURES_DIR) + "/" + table;
   if (data.open(path.c_str()) != 0) {
-    state.SkipWithError("cannot open test.dbf");
+    state.SkipWithError("cannot open the table");
     return;
   }
   const int32_t count = data.record_count();
@@ -90,13 +91,21 @@ void key_value_benchmark(benchmark::State& state, const char* expression) {
   if (context.error_code != 0) state.SkipWithError("an evaluation failed");
 }
 
-void BM_KeyValueUpperLastFirst(benchmark::State& state) { key_value_benchmark(state, "UPPER(LAST+FIRST)"); }
+void BM_KeyValueUpperLastFirst(benchmark::State& state) {
+  key_value_benchmark(state, "test.dbf", "UPPER(LAST+FIRST)");
+}
 BENCHMARK(BM_KeyValueUpperLastFirst);
 
 void BM_KeyValueStrSalaryDtosHired(benchmark::State& state) {
-  key_value_benchmark(state, "STR(SALARY,10,2)+DTOS(HIREDATE)");
+  key_value_benchmark(state, "test.dbf", "STR(SALARY,10,2)+DTOS(HIREDATE)");
 }
 BENCHMARK(BM_KeyValueStrSalaryDtosHired);
+
+// Prices with three decimals, many of them near a halfway point at two.
+void BM_KeyValueStrPrice(benchmark::State& state) {
+  key_value_benchmark(state, "tprice.dbf", "STR(PRICE,10,2)");
+}
+BENCHMARK(BM_KeyValueStrPrice);
 
 }  // namespace
 

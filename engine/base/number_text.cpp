@@ -31,10 +31,38 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-constexpr uint64_t powers_of_five[] = {1ull,         5ull,          25ull,         125ull,
-                                       625ull,       3125ull,       15625ull,      78125ull,
-                                       390625ull,    1953125ull,    9765625ull,    48828125ull,
-                                       244140625ull, 1220703125ull, 6103515625ull, 30517578125ull};
+// 5^k for k = 0..27, the powers that fit in 64 bits.
+constexpr uint64_t powers_of_five[] = {1ull,
+                                       5ull,
+                                       25ull,
+                                       125ull,
+                                       625ull,
+                                       3125ull,
+                                       15625ull,
+                                       78125ull,
+                                       390625ull,
+                                       1953125ull,
+                                       9765625ull,
+                                       48828125ull,
+                                       244140625ull,
+                                       1220703125ull,
+                                       6103515625ull,
+                                       30517578125ull,
+                                       152587890625ull,
+                                       762939453125ull,
+                                       3814697265625ull,
+                                       19073486328125ull,
+                                       95367431640625ull,
+                                       476837158203125ull,
+                                       2384185791015625ull,
+                                       11920928955078125ull,
+                                       59604644775390625ull,
+                                       298023223876953125ull,
+                                       1490116119384765625ull,
+                                       7450580596923828125ull};
+constexpr int power_of_five_max = 27;
+// Every whole number below it is a double, and has at most 16 digits.
+constexpr double two_to_the_53 = 9007199254740992.0;
 
 // Skips leading blanks and tabs.
 const char* skip_blanks(const char* p, const char* end) {
@@ -42,36 +70,14 @@ const char* skip_blanks(const char* p, const char* end) {
   return p;
 }
 
-// The digits of |x| rounded to `decimals` places, as the classic fixed-point
-// conversion gives them: the digit string without leading zeros and the
-// position of the decimal point within it (<= 0 for values below 1, the
-// digits then being the significant fraction digits).
+// The digits of a number laid out by double_to_text: the digit string without leading zeros
+// and the position of the decimal point within it (<= 0 for values below 1, the digits then
+// being the significant fraction digits). No digits is zero.
 struct DecimalDigits {
-  char text[400];  // the fixed-point text of the largest double with 15 decimals fits
+  char text[400];  // the integer digits of the largest double fit
   std::string_view digits;
   int point = 0;
 };
-
-// Reads a fixed-point text without its point, digits [first, end) of which [first, point) are
-// the integer part, at least one digit: the integer digits and the fraction as they stand,
-// or for a value below 1 (a single integer 0) the fraction's significant digits alone.
-bool read_fixed_text(const char* first, const char* point, const char* end, DecimalDigits& out) {
-  if (!(point - first == 1 && *first == '0')) {
-    out.digits = std::string_view(first, static_cast<std::size_t>(end - first));
-    out.point = static_cast<int>(point - first);
-    return true;
-  }
-  const char* significant = point;
-  while (significant < end && *significant == '0') ++significant;
-  if (significant == end) {
-    out.digits = {};
-    out.point = 0;
-  } else {
-    out.digits = std::string_view(significant, static_cast<std::size_t>(end - significant));
-    out.point = -static_cast<int>(significant - point);
-  }
-  return true;
-}
 
 // Writes the decimal digits of value so that they end at end; gives the first. A value that
 // fits in 32 bits goes faster as one.
@@ -91,61 +97,110 @@ char* write_digits(Unsigned value, char* end) {
   return first;
 }
 
-// The exact expansion: the binary value written out in full and rounded to nearest, an exact
-// tie to the even digit. Slow, but right for every double.
-bool exact_digits(double magnitude, int decimals, DecimalDigits& out) {
-  const auto [end, error] =
-      std::to_chars(out.text, out.text + sizeof out.text, magnitude, std::chars_format::fixed, decimals);
-  if (error != std::errc()) return false;
-  char* dot = std::find(out.text, end, '.');
-  if (dot == end) return read_fixed_text(out.text, end, end, out);
-  std::memmove(dot, dot + 1, static_cast<std::size_t>(end - dot - 1));  // drop the point
-  return read_fixed_text(out.text, dot, end - 1, out);
+char* write_whole_digits(uint64_t value, char* end) {
+  return value <= UINT32_MAX ? write_digits(static_cast<uint32_t>(value), end) : write_digits(value, end);
 }
 
-// The same digits by integer arithmetic, for the values whose rounded magnitude × 10^decimals
-// fits in 64 bits. A finite double is m × 2^e exactly (m below 2^53), so |x| × 10^decimals is
-// m × 5^decimals × 2^(e + decimals): a product below 2^88 and a shift, whose dropped bits say
-// whether to round up, with an exact tie going to the even integer as the expansion does.
-// False when the value is out of this path's reach.
-bool integer_digits(double magnitude, int decimals, DecimalDigits& out) {
+// The first 17 significant digits of a magnitude, cut (not rounded) from its exact decimal
+// expansion: magnitude = 0.d1 d2 ... d17 ... × 10^point, and `digits` is d1 ... d17 as one
+// integer (10^16 to 10^17 - 1), or 0 for zero.
+struct SignificantDigits {
+  uint64_t digits = 0;
+  int point = 0;
+};
+
+constexpr int significant_count = 17;
+constexpr uint64_t powers_of_ten[] = {1ull,
+                                      10ull,
+                                      100ull,
+                                      1000ull,
+                                      10000ull,
+                                      100000ull,
+                                      1000000ull,
+                                      10000000ull,
+                                      100000000ull,
+                                      1000000000ull,
+                                      10000000000ull,
+                                      100000000000ull,
+                                      1000000000000ull,
+                                      10000000000000ull,
+                                      100000000000000ull,
+                                      1000000000000000ull,
+                                      10000000000000000ull,
+                                      100000000000000000ull};
+
+// From the full expansion: slow, but right for every double (767 significant digits are the
+// most that any double has, so the expansion below is exact and its digits can be cut).
+SignificantDigits exact_significant_digits(double magnitude) {
+  SignificantDigits out;
+  if (magnitude == 0) return out;
+  char text[800];
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 770);
+  if (error != std::errc()) return out;
+  // d.ddd...e±x
+  out.digits = static_cast<uint64_t>(text[0] - '0');
+  for (int k = 2; k <= significant_count; ++k)
+    out.digits = out.digits * 10 + static_cast<uint64_t>(text[k] - '0');
+  const char* exponent = std::find(text, end, 'e') + 1;
+  int value = 0;
+  std::from_chars(exponent + (*exponent == '+' ? 1 : 0), end, value);
+  out.point = value + 1;
+  return out;
+}
+
+// The same digits by integer arithmetic for the magnitudes from about 10^-11 to 10^17. A
+// finite double is m × 2^e exactly (m below 2^53), so magnitude × 10^q is m × 5^q × 2^(e + q):
+// a product below 2^116 for q up to 27 and a shift, exact. q is picked so that the result has 17
+// digits, or 18 when the estimate of the decimal exponent is one too low.
+SignificantDigits significant_digits(double magnitude) {
   uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int biased_exponent = static_cast<int>(bits >> 52) & 0x7ff;
-  if (biased_exponent == 0x7ff) return false;
-  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-  int exponent = -1074;
-  if (biased_exponent != 0) {
-    mantissa |= uint64_t{1} << 52;
-    exponent = biased_exponent - 1075;
+  if (biased_exponent == 0) return exact_significant_digits(magnitude);  // zero and subnormals
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int exponent = biased_exponent - 1075;
+  // floor(log2(magnitude) × log10(2)): the decimal exponent, or one below it.
+  const int decimal_exponent = ((exponent + 52) * 78913) >> 18;
+  int q = significant_count - 1 - decimal_exponent;
+  if (q < 0 || q > power_of_five_max) return exact_significant_digits(magnitude);
+  unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * powers_of_five[q];
+  const int shift = exponent + q;
+  scaled = shift >= 0 ? scaled << shift : scaled >> -shift;
+  uint64_t digits = static_cast<uint64_t>(scaled);
+  if (digits >= powers_of_ten[significant_count]) {
+    digits /= 10;  // cutting a cut value by one more digit cuts the exact one
+    --q;
   }
-  const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * powers_of_five[decimals];
-  const int shift = exponent + decimals;
-  uint64_t scaled;
-  if (shift >= 0) {
-    // Only whole numbers reach here; beyond 2^63 the expansion takes over.
-    if (shift > 10 || (product >> (63 - shift)) != 0) return false;
-    scaled = static_cast<uint64_t>(product) << shift;
-  } else if (-shift >= 90) {
-    scaled = 0;  // below 2^88 × 2^-90 = 1/4: rounds to 0
-  } else {
-    const int dropped = -shift;
-    const unsigned __int128 quotient = product >> dropped;
-    if ((quotient >> 63) != 0) return false;
-    const unsigned __int128 remainder = product - (quotient << dropped);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (dropped - 1);
-    scaled = static_cast<uint64_t>(quotient);
-    if (remainder > half || (remainder == half && (scaled & 1) != 0)) ++scaled;
-  }
+  return {digits, significant_count - q};
+}
 
-  // scaled is the number with its `decimals` fraction digits. Written out with at least one
-  // digit before them, as the expansion writes it, then read the same way.
+// Rounds the 17 digits at `decimals` places after the point the way xBase systems store
+// numbers: the value goes up when what follows the last kept place is at least half of it less
+// 8 units in the 17th significant digit, so that 0.285 (0.28499999999999998) gives 0.29 but
+// 8200.255 (8200.2549999999992) gives 8200.25. Only 16 significant digits are ever kept: places
+// beyond them are 0, and the 17th digit rounds the 16th half up. A result of no digits but 0
+// is zero, without a sign.
+void round_significant(SignificantDigits number, int decimals, DecimalDigits& out) {
+  out.digits = {};
+  out.point = 0;
+  const int kept = number.point + decimals;
+  if (number.digits == 0 || kept < 0) return;
+  const int kept_digits = std::min(kept, significant_count - 1);
+  const uint64_t unit = powers_of_ten[significant_count - kept_digits];
+  uint64_t value = number.digits / unit;
+  const uint64_t rest = number.digits % unit;
+  const uint64_t half = unit / 2;
+  if (rest >= (kept < significant_count - 1 ? half - 8 : half)) ++value;
+  if (value == 0) return;
+  int point = number.point;
+  if (value == powers_of_ten[kept_digits]) ++point;  // carried into a new first digit
   char* const text_end = out.text + 20;
-  char* first = scaled <= UINT32_MAX ? write_digits(static_cast<uint32_t>(scaled), text_end)
-                                     : write_digits(scaled, text_end);
-  char* const point = text_end - decimals;
-  while (first >= point) *--first = '0';
-  return read_fixed_text(first, point, text_end, out);
+  char* first = write_whole_digits(value, text_end);
+  char* last = text_end;
+  while (last - first < point) *last++ = '0';  // integer places beyond the 16 digits
+  out.digits = std::string_view(first, static_cast<std::size_t>(last - first));
+  out.point = point;
 }
 
 }  // namespace
@@ -268,10 +323,14 @@ double text_to_double_exact(const char* chars, uint16_t count) { return read_dou
 
 namespace {
 
-// The layout of double_to_text over the digits of one of the two conversions; the integer one
-// is tried first unless only the exact expansion is wanted.
+// The layout of double_to_text over the rounded digits of one of the two conversions; the
+// integer one is tried first unless only the full expansion is wanted.
 void lay_out_double(double x, char* buffer, int16_t width, int16_t decimals, bool exact_only) {
   if (width <= 0) return;
+  if (!std::isfinite(x)) {
+    std::memset(buffer, '*', static_cast<std::size_t>(width));
+    return;
+  }
   std::memset(buffer, '0', static_cast<std::size_t>(width));
   int d = 0;
   int i = width;  // positions of the integer part
@@ -281,14 +340,21 @@ void lay_out_double(double x, char* buffer, int16_t width, int16_t decimals, boo
     buffer[i] = '.';
   }
 
-  const bool negative = x < 0;
-  DecimalDigits number;
   const double magnitude = std::fabs(x);
-  if (!std::isfinite(x) ||
-      !((!exact_only && integer_digits(magnitude, d, number)) || exact_digits(magnitude, d, number))) {
-    std::memset(buffer, '*', static_cast<std::size_t>(width));
-    return;
+  DecimalDigits number;
+  const auto whole = static_cast<uint64_t>(std::min(magnitude, two_to_the_53));
+  if (!exact_only && magnitude < two_to_the_53 && static_cast<double>(whole) == magnitude) {
+    // A whole number of at most 16 digits: its digits as they stand, nothing to round.
+    if (whole != 0) {
+      const char* first = write_whole_digits(whole, number.text + 20);
+      number.digits = std::string_view(first, static_cast<std::size_t>(number.text + 20 - first));
+      number.point = static_cast<int>(number.digits.size());
+    }
+  } else {
+    round_significant(exact_only ? exact_significant_digits(magnitude) : significant_digits(magnitude), d,
+                      number);
   }
+  const bool negative = x < 0 && !number.digits.empty();
   const int p = number.point;
   const int digit_count = static_cast<int>(number.digits.size());
 

@@ -29,11 +29,15 @@ double text_to_double(const char* chars, uint16_t count);
 double text_to_double_exact(const char* chars, uint16_t count);
 
 // Writes exactly width characters, no terminator: x rounded to `decimals`
-// places (at most 15 and at most width - 1), right-aligned, blank-filled.
+// places (at most 15 and at most width - 1), right-aligned, blank-filled. The rounding is that
+// of the numbers xBase systems store: at most 16 significant digits, and a value a hair below
+// the halfway point goes up as if it stood on it (0.285 gives 0.29); a result of only zeros has
+// no sign.
 void double_to_text(double x, char* buffer, int16_t width, int16_t decimals);
 
-// double_to_text from the full decimal expansion of x alone, without the integer shortcut that
-// double_to_text takes for most values: the reference the shortcut is tested against.
+// double_to_text with the digits taken from the full decimal expansion of x alone, without the
+// integer arithmetic that double_to_text uses for most values: the reference that arithmetic is
+// tested against.
 void double_to_text_exact(double x, char* buffer, int16_t width, int16_t decimals);
 
 }  // namespace vx

@@ -1,5 +1,6 @@
 #include "engine/expr/expr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -216,7 +217,9 @@ int16_t Expr::as_text(int16_t type, Str& result) {
       double_to_text(std::fabs(value), text, static_cast<int16_t>(width), decimals);
       if (width > 0 && text[0] == '*') return type_num_text;
       for (int32_t i = 0; i < width && text[i] == ' '; ++i) text[i] = '0';
-      if (value < 0) mirror_negative_key(text, width);
+      // A number that rounds to zero is zero, without a sign.
+      if (value < 0 && std::any_of(text, text + width, [](char c) { return c > '0' && c <= '9'; }))
+        mirror_negative_key(text, width);
       return type_num_text;
     }
     case type_date:

@@ -101,24 +101,46 @@ TEST(DoubleToText, LaysOutTheNumberInExactlyTheWidth) {
         << c.x << " in width " << c.width << " with " << c.decimals << " decimals";
 }
 
-// The rounding is that of the value the double really holds, to nearest, an exact tie to the
-// even digit: 0.125 and 0.375 are exact ties, 2.675 and 9.995 lie just below their halves.
-TEST(DoubleToText, RoundsTheBinaryValueWithTiesToEven) {
+// Numbers are rounded as xBase systems store them, which their index keys show: a value that
+// lies a hair below a halfway point (0.285 is 0.28499999999999998) rounds up as if it stood on
+// it, unless the run of 9s ends within the 16 significant digits that count (8200.255 is
+// 8200.2549999999992); halfway rounds away from zero; a result of only zeros has no sign.
+TEST(DoubleToText, RoundsAsXBaseSystemsStoreNumbers) {
   const DoubleCase cases[] = {
-      {0.125, 5, 2, " 0.12"},
+      {0.285, 10, 2, "      0.29"},
+      {-0.285, 10, 2, "     -0.29"},
+      {70.475, 10, 2, "     70.48"},
+      {8200.255, 10, 2, "   8200.25"},
+      {2.675 * 3, 12, 2, "        8.02"},
+      {2.945 * 3, 12, 2, "        8.83"},
+      {2.675, 5, 2, " 2.68"},
+      {1.005, 6, 2, "  1.01"},
+      {0.015, 6, 2, "  0.02"},
+      {0.125, 5, 2, " 0.13"},
       {0.375, 5, 2, " 0.38"},
-      {2.675, 5, 2, " 2.67"},
-      {-2.675, 6, 2, " -2.67"},
-      {9.995, 5, 2, " 9.99"},
+      {9.995, 5, 2, "10.00"},
+      {99.995, 10, 2, "    100.00"},
+      {-99.995, 10, 2, "   -100.00"},
       {9.996, 5, 2, "10.00"},
-      {-9.996, 6, 2, "-10.00"},
       {-9.996, 5, 2, "*****"},
+      {0.5, 6, 0, "     1"},
       {1.5, 3, 0, "  2"},
-      {2.5, 3, 0, "  2"},
-      {0.0625, 5, 3, "0.062"},
-      {-0.001, 6, 2, " -0.00"},
+      {2.5, 3, 0, "  3"},
+      {-2.5, 6, 0, "    -3"},
+      {0.4999999999999999, 3, 0, "  0"},
+      {0.0005, 6, 3, " 0.001"},
+      {0.0625, 5, 3, "0.063"},
+      // all zeros: no sign
+      {-0.125, 6, 0, "     0"},
+      {-0.4, 2, 0, " 0"},
+      {-0.001, 6, 2, "  0.00"},
+      {-0.001, 4, 2, "0.00"},
+      // 16 significant digits, the places beyond them 0
       {1e15, 20, 2, " 1000000000000000.00"},
-      {1e15 + 0.5, 18, 0, "  1000000000000000"},
+      {1e15 + 0.5, 18, 0, "  1000000000000001"},
+      {123456789012345678.0, 20, 0, "  123456789012345700"},
+      {1234567.891, 24, 15, " 1234567.891000000000000"},
+      {99999999999999996.0, 20, 0, "  100000000000000000"},
   };
   for (const DoubleCase& c : cases)
     EXPECT_EQ(formatted_double(c.x, c.width, c.decimals), c.text)
@@ -131,9 +153,9 @@ std::string exactly_formatted_double(double x, int16_t width, int16_t decimals) 
   return buffer;
 }
 
-// double_to_text takes an integer shortcut for most values; it must give the bytes of the
-// full expansion for every value, width and count of decimals.
-TEST(DoubleToText, ShortcutGivesTheBytesOfTheFullExpansion) {
+// double_to_text takes its digits by integer arithmetic for most values; it must give the
+// bytes of the full expansion for every value, width and count of decimals.
+TEST(DoubleToText, IntegerDigitsGiveTheBytesOfTheFullExpansion) {
   std::vector<double> values = {0,
                                 0.001,
                                 0.005,

@@ -98,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"AMOUNT", Form::key, 'c', ",,,,+*.',"},  // "   -12.50": zeros, then 92 - c
         EvalCase{"QTY", Form::key, 'c', "0042"}, EvalCase{"BLANKN", Form::key, 'c', "00000"},
         EvalCase{"42", Form::key, 'c', "0000000042"}, EvalCase{"-5", Form::key, 'c', ",,,,,,,,,'"},
+        EvalCase{"-0.4", Form::key, 'c', "0000000000"},  // rounds to zero, which has no sign
+        EvalCase{"STR(0.285,10,2)", Form::key, 'C', "      0.29"},
+        EvalCase{"STR(-0.125,6,0)", Form::key, 'C', "     0"},
         EvalCase{"QTY+1", Form::key, 'c', "0000000043"},
         EvalCase{"AMOUNT*2", Form::key, 'c', ",,,,,,,,*'.,,"},  // -25.00 with the field's 2 decimals
         EvalCase{"AMOUNT+QTY", Form::key, 'c', "0000000029.50"},

@@ -111,7 +111,11 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureKeysTest,
                                          FixtureIndex{"big.dbf", "bname.ntx", "NAME", 'C'},
                                          FixtureIndex{"big.dbf", "bamount.ntx", "AMOUNT", 'c'},
                                          FixtureIndex{"big.dbf", "bdue.ntx", "DUE", 'd'},
-                                         FixtureIndex{"big.dbf", "bcity.ntx", "UPPER(CITY)+STR(ID,6)", 'C'}));
+                                         FixtureIndex{"big.dbf", "bcity.ntx", "UPPER(CITY)+STR(ID,6)", 'C'},
+                                         FixtureIndex{"tprice.dbf", "tprstr.ntx", "STR( PRICE, 10, 2 )", 'C'},
+                                         FixtureIndex{"tprice.dbf", "tpr0.ntx", "STR( PRICE, 6, 0 )", 'C'},
+                                         FixtureIndex{"tprice.dbf", "tpr3.ntx", "STR( PRICE * 3, 12, 2 )",
+                                                      'C'}));
 
 }  // namespace
 }  // namespace vx::test
