@@ -3,20 +3,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/table_code_page.h"
 #include "vantorix_version.h"
 
 namespace {
 
 constexpr const char* helpText =
-    "usage: vantorix [FILE[.DBF]]\n"
+    "usage: vantorix [--codepage CP] [FILE[.DBF]]\n"
     "Shows a dBase III table as a grid of records: order it by Clipper indexes, seek a key,\n"
     "filter on a field, look at and print its structure and records. Files are only read.\n"
     "\n"
-    "  FILE[.DBF]      the table to open at start; without it, open one from the File menu\n"
-    "  -h, --help      this text\n"
-    "      --version   the program's version\n"
-    "\n"
-    "Environment: VANTORIX_CODEPAGE names the code page of the tables' text (default 1252).\n";
+    "  FILE[.DBF]         the table to open at start; without it, open one from the File menu\n"
+    "      --codepage CP  the code page of the tables' text: a number (437, 850, 1252, ...),\n"
+    "                     UTF-8 or a name the system's converter knows; default: the variable\n"
+    "                     VANTORIX_CODEPAGE, else the table's .cpg file, else its language\n"
+    "                     driver, else 1252 (File Info shows which)\n"
+    "  -h, --help         this text\n"
+    "      --version      the program's version\n";
 
 }  // namespace
 
@@ -32,4 +35,27 @@ int answerInfoOption(int argc, char** argv) {
     }
   }
   return -1;
+}
+
+bool takeCodePageOption(int& argc, char** argv) {
+  constexpr const char* option = "--codepage";
+  const size_t length = std::strlen(option);
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    int taken = 0;
+    if (std::strcmp(argument, option) == 0) {
+      if (i + 1 >= argc) return false;
+      chooseCodePage(argv[i + 1]);
+      taken = 2;
+    } else if (std::strncmp(argument, option, length) == 0 && argument[length] == '=') {
+      chooseCodePage(argument + length + 1);
+      taken = 1;
+    } else {
+      continue;
+    }
+    for (int j = i; j + taken <= argc; ++j) argv[j] = argv[j + taken];
+    argc -= taken;
+    --i;
+  }
+  return true;
 }

@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "app/browser_state.h"
+#include "app/table_code_page.h"
 
 void showFileInfo(HWND owner) {
   std::snprintf(state.messageText, sizeof state.messageText,
-                "# Records in File:\t%4.4lu\n# Fields  in File:\t%4.4d\n    Record Length:\t%4.4u bytes",
+                "# Records in File:\t%4.4lu\n# Fields  in File:\t%4.4d\n    Record Length:\t%4.4u bytes"
+                "\n        Code Page:\t%s",
                 static_cast<unsigned long>(state.recordCount), static_cast<int>(state.fieldCount),
-                static_cast<unsigned>(state.recordLength));
+                static_cast<unsigned>(state.recordLength), tableCodePage().description().c_str());
   MessageBox(owner, state.messageText, "Db File Information", MB_OK | MB_ICONINFORMATION);
 }

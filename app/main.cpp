@@ -1,15 +1,20 @@
 // The viewer's program: the layer's application object around the entry point.
-#include <cstdlib>
+#include <cstdio>
 
 #include "app/command_line.h"
 #include "app/platform/program.h"
 #include "app/resources/tabview_resources.h"
 #include "app/shell.h"
 
-// Text in tables is shown through Windows-1252 unless VANTORIX_CODEPAGE names another code page
-// (for example IBM850 for data written by DOS programs).
+// vantorix [--codepage CP] [TABLE.DBF]: the table opens at start; its text is read in CP when
+// given, else in the code page found for it (VANTORIX_CODEPAGE, its .cpg file, its language
+// driver, Windows-1252).
 int main(int argc, char** argv) {
   if (const int status = answerInfoOption(argc, argv); status >= 0) return status;
-  if (const char* codePage = std::getenv("VANTORIX_CODEPAGE")) setCodePage(codePage);
+  if (!takeCodePageOption(argc, argv)) {
+    std::fputs("vantorix: --codepage needs a code page\nusage: vantorix [--codepage CP] [FILE[.DBF]]\n",
+               stderr);
+    return 2;
+  }
   return runProgram(argc, argv, tabviewResources(), TabViewMain);
 }

@@ -10,6 +10,7 @@
 #include "app/column_table.h"
 #include "app/dialog_controls.h"
 #include "app/shell.h"
+#include "app/table_code_page.h"
 #include "engine/base/error.h"
 
 namespace {
@@ -160,6 +161,7 @@ int16_t openDataFile(const char* path) {
   vx::IndexedDataFile& data = dataFile();
   data.open(path);
   if (context.error_code != 0 || !data.is_open()) return -1;
+  useTableCodePage();
 
   state.fieldCount = data.field_count();
   state.recordCount = static_cast<uint32_t>(data.record_count());

@@ -48,6 +48,7 @@ int16_t DataFile::read_structure() {
   StrLen start_view(start, sizeof start);
   if (file.read_at(0, start_view) != 0) return -1;
   std::memcpy(header, start, sizeof header);
+  language_driver_ = static_cast<uint8_t>(start[dbf_language_driver_at]);
   header_length_ = read_u16(start + dbf_header_length_at);
   const uint16_t stated_record_length = read_u16(start + dbf_record_length_at);
   if (header_length_ <= dbf_fixed_header_size) return report_error(context, err_not_data_file, file);

@@ -6,6 +6,8 @@
 //   4      4   record count: kept, not used; the count always comes from the file length
 //   8      2   header length H: header, descriptors and terminator; positions record 1
 //   10     2   record length R, deletion flag included: must equal 1 + the sum of the widths
+//   29     1   language driver (dBase IV and later; dBase III leaves 0): kept, names the code
+//              page of the text (table_code_page.h)
 //   32     32n field descriptors (see field.h), ended by a slot whose first byte is 13; a
 //              descriptor area that is an exact multiple of 32 bytes needs no terminator
 //   H      R x count  records: record k (from 1) at H + (k - 1) x R, byte 0 the deletion flag
@@ -36,6 +38,7 @@ namespace vx {
 inline constexpr uint16_t dbf_fixed_header_size = 32;
 inline constexpr int dbf_header_length_at = 8;   // u16 H
 inline constexpr int dbf_record_length_at = 10;  // u16 R
+inline constexpr int dbf_language_driver_at = 29;
 // The bytes kept as read (version, date, record count, header length): the parts of the fixed
 // header that a program may want to show.
 inline constexpr int dbf_kept_header_size = 10;
@@ -101,6 +104,8 @@ class DataFile : public OpenDataFile {
   uint16_t record_length() const { return record.length; }
   // The version byte, as read.
   uint8_t version() const { return static_cast<uint8_t>(header[0]); }
+  // The language-driver byte, as read.
+  uint8_t language_driver() const { return language_driver_; }
 
   // The first open data file of the context whose alias is the name (upper-cased), or none.
   static DataFile* find_data_file(DbContext* context, const Str& name);
@@ -134,6 +139,7 @@ class DataFile : public OpenDataFile {
   Field** fields_ = nullptr;
   int16_t field_count_ = 0;
   uint16_t header_length_ = 0;
+  uint8_t language_driver_ = 0;
 };
 
 }  // namespace vx

@@ -340,7 +340,9 @@ TEST_F(ShellTest, OpeningAFileEnablesItsMenusAndCancellingKeepsIt) {
   ASSERT_FALSE(platform_test::shownModals().empty());
   const platform_test::ModalInfo info = platform_test::shownModals().back();
   EXPECT_EQ(info.caption, "Db File Information");
-  EXPECT_EQ(info.text, "# Records in File:\t20000\n# Fields  in File:\t0007\n    Record Length:\t0088 bytes");
+  EXPECT_EQ(info.text,
+            "# Records in File:\t20000\n# Fields  in File:\t0007\n    Record Length:\t0088 bytes\n"
+            "        Code Page:\tCP1252 (the default)");
   closeDataFile();
   showNoFile();
   EXPECT_EQ(title(), noFileTitle);

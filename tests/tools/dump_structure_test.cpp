@@ -46,6 +46,7 @@ TEST_P(StructureTest, ListsEveryFieldAndTheTotals) {
   expected.push_back("# Records in File: " + std::to_string(c.records));
   expected.push_back("# Fields  in File: " + std::to_string(c.fields.size()));
   expected.push_back("    Record Length: " + std::to_string(c.record_length) + " bytes");
+  expected.push_back("        Code Page: CP1252 (the default)");
   EXPECT_EQ(lines_of(run.out), expected);
 }
 

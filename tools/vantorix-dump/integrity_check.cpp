@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/code_page.h"
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
 #include "engine/base/file_name.h"
 #include "engine/base/str.h"
 #include "engine/data/indexed_data_file.h"
+#include "engine/data/table_code_page.h"
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/check_report.h"
-#include "tools/vantorix-dump/code_page.h"
 #include "tools/vantorix-dump/index_check.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/table_check.h"
@@ -62,8 +63,8 @@ std::string resolve_with_default_extension(const std::string& name, const char* 
 
 class IntegrityCheck {
  public:
-  IntegrityCheck(const DumpOptions& options, const CodePage& code_page, CheckReport& report)
-      : options_(options), code_page_(code_page), report_(report), data_(&context_) {
+  IntegrityCheck(const DumpOptions& options, CheckReport& report)
+      : options_(options), report_(report), data_(&context_) {
     context_.lock_before_read = 0;
     context_.auto_open_index = options.open_group ? 1 : 0;
     set_message_presenter(&presenter_);
@@ -85,6 +86,8 @@ class IntegrityCheck {
   };
 
   void open_engine_indexes(std::vector<IndexToCheck>& checks);
+  // The code page of the table's text, as the dump finds it; Windows-1252 when that is unknown.
+  void open_code_page();
   void check_one_index(const IndexToCheck& check);
   // Clears an engine error after it has been reported, so the next step may use the engine.
   void settle_engine() {
@@ -93,18 +96,18 @@ class IntegrityCheck {
   }
   std::string shown(std::string_view stored) const {
     std::string utf8;
-    code_page_.append_utf8(stored, utf8);
+    code_page_->append_utf8(stored, utf8);
     return escape_control(utf8);
   }
 
   const DumpOptions& options_;
-  const CodePage& code_page_;
+  std::optional<CodePage> code_page_;
   CheckReport& report_;
   CollectingPresenter presenter_;
   DbContext context_;
   IndexedDataFile data_;
   bool data_open_ = false;
-  int64_t table_records_ = -1;  // unknown while the table's layout cannot be trusted
+  int64_t table_records_ = -1;                   // unknown while the table's layout cannot be trusted
   std::vector<std::unique_ptr<Index>> indexes_;  // closed before the data file goes
 };
 
@@ -157,6 +160,15 @@ void IntegrityCheck::check_one_index(const IndexToCheck& check) {
   report_.end_file();
 }
 
+void IntegrityCheck::open_code_page() {
+  std::optional<CodePage> found =
+      CodePage::open(find_table_code_page(data_, options_.code_page, "--codepage").name);
+  if (found)
+    code_page_.emplace(std::move(*found));
+  else
+    code_page_.emplace(std::move(*CodePage::open("CP1252")));
+}
+
 void IntegrityCheck::run() {
   const std::string table_path = resolve_with_default_extension(options_.data_file, ".dbf");
   report_.begin_file(table_path, "table");
@@ -166,6 +178,7 @@ void IntegrityCheck::run() {
     data_open_ = data_.open(table_path.c_str()) == 0 && context_.error_code == 0;
     settle_engine();
   }
+  open_code_page();
   if (facts.opened && facts.layout_sound) report_.add_fact("records", table_records_);
   std::vector<IndexToCheck> checks;
   open_engine_indexes(checks);
@@ -177,8 +190,7 @@ void IntegrityCheck::run() {
 }  // namespace
 
 int run_integrity_check(const DumpOptions& options, int output_fd) {
-  std::optional<CodePage> code_page = CodePage::open(options.code_page);
-  if (!code_page) {
+  if (!options.code_page.empty() && !CodePage::open(normal_code_page_name(options.code_page))) {
     std::fprintf(stderr, "vantorix-dump: the code page '%s' is not known to the system's converter\n%s",
                  options.code_page.c_str(), usage_line());
     return exit_bad_options;
@@ -187,7 +199,7 @@ int run_integrity_check(const DumpOptions& options, int output_fd) {
   CheckReport report(options.format == OutputFormat::json, out);
   bool sound = false;
   {
-    IntegrityCheck check(options, *code_page, report);
+    IntegrityCheck check(options, report);
     check.run();
   }
   sound = report.finish();

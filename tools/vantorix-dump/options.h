@@ -30,7 +30,7 @@ struct DumpOptions {
   bool show_deleted = false;
   bool show_key = false;
   std::optional<OutputFormat> format;  // none: table on a terminal, csv otherwise
-  std::string code_page = "1252";
+  std::string code_page;               // as given; empty: found for the table (table_code_page.h)
   bool open_group = true;
   bool check = false;  // verify the files instead of writing records
   bool help = false;

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/vantorix-dump/code_page.h"
+#include "engine/base/code_page.h"
 #include "tools/vantorix-dump/options.h"
 #include "tools/vantorix-dump/output_buffer.h"
 

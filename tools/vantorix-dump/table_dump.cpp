@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/code_page.h"
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
 #include "engine/base/str.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/data/record_filter.h"
+#include "engine/data/table_code_page.h"
 #include "engine/index/index.h"
-#include "tools/vantorix-dump/code_page.h"
 #include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/record_writer.h"
@@ -62,7 +63,16 @@ class Cursor {
   RecordFilter* filter_;
 };
 
-void write_structure(IndexedDataFile& data, const CodePage& code_page, OutputBuffer& out) {
+// Why typed text cannot be compared with the table's: it holds a character the code page lacks,
+// or it is not UTF-8.
+std::string cannot_write(const std::string& what, const std::string& typed, const CodePage& code_page,
+                         const std::string& lacking) {
+  std::string why = what + " '" + typed + "' cannot be written in code page " + code_page.name();
+  return lacking.empty() ? why + ": it is not UTF-8 text" : why + ", which has no '" + lacking + "'";
+}
+
+void write_structure(IndexedDataFile& data, const CodePage& code_page, const TableCodePage& found,
+                     OutputBuffer& out) {
   std::string& text = out.text();
   text.append("No.  FIELD NAME  TYPE  WIDTH  DEC\n");
   text.append("---  ----------  ----  -----  ---\n");
@@ -88,12 +98,12 @@ void write_structure(IndexedDataFile& data, const CodePage& code_page, OutputBuf
   std::snprintf(line, sizeof line, "    Record Length: %u bytes\n",
                 static_cast<unsigned>(data.record_length()));
   text.append(line);
+  text.append("        Code Page: ").append(found.description()).append("\n");
 }
 
 class TableDump {
  public:
-  TableDump(const DumpOptions& options, const CodePage& code_page, OutputBuffer& out)
-      : options_(options), code_page_(code_page), out_(out), data_(&context_) {
+  TableDump(const DumpOptions& options, OutputBuffer& out) : options_(options), out_(out), data_(&context_) {
     context_.lock_before_read = 0;  // record locks are bookkeeping only; reading needs none
     context_.auto_open_index = options.open_group ? 1 : 0;
   }
@@ -102,6 +112,7 @@ class TableDump {
 
  private:
   int open_files();
+  int open_code_page();
   int choose_fields();
   int prepare_condition();
   // Places the data file on the first record to write; res_eof when there is none.
@@ -110,7 +121,6 @@ class TableDump {
   bool engine_failed() const { return context_.error_code != 0; }
 
   const DumpOptions& options_;
-  const CodePage& code_page_;
   OutputBuffer& out_;
   DbContext context_;
   IndexedDataFile data_;
@@ -118,6 +128,8 @@ class TableDump {
   std::vector<Field*> fields_;
   std::unique_ptr<FieldCondition> condition_;
   std::string seek_key_;  // in the table's code page
+  TableCodePage found_code_page_;
+  std::optional<CodePage> code_page_;  // opened once the table is
 };
 
 int TableDump::open_files() {
@@ -131,15 +143,25 @@ int TableDump::open_files() {
   return exit_done;
 }
 
+int TableDump::open_code_page() {
+  found_code_page_ = find_table_code_page(data_, options_.code_page, "--codepage");
+  std::optional<CodePage> opened = CodePage::open(found_code_page_.name);
+  if (opened) code_page_.emplace(std::move(*opened));
+  if (!code_page_)
+    return bad_option("the code page " + found_code_page_.description() +
+                      " is not known to the system's converter");
+  return exit_done;
+}
+
 int TableDump::choose_fields() {
   if (options_.fields.empty()) {
     for (int16_t n = 1; n <= data_.field_count(); ++n) fields_.push_back(data_.field(n));
     return exit_done;
   }
   for (const std::string& typed : options_.fields) {
-    std::optional<std::string> name = code_page_.from_utf8(typed);
-    if (!name)
-      return bad_option("the field name '" + typed + "' cannot be written in code page " + code_page_.name());
+    std::string lacking;
+    std::optional<std::string> name = code_page_->from_utf8(typed, &lacking);
+    if (!name) return bad_option(cannot_write("the field name", typed, *code_page_, lacking));
     Field* field = data_.field_by_name(engine_text(*name));
     if (!field) return exit_engine_error;  // reported by the engine
     fields_.push_back(field);
@@ -152,11 +174,12 @@ int TableDump::prepare_condition() {
   std::string why;
   std::optional<WhereClause> clause = parse_where(*options_.where, why);
   if (!clause) return bad_option(why);
-  std::optional<std::string> name = code_page_.from_utf8(clause->field_name);
-  std::optional<std::string> value = code_page_.from_utf8(clause->value);
+  std::string lacking;
+  std::optional<std::string> name = code_page_->from_utf8(clause->field_name, &lacking);
+  std::optional<std::string> value;
+  if (name) value = code_page_->from_utf8(clause->value, &lacking);
   if (!name || !value)
-    return bad_option("the condition '" + *options_.where + "' cannot be written in code page " +
-                      code_page_.name());
+    return bad_option(cannot_write("the condition", *options_.where, *code_page_, lacking));
   Field* field = data_.field_by_name(engine_text(*name));
   if (!field) return exit_engine_error;  // reported by the engine
   condition_ = std::make_unique<FieldCondition>(
@@ -204,7 +227,7 @@ int TableDump::write_records(Cursor& cursor) {
 
   const OutputFormat format =
       options_.format.value_or(::isatty(STDOUT_FILENO) ? OutputFormat::table : OutputFormat::csv);
-  std::unique_ptr<RecordWriter> writer = make_record_writer(format, columns, code_page_, out_);
+  std::unique_ptr<RecordWriter> writer = make_record_writer(format, columns, *code_page_, out_);
   writer->write_header();
   if (!have_record) return exit_done;
 
@@ -241,8 +264,9 @@ int TableDump::write_records(Cursor& cursor) {
 
 int TableDump::run() {
   if (int status = open_files(); status != exit_done) return status;
+  if (int status = open_code_page(); status != exit_done) return status;
   if (options_.structure) {
-    write_structure(data_, code_page_, out_);
+    write_structure(data_, *code_page_, found_code_page_, out_);
     return exit_done;
   }
   if (int status = choose_fields(); status != exit_done) return status;
@@ -251,10 +275,9 @@ int TableDump::run() {
     return bad_option("--key needs an index that orders the records");
   if (options_.seek_key) {
     if (!data_.seek_index()) return bad_option("--seek needs an index");
-    std::optional<std::string> key = code_page_.from_utf8(*options_.seek_key);
-    if (!key)
-      return bad_option("the key '" + *options_.seek_key + "' cannot be written in code page " +
-                        code_page_.name());
+    std::string lacking;
+    std::optional<std::string> key = code_page_->from_utf8(*options_.seek_key, &lacking);
+    if (!key) return bad_option(cannot_write("the key", *options_.seek_key, *code_page_, lacking));
     seek_key_ = std::move(*key);
   }
 
@@ -272,15 +295,12 @@ int TableDump::run() {
 }  // namespace
 
 int run_table_dump(const DumpOptions& options, int output_fd) {
-  std::optional<CodePage> code_page = CodePage::open(options.code_page);
-  if (!code_page)
-    return bad_option("the code page '" + options.code_page + "' is not known to the system's converter");
   StandardErrorPresenter presenter;
   set_message_presenter(&presenter);
   OutputBuffer out(output_fd);
   int status;
   {
-    TableDump dump(options, *code_page, out);
+    TableDump dump(options, out);
     status = dump.run();
   }
   set_message_presenter(nullptr);

@@ -1,7 +1,7 @@
 // Text conversion between a table's code page and UTF-8, through the C library's iconv.
 //
 // A table stores 8-bit text in the code page of the program that wrote it (DOS 437 or 850,
-// Windows 1252, ...). Output is always UTF-8, and text typed on the command line (UTF-8) must be
+// Windows 1252, UTF-8, ...). What people read is UTF-8, and text they type (UTF-8) must be
 // turned into the table's code page before the engine compares it with stored bytes.
 //
 // For a single-byte code page every byte has a fixed UTF-8 form, so the conversion of stored
@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace vx::dump {
+namespace vx {
 
 class CodePage {
  public:
@@ -33,6 +33,11 @@ class CodePage {
 
   // Appends the UTF-8 form of stored bytes to out.
   void append_utf8(std::string_view stored, std::string& out) const;
+  std::string to_utf8(std::string_view stored) const {
+    std::string out;
+    append_utf8(stored, out);
+    return out;
+  }
 
   // For a single-byte code page, each byte's UTF-8 form, and whether that form is the byte
   // itself; writers that scan values as they convert them use these.
@@ -43,8 +48,9 @@ class CodePage {
   bool unchanged(unsigned char byte) const { return unchanged_[byte]; }
 
   // The table's bytes for UTF-8 text; none when the text is not valid UTF-8 or holds a
-  // character the code page lacks.
-  std::optional<std::string> from_utf8(std::string_view utf8) const;
+  // character the code page lacks. Then lacking, if given, receives that character (its UTF-8
+  // bytes), or stays empty when the text is not valid UTF-8 there.
+  std::optional<std::string> from_utf8(std::string_view utf8, std::string* lacking = nullptr) const;
 
  private:
   CodePage(std::string name, iconv_t to_utf8, iconv_t from_utf8);
@@ -71,4 +77,4 @@ inline size_t utf8_characters(std::string_view utf8) {
       utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-}  // namespace vx::dump
+}  // namespace vx

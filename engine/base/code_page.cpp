@@ -1,9 +1,9 @@
-#include "tools/vantorix-dump/code_page.h"
+#include "engine/base/code_page.h"
 
 #include <cerrno>
 #include <cstring>
 
-namespace vx::dump {
+namespace vx {
 
 namespace {
 
@@ -18,9 +18,11 @@ bool all_digits(const std::string& text) {
 }
 
 // Feeds in through converter from its initial state, appending what comes out to out. A
-// sequence the converter cannot take ends the run (false), unless a replacement is given: that
-// then stands for the sequence's first byte, and the rest is converted on.
-bool run_iconv(iconv_t converter, std::string_view in, std::string& out, const char* replacement) {
+// sequence the converter cannot take ends the run (false, with its offset in stopped_at),
+// unless a replacement is given: that then stands for the sequence's first byte, and the rest
+// is converted on.
+bool run_iconv(iconv_t converter, std::string_view in, std::string& out, const char* replacement,
+               size_t* stopped_at = nullptr) {
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
   char* in_ptr = const_cast<char*>(in.data());  // iconv's signature; it does not write
   size_t in_left = in.size();
@@ -31,7 +33,10 @@ bool run_iconv(iconv_t converter, std::string_view in, std::string& out, const c
     size_t r = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
     out.append(chunk, static_cast<size_t>(out_ptr - chunk));
     if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      if (replacement == nullptr) return false;
+      if (replacement == nullptr) {
+        if (stopped_at != nullptr) *stopped_at = static_cast<size_t>(in_ptr - in.data());
+        return false;
+      }
       out.append(replacement);
       ++in_ptr;
       --in_left;
@@ -42,7 +47,23 @@ bool run_iconv(iconv_t converter, std::string_view in, std::string& out, const c
   size_t out_left = sizeof chunk;
   bool shifted_back = iconv(converter, nullptr, nullptr, &out_ptr, &out_left) != static_cast<size_t>(-1);
   out.append(chunk, static_cast<size_t>(out_ptr - chunk));
+  if (!shifted_back && stopped_at != nullptr) *stopped_at = in.size();
   return shifted_back || replacement != nullptr;
+}
+
+// The length of the well-formed UTF-8 sequence at the start of text, or 0.
+size_t utf8_sequence_length(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const size_t length = lead < 0x80                   ? 1
+                        : lead >= 0xF0 && lead < 0xF5 ? 4
+                        : lead >= 0xE0                ? 3
+                        : lead >= 0xC2                ? 2
+                                                      : 0;
+  if (length == 0 || length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+  return length;
 }
 
 }  // namespace
@@ -131,10 +152,15 @@ void CodePage::append_with_iconv(std::string_view stored, std::string& out) cons
   run_iconv(to_utf8_, stored, out, replacement_character);
 }
 
-std::optional<std::string> CodePage::from_utf8(std::string_view utf8) const {
+std::optional<std::string> CodePage::from_utf8(std::string_view utf8, std::string* lacking) const {
   std::string result;
-  if (!run_iconv(from_utf8_, utf8, result, nullptr)) return std::nullopt;
-  return result;
+  size_t stopped_at = 0;
+  if (run_iconv(from_utf8_, utf8, result, nullptr, &stopped_at)) return result;
+  if (lacking != nullptr) {
+    const std::string_view rest = utf8.substr(std::min(stopped_at, utf8.size()));
+    lacking->assign(rest.substr(0, utf8_sequence_length(rest)));
+  }
+  return std::nullopt;
 }
 
-}  // namespace vx::dump
+}  // namespace vx

@@ -1,0 +1,146 @@
+#include "engine/data/table_code_page.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "engine/base/code_page.h"
+#include "engine/base/disk_file.h"
+#include "engine/base/error.h"
+#include "engine/base/file_name.h"
+#include "engine/base/str.h"
+
+namespace vx {
+
+namespace {
+
+constexpr const char* fallback_code_page = "CP1252";
+
+struct LanguageDriver {
+  uint8_t driver;
+  const char* code_page;
+};
+
+// The language drivers dBase and FoxPro document, with the code page each one's text is in.
+// Drivers whose code page the system's converter lacks (Kamenicky, Mazovia, most Macintosh
+// pages) are left out, so their tables fall back like an unmarked one.
+constexpr LanguageDriver language_drivers[] = {
+    {0x01, "CP437"},  {0x02, "CP850"},  {0x03, "CP1252"}, {0x04, "MACINTOSH"}, {0x08, "CP865"},
+    {0x09, "CP437"},  {0x0A, "CP850"},  {0x0B, "CP437"},  {0x0D, "CP437"},     {0x0E, "CP850"},
+    {0x0F, "CP437"},  {0x10, "CP850"},  {0x11, "CP437"},  {0x12, "CP850"},     {0x13, "CP932"},
+    {0x14, "CP850"},  {0x15, "CP437"},  {0x16, "CP850"},  {0x17, "CP865"},     {0x18, "CP437"},
+    {0x19, "CP437"},  {0x1A, "CP850"},  {0x1B, "CP437"},  {0x1C, "CP863"},     {0x1D, "CP850"},
+    {0x1F, "CP852"},  {0x22, "CP852"},  {0x23, "CP852"},  {0x24, "CP860"},     {0x25, "CP850"},
+    {0x26, "CP866"},  {0x37, "CP850"},  {0x40, "CP852"},  {0x4D, "CP936"},     {0x4E, "CP949"},
+    {0x4F, "CP950"},  {0x50, "CP874"},  {0x57, "CP1252"}, {0x58, "CP1252"},    {0x59, "CP1252"},
+    {0x64, "CP852"},  {0x65, "CP866"},  {0x66, "CP865"},  {0x67, "CP861"},     {0x6A, "CP737"},
+    {0x6B, "CP857"},  {0x6C, "CP863"},  {0x78, "CP950"},  {0x79, "CP949"},     {0x7A, "CP936"},
+    {0x7B, "CP932"},  {0x7C, "CP874"},  {0x7D, "CP1255"}, {0x7E, "CP1256"},    {0x86, "CP737"},
+    {0x87, "CP852"},  {0x88, "CP857"},  {0xC8, "CP1250"}, {0xC9, "CP1251"},    {0xCA, "CP1254"},
+    {0xCB, "CP1253"}, {0xCC, "CP1257"},
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = ascii_upper(c);
+  return result;
+}
+
+// The first line of the sidecar file next to the table, or none: no such file, an empty one,
+// or one that cannot be read (the engine has then shown why; the lookup goes on without it).
+std::optional<std::pair<std::string, std::string>> read_sidecar(DataFile& data) {
+  DiskFile sidecar(data.context);
+  if (sidecar.set_name(data.file) != 0 || sidecar.apply_extension("CPG", true) != 0) return std::nullopt;
+  const int16_t quiet = data.context->err_on_open;
+  data.context->err_on_open = 0;
+  const int16_t opened = sidecar.open();
+  data.context->err_on_open = quiet;
+  if (opened != 0) return std::nullopt;
+  Str255 text;
+  uint16_t count = 255;
+  const int16_t read = sidecar.read_up_to(0, text, count);
+  sidecar.close();
+  if (read != 0 || data.context->error_code != 0) {
+    swap_error_code(data.context, 0);
+    return std::nullopt;
+  }
+  std::string_view line = text.view();
+  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);  // a byte-order mark
+  line = line.substr(0, line.find_first_of("\r\n"));
+  const std::string found = resolve_file_path(sidecar.view());
+  return std::pair{std::string(trimmed(line)), found.substr(file_name_start(found))};
+}
+
+bool converter_knows(const std::string& name) { return CodePage::open(name).has_value(); }
+
+}  // namespace
+
+std::string TableCodePage::description() const {
+  switch (source) {
+    case CodePageSource::option:
+    case CodePageSource::environment:
+      return name + " (chosen by " + origin + ")";
+    case CodePageSource::sidecar:
+      return name + " (from " + origin + ")";
+    case CodePageSource::language_driver:
+      return name + " (the table's language driver " + origin + ")";
+    case CodePageSource::fallback:
+      break;
+  }
+  return name + " (the default)";
+}
+
+std::string normal_code_page_name(std::string_view given) {
+  std::string_view name = trimmed(given);
+  const std::string capitals = upper(name);
+  if (capitals.starts_with("ANSI ") || capitals.starts_with("OEM ")) {
+    const std::string_view number = trimmed(name.substr(name.find(' ')));
+    if (all_digits(number)) return "CP" + std::string(number);
+  }
+  if (capitals == "UTF8" || capitals == "UTF-8") return "UTF-8";
+  if (all_digits(name)) {
+    // The GIS spelling of the ISO 8859 parts: 88591 is ISO-8859-1, 885915 ISO-8859-15.
+    if (name.size() > 4 && name.starts_with("8859")) return "ISO-8859-" + std::string(name.substr(4));
+    return "CP" + std::string(name);
+  }
+  return std::string(name);
+}
+
+const char* language_driver_code_page(uint8_t driver) {
+  for (const LanguageDriver& entry : language_drivers)
+    if (entry.driver == driver) return entry.code_page;
+  return nullptr;
+}
+
+TableCodePage find_table_code_page(DataFile& data, std::string_view option, std::string_view option_name) {
+  if (!trimmed(option).empty())
+    return {normal_code_page_name(option), CodePageSource::option, std::string(option_name)};
+  if (const char* chosen = std::getenv(code_page_variable); chosen != nullptr && !trimmed(chosen).empty())
+    return {normal_code_page_name(chosen), CodePageSource::environment, code_page_variable};
+  if (auto sidecar = read_sidecar(data); sidecar && !sidecar->first.empty()) {
+    std::string name = normal_code_page_name(sidecar->first);
+    if (converter_knows(name)) return {std::move(name), CodePageSource::sidecar, std::move(sidecar->second)};
+  }
+  if (const char* name = language_driver_code_page(data.language_driver())) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", data.language_driver());
+    return {name, CodePageSource::language_driver, byte};
+  }
+  return {fallback_code_page, CodePageSource::fallback, {}};
+}
+
+}  // namespace vx

@@ -1,0 +1,144 @@
+// The viewer reads each table's text in the code page found for it, and File Info names it.
+#include "app/table_code_page.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/browser_state.h"
+#include "app/command_line.h"
+#include "app/open_dialog.h"
+#include "app/platform/test_hooks.h"
+#include "app/shell.h"
+#include "tests/support/browser_harness.h"
+#include "tests/support/dbf_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CodePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir);
+    browser_harness::startBrowser();
+  }
+  void TearDown() override {
+    browser_harness::stopBrowser();
+    chooseCodePage("");
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  std::string write(const std::string& name, const std::string& bytes) const {
+    const std::string path = (dir / name).string();
+    vx::test::write_bytes(path, bytes);
+    return path;
+  }
+  void open(const std::string& path) {
+    ASSERT_TRUE(browser_harness::openByDialog(path));
+    browser_harness::showOpenedFile(path.c_str());
+    platform_test::pumpEvents();
+  }
+  std::string fileInfoCodePage() {
+    SendMessage(state.mainWindow, WM_COMMAND, cmdFileInfo, 0);
+    const std::string text = platform_test::shownModals().back().text;
+    return text.substr(text.rfind('\n') + 1);
+  }
+  std::vector<std::string> lines() { return platform_test::shownTextLines(state.mainWindow); }
+
+  fs::path dir = fs::temp_directory_path() / ("vantorix-codepage-" + std::to_string(getpid()));
+};
+
+bool anyLineHas(const std::vector<std::string>& lines, const std::string& part) {
+  for (const std::string& line : lines)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(CodePageTest, BigTableWithASidecarIsReadInItsDosCodePage) {
+  const std::string big = (dir / "big.dbf").string();
+  fs::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf", big);
+  write("big.cpg", "850\r\n");
+  open(big);
+  EXPECT_EQ(tableCodePage().name, "CP850");
+  EXPECT_EQ(tableCodePage().source, vx::CodePageSource::sidecar);
+  EXPECT_EQ(fileInfoCodePage(), "        Code Page:\tCP850 (from big.cpg)");
+  // The grid draws the stored byte; the layer shows it through CP850 as u with diaeresis.
+  EXPECT_TRUE(anyLineHas(lines(), "Nguyen, M\x81ller 5865"));
+  EXPECT_EQ(tableConverter().to_utf8("M\x81ller"), "M\xC3\xBCller");
+}
+
+TEST_F(CodePageTest, EachTableFindsItsOwnAndTheUsersChoiceComesFirst) {
+  std::string marked = vx::test::dbf_image({{"NAME", 'C', 10, 0}}, {{{"M\x81ller"}}});
+  marked[29] = 0x02;
+  const std::string dos = write("DOS.DBF", marked);
+  const std::string utf8 =
+      write("WORDS.DBF", vx::test::dbf_image({{"NAME", 'C', 10, 0}}, {{{"M\xC3\xBCller"}}}));
+  write("words.cpg", "UTF-8");
+
+  open(dos);
+  EXPECT_EQ(fileInfoCodePage(), "        Code Page:\tCP850 (the table's language driver 0x02)");
+  open(utf8);
+  EXPECT_EQ(fileInfoCodePage(), "        Code Page:\tUTF-8 (from words.cpg)");
+  EXPECT_EQ(tableConverter().from_utf8("M\xC3\xBCller"), "M\xC3\xBCller");
+
+  chooseCodePage("1252");
+  open(dos);
+  EXPECT_EQ(fileInfoCodePage(), "        Code Page:\tCP1252 (chosen by --codepage)");
+}
+
+TEST_F(CodePageTest, AnUnknownChoiceIsToldAndTheDefaultServes) {
+  const std::string table = write("T.DBF", vx::test::dbf_image({{"NAME", 'C', 10, 0}}, {{{"x"}}}));
+  chooseCodePage("NO-SUCH-PAGE");
+  open(table);
+  const std::vector<platform_test::ModalInfo> modals = platform_test::shownModals();
+  bool told = false;
+  for (const auto& modal : modals)
+    told |= modal.caption == "Code Page" &&
+            modal.text ==
+                "The code page NO-SUCH-PAGE (chosen by --codepage) is not known here; the text is shown in "
+                "CP1252.";
+  EXPECT_TRUE(told);
+  EXPECT_EQ(fileInfoCodePage(), "        Code Page:\tCP1252 (the default)");
+}
+
+TEST_F(CodePageTest, TheOptionIsTakenOutOfTheCommandLine) {
+  const std::string table = write("T.DBF", vx::test::dbf_image({{"NAME", 'C', 10, 0}}, {{{"x"}}}));
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> left;
+    bool ok;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {{"vantorix", "--codepage", "850", "big.dbf"},
+       {"vantorix", "big.dbf"},
+       true,
+       "CP850 (chosen by --codepage)"},
+      {{"vantorix", "big.dbf", "--codepage=UTF-8"},
+       {"vantorix", "big.dbf"},
+       true,
+       "UTF-8 (chosen by --codepage)"},
+      {{"vantorix", "big.dbf"}, {"vantorix", "big.dbf"}, true, "CP1252 (the default)"},
+      {{"vantorix", "big.dbf", "--codepage"}, {}, false, ""},
+  };
+  for (const Case& c : cases) {
+    chooseCodePage("");
+    std::vector<std::string> copies = c.args;
+    std::vector<char*> argv;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(c.args.size());
+    ASSERT_EQ(takeCodePageOption(argc, argv.data()), c.ok) << c.args.back();
+    if (!c.ok) continue;
+    EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + argc), c.left);
+    EXPECT_EQ(argv[static_cast<size_t>(argc)], nullptr);
+    open(table);
+    EXPECT_EQ(fileInfoCodePage(), std::string("        Code Page:\t") + c.shown);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The code page of the stored text: found for each table when --codepage is not given, named
+// by --structure, and used both ways (stored text out, typed keys and conditions in).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/dbf_writer.h"
+#include "tests/tools/dump_runner.h"
+#include "tests/tools/fixture_files.h"
+
+namespace vx::dump_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory of the test's own, removed with what it holds.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& name) : root_(scratch_path(name)) { fs::create_directories(root_); }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  std::string write(const std::string& name, const std::string& bytes) const {
+    const std::string path = (root_ / name).string();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr) << path;
+    if (file != nullptr) {
+      std::fwrite(bytes.data(), 1, bytes.size(), file);
+      std::fclose(file);
+    }
+    return path;
+  }
+  std::string copy_fixture(const std::string& name) const {
+    return write(name, read_whole_file(fixture(name)));
+  }
+
+ private:
+  fs::path root_;
+};
+
+// A table of one NAME field holding the given bytes, with the language-driver byte set.
+std::string one_name_table(const std::string& stored, uint8_t language_driver) {
+  std::string image = test::dbf_image({{"NAME", 'C', 12, 0}}, {{{stored}}, {{"Bjorn"}}});
+  image[29] = static_cast<char>(language_driver);
+  return image;
+}
+
+std::string code_page_line(const DumpRun& run) {
+  for (const std::string& line : lines_of(run.out))
+    if (line.starts_with("        Code Page: ")) return line.substr(19);
+  return "(no code page line)";
+}
+
+TEST(CodePage, StructureNamesItAndWhereItCameFrom) {
+  Scratch dir("structure");
+  const std::string with_sidecar = dir.copy_fixture("big.dbf");
+  dir.write("big.cpg", "850\n");
+  const std::string marked = dir.write("MARKED.DBF", one_name_table("x", 0x65));
+  struct Case {
+    std::vector<std::string> args;
+    const char* environment;  // VANTORIX_CODEPAGE, null for none
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {{"-s", "big.dbf"}, nullptr, "CP1252 (the default)"},
+      {{"-s", "--codepage", "437", with_sidecar}, "866", "CP437 (chosen by --codepage)"},
+      {{"-s", with_sidecar}, "866", "CP866 (chosen by VANTORIX_CODEPAGE)"},
+      {{"-s", with_sidecar}, nullptr, "CP850 (from big.cpg)"},
+      {{"-s", marked}, nullptr, "CP866 (the table's language driver 0x65)"},
+  };
+  for (const Case& c : cases) {
+    if (c.environment != nullptr) setenv("VANTORIX_CODEPAGE", c.environment, 1);
+    DumpRun run = run_dump(c.args);
+    unsetenv("VANTORIX_CODEPAGE");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(code_page_line(run), c.line) << c.args.back();
+  }
+}
+
+TEST(CodePage, SidecarAndLanguageDriverDecodeTheText) {
+  Scratch dir("decode");
+  const std::string big = dir.copy_fixture("big.dbf");
+  dir.write("BIG.CPG", "850");
+  DumpRun run = run_dump({"--format", "tsv", "-w", "ID = 2", "-f", "NAME", big});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{"NAME", "Nguyen, M\xC3\xBCller 5865"}));
+
+  const std::string dos = dir.write("DOS.DBF", one_name_table("M\x81ller", 0x02));
+  run = run_dump({"--format", "tsv", dos});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{"NAME", "M\xC3\xBCller", "Bjorn"}));
+}
+
+TEST(CodePage, TypedTextIsComparedInTheTablesCodePage) {
+  Scratch dir("typed");
+  const std::string big = dir.copy_fixture("big.dbf");
+  dir.write("big.cpg", "850");
+  DumpRun seek = run_dump({"-i", "bname", "-k", "Nguyen, M\xC3\xBCller 5865", "--exact", "-n", "1",
+                           "--format", "tsv", "-f", "ID", "--no-group", big});
+  ASSERT_EQ(seek.exit_code, 0) << seek.err;
+  EXPECT_EQ(lines_of(seek.out), (std::vector<std::string>{"ID", "2"}));
+
+  DumpRun lacking = run_dump({"-w", "NAME = 5 \xE2\x82\xAC", big});  // 850 has no euro sign
+  EXPECT_EQ(lacking.exit_code, 2);
+  EXPECT_NE(lacking.err.find("cannot be written in code page CP850, which has no '\xE2\x82\xAC'"),
+            std::string::npos)
+      << lacking.err;
+}
+
+TEST(CodePage, Utf8TablesAlignByCharacters) {
+  Scratch dir("utf8");
+  const std::string table = dir.write("WORDS.DBF", one_name_table("M\xC3\xBCller", 0));
+  dir.write("WORDS.CPG", "UTF-8");
+  DumpRun run = run_dump({"--format", "table", table});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{"NAME", "------------", "M\xC3\xBCller", "Bjorn"}));
+  DumpRun where = run_dump({"--format", "tsv", "-w", "NAME = m\xC3\xBC", table});
+  ASSERT_EQ(where.exit_code, 0) << where.err;
+  EXPECT_EQ(lines_of(where.out), (std::vector<std::string>{"NAME", "M\xC3\xBCller"}));
+}
+
+}  // namespace
+}  // namespace vx::dump_test
