@@ -114,18 +114,17 @@ int16_t DiskFile::close() {
   return result == 0 ? int16_t{0} : report_error(context, err_closing_file, *this);
 }
 
-int32_t DiskFile::length() {
+int64_t DiskFile::length() {
   if (context->error_code != 0) return -1;
   struct stat status;
-  // A file too long for 32-bit offsets cannot be read correctly.
-  if (::fstat(handle, &status) != 0 || status.st_size > INT32_MAX) {
+  if (::fstat(handle, &status) != 0) {
     report_error(context, err_file_length, *this);
     return -1;
   }
-  return static_cast<int32_t>(status.st_size);
+  return static_cast<int64_t>(status.st_size);
 }
 
-int16_t DiskFile::read_at(int32_t offset, Str& target) {
+int16_t DiskFile::read_at(int64_t offset, Str& target) {
   if (context->error_code != 0) return -1;
   if (offset < 0) return 0;
   const uint16_t count = target.len();
@@ -136,7 +135,7 @@ int16_t DiskFile::read_at(int32_t offset, Str& target) {
   return 0;
 }
 
-int16_t DiskFile::read_up_to(int32_t offset, Str& target, uint16_t& count) {
+int16_t DiskFile::read_up_to(int64_t offset, Str& target, uint16_t& count) {
   if (context->error_code != 0) return -1;
   if (offset < 0) return 0;
   if (target.set_len(count) != 0) {
@@ -162,7 +161,7 @@ int16_t DiskFile::report_read_failure() {
   return report_error(context, err_reading_file, "File Name:", *this);
 }
 
-int16_t DiskFile::write_at(int32_t offset, const Str& source) {
+int16_t DiskFile::write_at(int64_t offset, const Str& source) {
   if (context->error_code != 0) return -1;
   const uint16_t count = source.len();
   if (offset < 0 || !write_fully(handle, source.ptr(), count, offset))
@@ -170,7 +169,7 @@ int16_t DiskFile::write_at(int32_t offset, const Str& source) {
   return 0;
 }
 
-bool DiskFile::read_mapped(int32_t offset, char* target, uint16_t count) {
+bool DiskFile::read_mapped(int64_t offset, char* target, uint16_t count) {
   if (count == 0 || count > largest_mapped_read) return false;
   if (!mapping_tried_) {
     mapping_tried_ = true;
@@ -182,7 +181,7 @@ bool DiskFile::read_mapped(int32_t offset, char* target, uint16_t count) {
   return copy == FileMapping::Copy::done;
 }
 
-void DiskFile::prefetch(int32_t offset, uint16_t count) const {
+void DiskFile::prefetch(int64_t offset, uint16_t count) const {
   if (count != 0 && count <= largest_mapped_read && mapping_.covers(offset, count))
     mapping_.prefetch(offset, count);
 }
@@ -192,8 +191,8 @@ void DiskFile::forget_mapping() {
   mapping_tried_ = false;
 }
 
-int16_t DiskFile::lock(int32_t, int32_t) { return context->error_code != 0 ? int16_t{-1} : int16_t{0}; }
+int16_t DiskFile::lock(int64_t, int64_t) { return context->error_code != 0 ? int16_t{-1} : int16_t{0}; }
 
-int16_t DiskFile::unlock(int32_t, int32_t) { return context->error_code != 0 ? int16_t{-1} : int16_t{0}; }
+int16_t DiskFile::unlock(int64_t, int64_t) { return context->error_code != 0 ? int16_t{-1} : int16_t{0}; }
 
 }  // namespace vx

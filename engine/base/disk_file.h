@@ -51,26 +51,26 @@ class DiskFile : public StrAlloc {
   // 0 when already closed; handle is -1 afterwards whatever the outcome.
   int16_t close();
   // The file length, or -1 after reporting -30.
-  int32_t length();
+  int64_t length();
 
   // Reads exactly target.len() bytes at offset into target; a negative offset
   // reads nothing and gives 0; a short read gives -70.
-  int16_t read_at(int32_t offset, Str& target);
+  int16_t read_at(int64_t offset, Str& target);
   // Reads up to count bytes into target, whose length becomes count first
   // (lowered to what it can hold); a short read lowers count and the length
   // to what arrived. Only a failed read is an error (-70).
-  int16_t read_up_to(int32_t offset, Str& target, uint16_t& count);
+  int16_t read_up_to(int64_t offset, Str& target, uint16_t& count);
   // A hint that [offset, offset + count) will soon be read: where small reads come from the
   // map, its lines start loading now. Does nothing otherwise, and never fails.
-  void prefetch(int32_t offset, uint16_t count) const;
+  void prefetch(int64_t offset, uint16_t count) const;
   // Reports -70 with "File Name:" and the name; for a block found unusable.
   int16_t report_read_failure();
   // Writes all of source at offset; a failure or short write gives -120.
-  int16_t write_at(int32_t offset, const Str& source);
+  int16_t write_at(int64_t offset, const Str& source);
 
   // No operating-system lock is taken: 0, or -1 while an error is pending.
-  int16_t lock(int32_t offset, int32_t length);
-  int16_t unlock(int32_t offset, int32_t length);
+  int16_t lock(int64_t offset, int64_t length);
+  int16_t unlock(int64_t offset, int64_t length);
 
   int handle = -1;
 
@@ -79,7 +79,7 @@ class DiskFile : public StrAlloc {
   // False when the bytes must be read with read_at or read_up_to instead (the
   // target may then hold some of them; nothing is reported). For readers that
   // want a whole piece or nothing (a record), without the Str bookkeeping.
-  bool read_mapped(int32_t offset, char* target, uint16_t count);
+  bool read_mapped(int64_t offset, char* target, uint16_t count);
 
  private:
   void forget_mapping();

@@ -14,7 +14,7 @@ bool FileMapping::map(int handle) {
   drop();
   struct stat status;
   if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  if (status.st_size <= 0 || status.st_size > INT32_MAX) return false;
+  if (status.st_size <= 0 || static_cast<uint64_t>(status.st_size) > SIZE_MAX) return false;
   // Without the guard a file cut short would end the program on a copy.
   if (!install_bus_error_handler()) return false;
   const std::size_t length = static_cast<std::size_t>(status.st_size);
@@ -59,7 +59,7 @@ void copy_and_prove(void* state) {
 
 }  // namespace
 
-FileMapping::Copy FileMapping::copy_out(int32_t offset, char* target, std::size_t count) const {
+FileMapping::Copy FileMapping::copy_out(int64_t offset, char* target, std::size_t count) const {
   const std::size_t end = static_cast<std::size_t>(offset) + count;
   const std::size_t proof_end = end + proof_reach < length_ ? end + proof_reach : length_;
   CopyWork work{base_ + offset, target, count, base_ + proof_end, false};

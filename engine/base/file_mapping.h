@@ -31,13 +31,13 @@ class FileMapping {
   FileMapping& operator=(const FileMapping&) = delete;
 
   // Maps the whole of the file open on handle (read-only); false, with no
-  // map, when it is empty, too long for 32-bit offsets, or cannot be mapped.
+  // map, when it is empty, larger than the address space, or cannot be mapped.
   bool map(int handle);
   void drop();
 
   bool mapped() const { return base_ != nullptr; }
   // True when the map holds all of [offset, offset + count).
-  bool covers(int32_t offset, std::size_t count) const {
+  bool covers(int64_t offset, std::size_t count) const {
     return offset >= 0 && static_cast<std::size_t>(offset) <= length_ &&
            count <= length_ - static_cast<std::size_t>(offset);
   }
@@ -47,10 +47,10 @@ class FileMapping {
     cut_short,        // a page is gone: the file was cut short under the map
   };
   // Copies a covered, non-empty range to target.
-  Copy copy_out(int32_t offset, char* target, std::size_t count) const;
+  Copy copy_out(int64_t offset, char* target, std::size_t count) const;
   // Asks the processor to start loading a covered range, so that a copy of it soon after
   // waits less. Only a hint: it reads nothing, so a page that is gone raises no signal.
-  void prefetch(int32_t offset, std::size_t count) const {
+  void prefetch(int64_t offset, std::size_t count) const {
     // Each cache line that the range touches, once.
     const std::size_t last = static_cast<std::size_t>(offset) + count - 1;
     for (std::size_t line = static_cast<std::size_t>(offset) & ~std::size_t{63}; line <= last; line += 64) {

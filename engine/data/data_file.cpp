@@ -103,6 +103,11 @@ int16_t DataFile::read_structure() {
   record.length = record_length;
   record.fill(' ');
   if (!window_.prepare(record_length)) return report_error(context, err_out_of_memory);
+  // Record numbers are 32-bit: a table holding more records could not be read to its end.
+  const int64_t length = file.length();
+  if (length < 0) return -1;
+  if (length > header_length_ && (length - header_length_) / record_length > INT32_MAX)
+    return report_error(context, err_file_length, file, "The file holds more than 2147483647 records.");
   return 0;
 }
 
@@ -178,16 +183,17 @@ Field* DataFile::field_by_name(const Str& name) {
 int32_t DataFile::record_count() {
   if (context->error_code != 0) return -1;
   if (record.length == 0) return 0;
-  const int32_t length = file.length();
+  const int64_t length = file.length();
   if (length < 0) return -1;
   // A file cut shorter than its header (by another program) holds no record.
   if (length < header_length_) return 0;
-  return (length - header_length_) / record.length;
+  // Record numbers are 32-bit: a longer file's records past the largest are out of reach.
+  return static_cast<int32_t>(std::min<int64_t>((length - header_length_) / record.length, INT32_MAX));
 }
 
 int16_t DataFile::read_record(int32_t n) {
   if (context->error_code != 0) return -1;
-  const int32_t offset = record_offset(n);
+  const int64_t offset = record_offset(n);
   if (offset < 0 || record.length == 0) {
     if (record.text != nullptr) record.text[0] = '\0';
     return record_not_there();
@@ -225,13 +231,12 @@ int16_t DataFile::read_record(int32_t n) {
 }
 
 void DataFile::prefetch_record(int32_t n) const {
-  const int32_t offset = record_offset(n);
+  const int64_t offset = record_offset(n);
   if (offset >= 0) file.prefetch(offset, record.length);
 }
 
-int32_t DataFile::record_offset(int32_t n) const {
-  const int64_t offset = (static_cast<int64_t>(n) - 1) * record.length + header_length_;
-  return n < 1 || offset > INT32_MAX ? -1 : static_cast<int32_t>(offset);
+int64_t DataFile::record_offset(int32_t n) const {
+  return n < 1 ? -1 : (static_cast<int64_t>(n) - 1) * record.length + header_length_;
 }
 
 int16_t DataFile::record_not_there() {

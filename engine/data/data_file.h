@@ -131,9 +131,8 @@ class DataFile : public OpenDataFile {
   void release_fields();
   // A record that is not (wholly) in the file: res_no_entry, or -70 reported.
   int16_t record_not_there();
-  // The file offset of record n; -1 for numbers below 1 (only a damaged index gives them) and
-  // for offsets beyond 32 bits: no file holds those records.
-  int32_t record_offset(int32_t n) const;
+  // The file offset of record n; -1 for numbers below 1 (only a damaged index gives them).
+  int64_t record_offset(int32_t n) const;
 
   RecordWindow window_;
   Field** fields_ = nullptr;

@@ -20,7 +20,7 @@ void RecordWindow::release() {
   count_ = 0;
 }
 
-int16_t RecordWindow::fill(DiskFile& file, int32_t n, int32_t offset, uint16_t& arrived) {
+int16_t RecordWindow::fill(DiskFile& file, int32_t n, int64_t offset, uint16_t& arrived) {
   count_ = 0;
   StrLen view(block_, static_cast<uint16_t>(records_per_window_ * record_length_));
   arrived = view.length;

@@ -36,7 +36,7 @@ class RecordWindow {
   // Reads up to a window of records from record n on, at that record's file offset. Returns 0
   // (count_ is then the number of whole records that arrived, possibly none; the bytes of a
   // partial first record are at record(n)) or the read's error code.
-  int16_t fill(DiskFile& file, int32_t n, int32_t offset, uint16_t& arrived);
+  int16_t fill(DiskFile& file, int32_t n, int64_t offset, uint16_t& arrived);
   void forget() { count_ = 0; }
 
  private:

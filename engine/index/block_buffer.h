@@ -19,7 +19,7 @@ namespace vx {
 inline constexpr int32_t block_number_unit = 512;
 
 // The number of the block at a file offset.
-inline int32_t block_number_of(int32_t offset) { return offset / block_number_unit; }
+inline int32_t block_number_of(int64_t offset) { return static_cast<int32_t>(offset / block_number_unit); }
 
 struct BlockBuffer : ListLink {
   int32_t block_number = -1;  // block_number_of(the block's file offset)

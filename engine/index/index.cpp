@@ -100,6 +100,8 @@ int16_t Index::open_checked() {
   }
   file_length_ = file_.length();
   if (file_length_ < 0) return -1;
+  // Past 4 GiB, blocks lie where no 32-bit offset of the format can point.
+  if (file_length_ > ntx_max_file_length) return report_error(context_, err_not_index_file, file_);
 
   if (count < ntx_header_bytes + ntx_expression_bytes) return file_.report_read_failure();
   // The text ends at its first NUL; what follows is padding.

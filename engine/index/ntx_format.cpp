@@ -6,8 +6,8 @@ NtxHeader decode_ntx_header(const uint8_t* bytes) {
   NtxHeader header;
   header.signature = read_u16_le(bytes);
   header.version = static_cast<int16_t>(read_u16_le(bytes + 2));
-  header.root = static_cast<int32_t>(read_u32_le(bytes + 4));
-  header.next_free = static_cast<int32_t>(read_u32_le(bytes + 8));
+  header.root = read_u32_le(bytes + 4);
+  header.next_free = read_u32_le(bytes + 8);
   header.item_size = read_u16_le(bytes + 12);
   header.key_size = read_u16_le(bytes + 14);
   header.key_decimals = read_u16_le(bytes + 16);
@@ -32,13 +32,13 @@ bool item_inside_block(const uint8_t* image, int32_t item, uint16_t item_size) {
   return offset >= 2 && offset + item_size <= ntx_block_size;
 }
 
-bool child_inside_file(int32_t child, int32_t file_length) {
+bool child_inside_file(int64_t child, int64_t file_length) {
   return child >= ntx_block_size && child % ntx_block_size == 0 && child <= file_length - ntx_block_size;
 }
 
 }  // namespace
 
-bool check_ntx_block(const uint8_t* image, const NtxHeader& header, int32_t file_length) {
+bool check_ntx_block(const uint8_t* image, const NtxHeader& header, int64_t file_length) {
   const int32_t count = read_u16_le(image);
   if (count > header.max_items || count + 1 > most_slots_in_block) return false;
   // Item count is read too in a leaf: a walk that stands past the last key still names it.

@@ -8,6 +8,7 @@
 //   2  u16  version        change counter, bumped by every program that changes the file
 //   4  u32  root           file offset of the root block
 //   8  u32  next free      offset of the next block to allocate (only writers use it)
+// Block offsets are 32-bit unsigned: an index file is at most 4 GiB (`ntx_max_file_length`).
 //  12  u16  item size      key size + 8
 //  14  u16  key size       1 to 338
 //  16  u16  key decimals   decimals used when a number becomes a key
@@ -53,13 +54,15 @@ inline constexpr int32_t ntx_item_overhead = 8;       // child and record number
 // No valid tree is deeper than this: even with the smallest fill a B-tree of 2^31 bytes of
 // blocks has fewer than 24 levels. A longer descent can only come from a damaged file.
 inline constexpr int32_t ntx_max_depth = 32;
+// The longest file whose blocks 32-bit offsets can all reach.
+inline constexpr int64_t ntx_max_file_length = int64_t{1} << 32;
 
 // The decoded fixed fields of the header.
 struct NtxHeader {
   uint16_t signature = 0;
   int16_t version = 0;
-  int32_t root = 0;
-  int32_t next_free = 0;
+  int64_t root = 0;  // -1 while unknown
+  int64_t next_free = 0;
   uint16_t item_size = 0;
   uint16_t key_size = 0;
   uint16_t key_decimals = 0;
@@ -79,7 +82,7 @@ bool check_ntx_header(const NtxHeader& header);
 // the last key of a leaf still names item count) lie inside the block, and so does each whole
 // item; in a branch, every child is a multiple of 1024, not the header block,
 // and lies wholly inside the file.
-bool check_ntx_block(const uint8_t* image, const NtxHeader& header, int32_t file_length);
+bool check_ntx_block(const uint8_t* image, const NtxHeader& header, int64_t file_length);
 
 // Read access to a block image that has passed `check_ntx_block`.
 class NtxBlock {
@@ -88,7 +91,7 @@ class NtxBlock {
 
   int16_t count() const { return static_cast<int16_t>(read_u16_le(image_)); }
   bool is_leaf() const { return child(0) == 0; }
-  int32_t child(int32_t item) const { return static_cast<int32_t>(read_u32_le(slot(item))); }
+  int64_t child(int32_t item) const { return read_u32_le(slot(item)); }
   int32_t record(int32_t item) const { return static_cast<int32_t>(read_u32_le(slot(item) + 4)); }
   const uint8_t* key(int32_t item) const { return slot(item) + ntx_item_overhead; }
 

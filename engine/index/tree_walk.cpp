@@ -91,12 +91,12 @@ void TreeWalk::release_blocks() {
   while (BlockBuffer* buffer = cache_.take_any()) give_back(buffer);
 }
 
-int16_t TreeWalk::root_offset(int32_t& offset) {
+int16_t TreeWalk::root_offset(int64_t& offset) {
   if (header_.root <= 0) {
     uint8_t bytes[4] = {};
     StrLen target(reinterpret_cast<char*>(bytes), sizeof bytes);
     if (file_.read_at(header_position_ + 4, target) != 0) return -1;
-    header_.root = static_cast<int32_t>(read_u32_le(bytes));
+    header_.root = read_u32_le(bytes);
   }
   offset = header_.root;
   const bool inside =
@@ -105,7 +105,7 @@ int16_t TreeWalk::root_offset(int32_t& offset) {
 }
 
 int16_t TreeWalk::descend(Left left) {
-  int32_t offset = 0;
+  int64_t offset = 0;
   if (path_.empty()) {
     if (root_offset(offset) != 0) return -1;
   } else {

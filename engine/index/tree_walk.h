@@ -110,7 +110,7 @@ class TreeWalk {
   int16_t header_position_ = 0;
   NtxHeader header_;
   DiskFile file_;
-  int32_t file_length_ = 0;  // children must lie inside the file
+  int64_t file_length_ = 0;  // children must lie inside the file
   MemPool* block_pool_ = nullptr;
   BlockCache cache_{block_cache_capacity};
 
@@ -125,7 +125,7 @@ class TreeWalk {
   // Appends the block below the current item (the root when the path is empty): 0, 1 when
   // the last block is a leaf, -1 on failure.
   int16_t descend(Left left);
-  int16_t root_offset(int32_t& offset);
+  int16_t root_offset(int64_t& offset);
   BlockBuffer* take_buffer();
   void give_back(BlockBuffer* buffer);
   // Keeps a released buffer in the cache (the one that makes room goes back to the pool), or

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -375,15 +376,32 @@ TEST_F(DiskFileTest, CloseAlwaysLeavesTheFileClosed) {
   EXPECT_EQ(recorder.last_text(), "Error # -10\nClosing File\nBROKEN.DBF\n");
 }
 
-TEST_F(DiskFileTest, RefusesALengthBeyondThirtyTwoBits) {
+TEST_F(DiskFileTest, ReadsBeyondThirtyTwoBits) {
+  // Sparse: only the marks take space. One lies past 2 GiB, one past 4 GiB.
   const std::string path = write_file("huge.dbf", "x");
-  std::filesystem::resize_file(path, 3'000'000'000ull);  // sparse: takes no space
+  const int64_t past_2g = 2'200'000'000, past_4g = 4'400'000'000;
+  std::filesystem::resize_file(path, 4'500'000'000ull);
+  {
+    std::FILE* out = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(fseeko(out, past_2g, SEEK_SET), 0);
+    std::fputs("two", out);
+    ASSERT_EQ(fseeko(out, past_4g, SEEK_SET), 0);
+    std::fputs("four", out);
+    std::fclose(out);
+  }
   DiskFile file(&context);
   file.set_name(path.c_str());
   ASSERT_EQ(file.open(), 0);
-  EXPECT_EQ(file.length(), -1);
-  EXPECT_EQ(context.error_code, err_file_length);
-  swap_error_code(&context, 0);
+  EXPECT_EQ(file.length(), 4'500'000'000);
+  Str255 target;
+  target.set_len(3);
+  ASSERT_EQ(file.read_at(past_2g, target), 0);
+  EXPECT_EQ(std::string(target.view()), "two");
+  uint16_t count = 4;
+  ASSERT_EQ(file.read_up_to(past_4g, target, count), 0);
+  EXPECT_EQ(std::string(target.view()), "four");
+  EXPECT_EQ(context.error_code, 0);
   file.close();
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -61,7 +60,6 @@ class IndexChecker {
   CheckReport& report_;
   CheckFile file_;
   NtxHeader header_;
-  int32_t checked_length_ = 0;  // the file's length as the block checks take it
   std::vector<Frame> path_;
   std::optional<BitSet> reached_;
   BitSet present_;
@@ -99,6 +97,10 @@ bool IndexChecker::check_header() {
   }
   const char* expression = reinterpret_cast<const char*>(bytes + ntx_header_bytes);
   if (strnlen(expression, ntx_expression_bytes) == 0) fault("index_header", "the key expression is empty");
+  if (file_.length() > ntx_max_file_length) {
+    fault("index_header", "the file is longer than the 4 GiB that the format's block offsets reach");
+    return false;
+  }
   if (file_.length() % ntx_block_size != 0)
     fault("file_length",
           "the file length " + std::to_string(file_.length()) + " is not a whole number of blocks");
@@ -127,7 +129,7 @@ void IndexChecker::enter(int64_t offset, int32_t depth) {
     fault("block", "the block cannot be read", offset);
     return;
   }
-  if (!check_ntx_block(frame.image.data(), header_, checked_length_)) {
+  if (!check_ntx_block(frame.image.data(), header_, file_.length())) {
     fault("block", "the block's count, slot offsets or children are out of range", offset);
     return;
   }
@@ -238,7 +240,6 @@ void IndexChecker::run() {
   }
   if (!check_header()) return;
   blocks_ = file_.length() / ntx_block_size;
-  checked_length_ = static_cast<int32_t>(std::min<int64_t>(file_.length(), INT32_MAX));
   reached_.emplace(blocks_);
   walk();
   if (input_.table_records >= 0) list_missing_records();

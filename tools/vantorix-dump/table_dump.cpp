@@ -71,8 +71,11 @@ std::string cannot_write(const std::string& what, const std::string& typed, cons
   return lacking.empty() ? why + ": it is not UTF-8 text" : why + ", which has no '" + lacking + "'";
 }
 
-void write_structure(IndexedDataFile& data, const CodePage& code_page, const TableCodePage& found,
-                     OutputBuffer& out) {
+// exit_done, or exit_engine_error (reported, nothing written) when the record count fails.
+int write_structure(IndexedDataFile& data, const CodePage& code_page, const TableCodePage& found,
+                    OutputBuffer& out) {
+  const int32_t records = data.record_count();
+  if (records < 0) return exit_engine_error;
   std::string& text = out.text();
   text.append("No.  FIELD NAME  TYPE  WIDTH  DEC\n");
   text.append("---  ----------  ----  -----  ---\n");
@@ -91,7 +94,7 @@ void write_structure(IndexedDataFile& data, const CodePage& code_page, const Tab
                   field.decimal_count);
     text.append(line);
   }
-  std::snprintf(line, sizeof line, "\n# Records in File: %ld\n", static_cast<long>(data.record_count()));
+  std::snprintf(line, sizeof line, "\n# Records in File: %ld\n", static_cast<long>(records));
   text.append(line);
   std::snprintf(line, sizeof line, "# Fields  in File: %d\n", count);
   text.append(line);
@@ -99,6 +102,7 @@ void write_structure(IndexedDataFile& data, const CodePage& code_page, const Tab
                 static_cast<unsigned>(data.record_length()));
   text.append(line);
   text.append("        Code Page: ").append(found.description()).append("\n");
+  return exit_done;
 }
 
 class TableDump {
@@ -266,8 +270,7 @@ int TableDump::run() {
   if (int status = open_files(); status != exit_done) return status;
   if (int status = open_code_page(); status != exit_done) return status;
   if (options_.structure) {
-    write_structure(data_, *code_page_, found_code_page_, out_);
-    return exit_done;
+    return write_structure(data_, *code_page_, found_code_page_, out_);
   }
   if (int status = choose_fields(); status != exit_done) return status;
   if (int status = prepare_condition(); status != exit_done) return status;
