@@ -188,6 +188,17 @@ TEST_F(StructWindowTest, HeadingsAndTheirDashes) {
     if (run.y == structView.yTopRow) markerX = std::min(markerX, run.x);
   }
   EXPECT_EQ(markerX, structView.columnX[0] - state.columnUnit - 4);
+
+  // White text on the class's violet: every pixel is one of them or a blend of the two.
+  const platform_test::Bitmap image = platform_test::grabClient(structWindow());
+  EXPECT_EQ(image.at(0, 0), RGB(128, 0, 255));
+  bool white = false, other = false;
+  for (const COLORREF pixel : image.pixels) {
+    white = white || pixel == RGB(255, 255, 255);
+    other = other || GetBValue(pixel) != 255 || GetRValue(pixel) < 128;
+  }
+  EXPECT_TRUE(white);
+  EXPECT_FALSE(other);
 }
 
 // test.dbf has 11 fields; the window shows 4 of them at a time.
