@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,9 +96,14 @@ int runToEnd(const std::vector<std::string>& arguments, const fs::path& output) 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string tail(const fs::path& file) {
+std::string fileText(const fs::path& file) {
   std::ifstream in(file);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The end of a log, to say why something failed.
+std::string tail(const fs::path& file) {
+  const std::string text = fileText(file);
   return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
 }
 
@@ -155,14 +159,17 @@ class PrivateCupsd {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!answers(port_)) return "cupsd does not answer on its port:\n" + tail(folder_ / "log/error_log");
-    // The queue turns the PDF it is sent into PostScript with cairo, which keeps the text as text
-    // for cups-pdf to write back.
-    if (runToEnd({lpadmin, "-h", server(), "-p", queue, "-E", "-v", "cups-pdf:/", "-P", cupsPdfDriver, "-o",
-                  "pdftops-renderer-default=pdftocairo"},
-                 folder_ / "lpadmin.out") != 0) {
+    if (!addQueue(queue))
       return "lpadmin could not add the cups-pdf queue:\n" + tail(folder_ / "lpadmin.out");
-    }
     return std::string();
+  }
+
+  // A cups-pdf queue. It turns the PDF it is sent into PostScript with cairo, which keeps the
+  // text as text for cups-pdf to write back.
+  bool addQueue(const std::string& name) const {
+    return runToEnd({lpadmin, "-h", server(), "-p", name, "-E", "-v", "cups-pdf:/", "-P", cupsPdfDriver, "-o",
+                     "pdftops-renderer-default=pdftocairo"},
+                    folder_ / "lpadmin.out") == 0;
   }
 
   std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -192,11 +199,11 @@ fs::path cupsPdfFolder() {
   return out;
 }
 
-std::set<fs::path> pdfFilesIn(const fs::path& folder) {
-  std::set<fs::path> files;
+std::vector<fs::path> pdfFilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (entry.path().extension() == ".pdf") files.insert(entry.path());
+    if (entry.path().extension() == ".pdf") files.push_back(entry.path());
   }
   return files;
 }
@@ -215,16 +222,25 @@ TEST(PrintService, PrintScreenGoesThroughTheSetupListToACupsPdfQueue) {
 
   const fs::path outFolder = cupsPdfFolder();
   const bool folderWasThere = fs::exists(outFolder);
-  const std::set<fs::path> before = pdfFilesIn(outFolder);
+  const fs::file_time_type printed = fs::file_time_type::clock::now() - std::chrono::seconds(1);
 
   browser_harness::startBrowser();
   ASSERT_TRUE(browser_harness::openByDialog(std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf"));
   const std::string queueLine = queue + " on CUPS:\t" + queue + "=CUPS,CUPS:";
   std::vector<std::string> lines;
+  std::vector<std::string> refreshed;
   platform_test::answerNextModal([&](const platform_test::ModalInfo& info) {
     lines = platform_test::listItems(info.window, idPrinterList);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i] == queueLine)
+    // A queue added while the dialog is open shows in its list within a few seconds.
+    if (service.addQueue(queue + "2")) {
+      for (int wait = 0; wait < 100 && refreshed.size() <= lines.size(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        platform_test::pumpEvents();
+        refreshed = platform_test::listItems(info.window, idPrinterList);
+      }
+    }
+    for (size_t i = 0; i < refreshed.size(); ++i) {
+      if (refreshed[i] == queueLine)
         platform_test::selectListItem(info.window, idPrinterList, static_cast<int>(i));
     }
     platform_test::clickButton(info.window, IDOK);
@@ -235,20 +251,24 @@ TEST(PrintService, PrintScreenGoesThroughTheSetupListToACupsPdfQueue) {
   const int16_t linesShown = state.linesShown;
   browser_harness::stopBrowser();
   freePrinterSetup();
-  const std::vector<std::string> expectedLines = {"PDF File on FILE:\tPDF File=PDF,FILE:", queueLine};
+  const std::string pdfLine = "PDF File on FILE:\tPDF File=PDF,FILE:";
+  const std::vector<std::string> expectedLines = {pdfLine, queueLine};
   ASSERT_EQ(lines, expectedLines);
+  const std::vector<std::string> expectedRefreshed = {pdfLine, queueLine,
+                                                      queue + "2 on CUPS:\t" + queue + "2=CUPS,CUPS:"};
+  ASSERT_EQ(refreshed, expectedRefreshed);
 
-  // cups-pdf writes the file once the job has run through the service's filters.
-  fs::path written;
-  for (int wait = 0; wait < 600 && written.empty(); ++wait) {
-    for (const fs::path& file : pdfFilesIn(outFolder)) {
-      if (before.count(file) == 0) written = file;
-    }
+  // cups-pdf has written the file once the service reports the job completed. Its name comes
+  // from the job's title and number, which another run may have used before.
+  for (int wait = 0; wait < 600 && fileText(service.errorLog()).find("Job completed.") == std::string::npos;
+       ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  fs::path written;
+  for (const fs::path& file : pdfFilesIn(outFolder)) {
+    if (fs::last_write_time(file) >= printed) written = file;
   }
   ASSERT_FALSE(written.empty()) << "no PDF from cups-pdf in " << outFolder << "\n"
                                 << tail(service.errorLog());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // until the writer is done with it
   const std::vector<vx::test::Page> pages = vx::test::pdfPages(written.string());
   std::error_code ignored;
   fs::remove(written, ignored);
