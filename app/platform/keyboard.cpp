@@ -1,21 +1,11 @@
 // The keyboard: Qt's keys as virtual keys, the modifier state GetKeyState reports, and the
-// event hub's filter that turns a key press in a window into WM_KEYDOWN in the queue, with the
-// accelerators' keys ahead of the menu bar's mnemonics.
+// event hub's filter that turns a key press in a window into WM_KEYDOWN or WM_SYSKEYDOWN in the
+// queue, with the accelerators' keys ahead of the menu bar's mnemonics, and the Alt key's
+// release into WM_SYSKEYUP when it was pressed alone.
 #include <QApplication>
 #include <QKeyEvent>
 
 #include "app/platform/layer_internal.h"
-
-namespace {
-
-HWND topLevelOf(HWND window) {
-  while (window != nullptr && (window->style & WS_CHILD) != 0 && window->parent != nullptr) {
-    window = window->parent;
-  }
-  return window;
-}
-
-}  // namespace
 
 int16_t GetKeyState(int virtualKey) {
   const uint32_t bits = layer().keyState;
@@ -70,6 +60,8 @@ int keyFromQt(int qtKey) {
       return VK_BACK;
     case Qt::Key_Space:
       return VK_SPACE;
+    case Qt::Key_Alt:
+      return VK_MENU;
     default:
       return 0;
   }
@@ -77,7 +69,12 @@ int keyFromQt(int qtKey) {
 
 bool EventHub::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
+  Layer& state = layer();
+  // A window that moves while Alt is down is being dragged by the desktop (Alt + drag): the
+  // release of Alt that ends the drag does not take the menu bar.
+  if (type == QEvent::Move) state.altAlone = false;
+  if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+    return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || QApplication::activePopupWidget() != nullptr ||
       QApplication::activeModalWidget() != nullptr) {
@@ -97,8 +94,20 @@ bool EventHub::eventFilter(QObject* watched, QEvent* event) {
     event->accept();
     return true;
   }
-  const UINT message = (modifiers & keyBitAlt) != 0 ? WM_SYSKEYDOWN : WM_KEYDOWN;
-  layer().queue.push_back(
-      QueuedMessage{MSG{target, message, static_cast<WPARAM>(virtualKey), 1}, true, modifiers});
+  const auto queueInput = [&](UINT message) {
+    state.queue.push_back(
+        QueuedMessage{MSG{target, message, static_cast<WPARAM>(virtualKey), 1}, true, modifiers});
+  };
+  if (type == QEvent::KeyRelease) {
+    // Only the Alt key's release is an input message here: it may take the menu bar.
+    if (virtualKey != static_cast<int>(VK_MENU) || key->isAutoRepeat()) return false;
+    queueInput(state.altAlone ? WM_SYSKEYUP : WM_KEYUP);
+    state.altAlone = false;
+    return true;
+  }
+  if (!key->isAutoRepeat()) state.altAlone = virtualKey == static_cast<int>(VK_MENU);
+  // F10 is a system key, as every key pressed with Alt is.
+  const bool systemKey = (modifiers & keyBitAlt) != 0 || virtualKey == static_cast<int>(VK_F10);
+  queueInput(systemKey ? WM_SYSKEYDOWN : WM_KEYDOWN);
   return true;
 }

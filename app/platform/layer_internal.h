@@ -34,6 +34,7 @@ class QScrollBar;
 class QEventLoop;
 class QPrinter;
 class QPainter;
+class QWheelEvent;
 
 struct BrushObject {
   COLORREF color = 0;
@@ -153,6 +154,7 @@ struct WindowObject {
   HMENU systemMenu = nullptr;
   QMenuBar* menuBar = nullptr;
   ScrollBarState bars[2];
+  QPoint wheelRest;  // the part of a wheel turn too small for a line yet
   std::map<std::string, HANDLE> properties;
 
   QImage image;
@@ -198,6 +200,7 @@ class ClientWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 };
 
 class FrameWidget : public QWidget {
@@ -282,6 +285,7 @@ struct Layer {
   bool inGetMessage = false;
   int procedureDepth = 0;
   uint32_t keyState = 0;
+  bool altAlone = false;  // Alt is down and no other key went down since
   EventHub* hub = nullptr;
   QFont font;
   std::vector<std::unique_ptr<InstanceObject>> instances;
@@ -292,6 +296,8 @@ struct Layer {
 
 Layer& layer();
 bool isLive(HWND window);
+// The window itself, or the top-level window that a child window lies in.
+HWND topLevelOf(HWND window);
 // Calls the window's procedure (dialogs: their dialog procedure, then the dialog manager).
 LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void schedulePaint(HWND window);
@@ -301,9 +307,16 @@ void repaintScreen(HWND window, const QRect& rect);
 void layoutFrame(HWND window);
 void clientResized(HWND window);
 void rebuildMenuBar(HWND window);
+// The menu bar taken from the keyboard: its first enabled popup opens, highlighted.
+void openMenuBarFromKeyboard(HWND window);
 void rebuildPopup(HMENU menu);
 HMENU menuFromTemplate(const MenuTemplate& menuTemplate, bool bar);
 void attachScrollBar(HWND window, int bar);
+// A turn of the mouse wheel over a window with scroll bars, as clicks on their arrows: a
+// notch down is the number of lines the desktop's wheel setting gives (three unless set
+// otherwise) of SB_LINEDOWN to the vertical bar; with Shift, or a sideways wheel, one
+// SB_LINERIGHT a notch to the horizontal bar. A bar that is not shown takes nothing.
+void scrollByWheel(HWND window, QWheelEvent* event);
 // Ties a widget to its window, for windowOfWidget.
 void markWidget(QWidget* widget, HWND window);
 // The window that a widget belongs to (the nearest one up its parents).

@@ -185,6 +185,16 @@ void rebuildMenuBar(HWND window) {
   if (isMenu(window->menu)) fillActions(window->menuBar, window->menu);
 }
 
+void openMenuBarFromKeyboard(HWND window) {
+  if (!isLive(window) || window->menuBar == nullptr || QApplication::activePopupWidget() != nullptr) return;
+  for (QAction* action : window->menuBar->actions()) {
+    if (action->isSeparator() || !action->isEnabled() || action->menu() == nullptr) continue;
+    window->frame->activateWindow();
+    window->menuBar->setActiveAction(action);
+    return;
+  }
+}
+
 HMENU menuFromTemplate(const MenuTemplate& menuTemplate, bool bar) {
   HMENU menu = bar ? CreateMenu() : CreatePopupMenu();
   for (size_t i = 0; i < menuTemplate.count; ++i) {

@@ -137,6 +137,18 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return copyCut(window->text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam));
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(window->text.size());
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F10) SendMessage(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    case WM_SYSKEYUP:
+      if (wParam == VK_MENU) SendMessage(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_KEYMENU) {
+        // A child window's keys take its top-level window's menu bar.
+        openMenuBarFromKeyboard(topLevelOf(window));
+      }
+      return 0;
     default:
       return 0;
   }

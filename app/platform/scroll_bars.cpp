@@ -1,8 +1,12 @@
 // Scroll bars beside a window's client area. The program alone sets the position: whatever
 // the user does to a bar arrives as a scroll code, and the thumb goes back to the program's
 // position afterwards.
+#include <QApplication>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/platform/layer_internal.h"
 
@@ -83,6 +87,33 @@ void attachScrollBar(HWND window, int bar) {
   QObject::connect(widget, &QAbstractSlider::valueChanged, [window, bar](int) {
     if (isLive(window)) showProgramPosition(window, bar);
   });
+}
+
+void scrollByWheel(HWND window, QWheelEvent* event) {
+  event->accept();
+  constexpr int notch = QWheelEvent::DefaultDeltasPerStep;
+  QPoint delta = event->angleDelta();
+  // Shift turns the wheel sideways.
+  if ((event->modifiers() & Qt::ShiftModifier) != 0 && delta.x() == 0) delta = QPoint(delta.y(), 0);
+  window->wheelRest += delta;
+  const struct {
+    int bar;
+    int notches;
+    int linesPerNotch;
+  } turns[] = {
+      {SB_VERT, window->wheelRest.y() / notch, QApplication::wheelScrollLines()},
+      {SB_HORZ, window->wheelRest.x() / notch, 1},
+  };
+  window->wheelRest = QPoint(window->wheelRest.x() % notch, window->wheelRest.y() % notch);
+  for (const auto& turn : turns) {
+    const ScrollBarState& bar = window->bars[turn.bar];
+    if (turn.notches == 0 || bar.widget == nullptr || bar.widget->isHidden()) continue;
+    // A turn away from the user (positive) moves up or to the left.
+    const WPARAM code = turn.notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+    const int lines = std::abs(turn.notches) * std::max(1, turn.linesPerNotch);
+    for (int line = 0; line < lines && isLive(window); ++line) sendScroll(window, turn.bar, code, 0);
+    if (isLive(window)) SendMessage(window, messageOf(turn.bar), SB_ENDSCROLL, 0);
+  }
 }
 
 int SetScrollPos(HWND window, int bar, int position, BOOL) {

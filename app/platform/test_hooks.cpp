@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -248,11 +249,25 @@ void pressKey(HWND window, WPARAM virtualKey, Keys modifiers) {
     text = QChar(static_cast<char16_t>(modifiers.shift ? virtualKey : virtualKey + 32));
   }
   QObject* receiver = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : target;
-  if (qt_sendShortcutOverrideEvent(receiver, 0, key, qtModifiers, text, false, 1)) return;
-  QKeyEvent press(QEvent::KeyPress, key, qtModifiers, text);
-  QApplication::sendEvent(receiver, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, qtModifiers, text);
-  QApplication::sendEvent(receiver, &release);
+  const auto sendAlt = [receiver](QEvent::Type type) {
+    // Going down, the Alt key is among the modifiers; coming up, no longer.
+    QKeyEvent alt(type, Qt::Key_Alt, type == QEvent::KeyPress ? Qt::AltModifier : Qt::NoModifier);
+    QApplication::sendEvent(receiver, &alt);
+  };
+  if (virtualKey == VK_MENU) {
+    if (qt_sendShortcutOverrideEvent(receiver, 0, Qt::Key_Alt, Qt::AltModifier, QString(), false, 1)) return;
+    sendAlt(QEvent::KeyPress);
+    sendAlt(QEvent::KeyRelease);
+    return;
+  }
+  if (modifiers.alt) sendAlt(QEvent::KeyPress);
+  if (!qt_sendShortcutOverrideEvent(receiver, 0, key, qtModifiers, text, false, 1)) {
+    QKeyEvent press(QEvent::KeyPress, key, qtModifiers, text);
+    QApplication::sendEvent(receiver, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, qtModifiers, text);
+    QApplication::sendEvent(receiver, &release);
+  }
+  if (modifiers.alt) sendAlt(QEvent::KeyRelease);
 }
 
 void closeByUser(HWND window) {
@@ -350,6 +365,19 @@ void dragScrollThumb(HWND window, int bar, int position) {
   slider->setSliderDown(true);
   slider->setSliderPosition(position);
   if (isLive(window)) slider->setSliderDown(false);
+}
+
+void turnWheel(HWND window, int notches, Keys modifiers) {
+  if (!isLive(window) || window->client == nullptr) return;
+  Qt::KeyboardModifiers qtModifiers;
+  if (modifiers.control) qtModifiers |= Qt::ControlModifier;
+  if (modifiers.alt) qtModifiers |= Qt::AltModifier;
+  if (modifiers.shift) qtModifiers |= Qt::ShiftModifier;
+  const QPointF inside(window->client->width() / 2.0, window->client->height() / 2.0);
+  QWheelEvent wheel(inside, window->client->mapToGlobal(inside), QPoint(),
+                    QPoint(0, -notches * QWheelEvent::DefaultDeltasPerStep), Qt::NoButton, qtModifiers,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(window->client, &wheel);
 }
 
 bool scrollBarShown(HWND window, int bar) {

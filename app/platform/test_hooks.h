@@ -36,6 +36,8 @@ struct Keys {
   bool alt = false;
   bool shift = false;
 };
+// With Alt the Alt key itself goes down first and comes up last, as on a keyboard; VK_MENU is
+// Alt pressed and released alone.
 void pressKey(HWND window, WPARAM virtualKey, Keys modifiers = {});
 // The close box, a resize of the client area, minimizing and restoring, as the desktop does.
 void closeByUser(HWND window);
@@ -61,6 +63,9 @@ std::vector<ShownMenuItem> shownMenu(HMENU menu);
 // ---- Scroll bars as the user works them.
 void clickScrollBar(HWND window, int bar, WPARAM code);    // SB_LINEUP .. SB_BOTTOM
 void dragScrollThumb(HWND window, int bar, int position);  // drags, then releases
+// Turns the mouse wheel over the window's client area by whole notches, positive towards the
+// user (down the records), negative away.
+void turnWheel(HWND window, int notches, Keys modifiers = {});
 bool scrollBarShown(HWND window, int bar);
 int shownScrollPos(HWND window, int bar);  // where the user sees the thumb
 

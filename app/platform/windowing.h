@@ -136,8 +136,8 @@ constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_INITDIALOG = 0x0110;  // wParam: the control that gets the focus; lParam: the init value
 constexpr UINT WM_COMMAND =
     0x0111;  // wParam: id; HIWORD(lParam): notification (0 for menus, 1 for accelerators)
-constexpr UINT WM_SYSCOMMAND = 0x0112;
-constexpr UINT WM_HSCROLL = 0x0114;  // wParam: SB_* code; lParam: the whole position (thumb codes)
+constexpr UINT WM_SYSCOMMAND = 0x0112;  // wParam: SC_*
+constexpr UINT WM_HSCROLL = 0x0114;     // wParam: SB_* code; lParam: the whole position (thumb codes)
 constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_INITMENU = 0x0116;
 constexpr UINT WM_INITMENUPOPUP = 0x0117;
@@ -149,6 +149,9 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_USER = 0x0400;
+
+// WM_SYSCOMMAND commands
+constexpr WPARAM SC_KEYMENU = 0xF100;  // the menu bar taken from the keyboard
 
 // WM_SIZE types
 constexpr WPARAM SIZE_RESTORED = 0;
@@ -308,12 +311,16 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Posts WM_QUIT: GetMessage answers 0 once no other posted message is left.
 void PostQuitMessage(int exitCode);
 // Waits for the next posted or input message (keys for the program's windows arrive here as
-// WM_KEYDOWN / WM_SYSKEYDOWN); answers 0 with WM_QUIT in message once the quit message is due.
+// WM_KEYDOWN, or WM_SYSKEYDOWN with Alt and for F10; the Alt key's release as WM_SYSKEYUP when
+// no other key went down meanwhile, else WM_KEYUP); answers 0 with WM_QUIT in message once the
+// quit message is due.
 BOOL GetMessage(MSG* message, HWND window, UINT first, UINT last);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessage(const MSG* message);
 // The default processing: WM_CLOSE destroys the window, WM_PAINT validates, WM_ERASEBKGND
-// erases with the class brush, WM_SETTEXT / WM_GETTEXT keep the window text; others answer 0.
+// erases with the class brush, WM_SETTEXT / WM_GETTEXT keep the window text; F10 (a system key,
+// WM_SYSKEYDOWN) and Alt pressed and released alone (WM_SYSKEYUP VK_MENU) send WM_SYSCOMMAND
+// SC_KEYMENU, which opens the first popup of the top-level window's menu bar; others answer 0.
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The keyboard state as of the input message GetMessage returned last: bit 0x8000 is "down".
 int16_t GetKeyState(int virtualKey);

@@ -46,6 +46,13 @@ Layer& layer() {
 
 bool isLive(HWND window) { return window != nullptr && layer().windows.count(window) != 0; }
 
+HWND topLevelOf(HWND window) {
+  while (window != nullptr && (window->style & WS_CHILD) != 0 && window->parent != nullptr) {
+    window = window->parent;
+  }
+  return window;
+}
+
 HWND windowOfWidget(QWidget* widget) {
   for (; widget != nullptr; widget = widget->parentWidget()) {
     const QVariant value = widget->property(windowProperty);
@@ -73,6 +80,10 @@ void ClientWidget::paintEvent(QPaintEvent* event) {
     return;
   }
   painter.drawImage(event->rect().topLeft(), window->image, event->rect());
+}
+
+void ClientWidget::wheelEvent(QWheelEvent* event) {
+  if (isLive(window)) scrollByWheel(window, event);
 }
 
 FrameWidget::FrameWidget(HWND owner, QWidget* parent, Qt::WindowFlags flags)

@@ -434,6 +434,35 @@ int32_t checkRandomScrolls(int steps, unsigned seed, const std::vector<Scroll>& 
   return highestBottom;
 }
 
+// A notch of the wheel is three records, as the scroll bar's arrow three times; with Shift it
+// is a column. The screen is what a full repaint shows.
+TEST_F(GridTest, TheWheelScrollsRecordsAndWithShiftColumns) {
+  open(testTable);
+  const auto repaintShowsTheSame = [] {
+    const platform_test::Bitmap wheeled = platform_test::grabClient(state.mainWindow);
+    browser_harness::repaintAll();
+    return differences(platform_test::grabClient(state.mainWindow), wheeled);
+  };
+  platform_test::turnWheel(state.mainWindow, 1);
+  EXPECT_EQ(state.topRecord, 4);
+  EXPECT_TRUE(contains(topRow(), firstName(4))) << topRow();
+  EXPECT_EQ(repaintShowsTheSame(), "");
+  platform_test::turnWheel(state.mainWindow, 2);
+  EXPECT_EQ(state.topRecord, 10);
+  platform_test::turnWheel(state.mainWindow, -1);
+  EXPECT_EQ(state.topRecord, 7);
+  EXPECT_EQ(platform_test::shownScrollPos(state.mainWindow, SB_VERT), 7);
+  platform_test::turnWheel(state.mainWindow, -5);  // stops at the top
+  EXPECT_EQ(state.topRecord, 1);
+
+  platform_test::turnWheel(state.mainWindow, 1, {.shift = true});
+  EXPECT_EQ(state.firstColumn, 2);
+  EXPECT_EQ(state.topRecord, 1);
+  EXPECT_EQ(repaintShowsTheSame(), "");
+  platform_test::turnWheel(state.mainWindow, -1, {.shift = true});
+  EXPECT_EQ(state.firstColumn, 1);
+}
+
 TEST_F(GridTest, IncrementalPaintingEqualsAFullRepaint) {
   open(testTable);
   checkRandomScrolls(150, 20261222);

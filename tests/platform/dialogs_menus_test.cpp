@@ -473,6 +473,32 @@ TEST_F(MenuTest, AcceleratorsComeFirstAndSkipGrayedItems) {
   EXPECT_EQ(keysDown[0].wParam, VK_DOWN);
 }
 
+// The default window procedure opens the menu bar on F10 and on Alt pressed and released
+// alone; Alt with another key is that key's, and the accelerators stay first.
+TEST_F(MenuTest, F10AndALoneAltOpenTheMenuBar) {
+  HACCEL keys = LoadAccelerators(instance, "keys");
+  const struct {
+    WPARAM key;
+    platform_test::Keys modifiers;
+    bool opens;
+  } cases[] = {
+      {VK_F10, {}, true},          {VK_MENU, {}, true}, {'F', {.alt = true}, false},  // the accelerator
+      {'X', {.alt = true}, false},                                                    // Alt went down with X
+      {VK_F9, {}, false},
+  };
+  for (const auto& entry : cases) {
+    platform_test::closeMenus(window);
+    received().clear();
+    platform_test::pressKey(window, entry.key, entry.modifiers);
+    platform_test::runQueuedMessages(window, keys);
+    platform_test::pumpEvents();
+    const auto selects = receivedOf(WM_MENUSELECT);
+    const bool fileOpened = !selects.empty() && selects.front().wParam == reinterpret_cast<WPARAM>(file());
+    EXPECT_EQ(fileOpened, entry.opens) << entry.key;
+  }
+  platform_test::closeMenus(window);
+}
+
 }  // namespace
 
 namespace {
