@@ -38,12 +38,13 @@ TEST_P(SoundFixtureTest, ChecksSoundAndExitsZero) {
   EXPECT_EQ(run.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, SoundFixtureTest,
-                         ::testing::Values(SoundFixture{{"test.dbf", "-i", "tname", "-i", "tage", "-i",
-                                                         "tsalary", "-i", "thired", "-i", "tstate"}},
-                                           SoundFixture{{"big.dbf", "-i", "bname", "-i", "bamount", "-i",
-                                                         "bdue", "-i", "bcity"}},
-                                           SoundFixture{{"empty.dbf", "-i", "ecode"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, SoundFixtureTest,
+    ::testing::Values(SoundFixture{{"test.dbf", "-i", "tname", "-i", "tage", "-i", "tsalary", "-i", "thired",
+                                    "-i", "tstate"}},
+                      SoundFixture{{"big.dbf", "-i", "bname", "-i", "bamount", "-i", "bdue", "-i", "bcity"}},
+                      SoundFixture{{"empty.dbf", "-i", "ecode"}},
+                      SoundFixture{{"tprice.dbf", "-i", "tprstr", "-i", "tpr0", "-i", "tpr3"}}));
 
 TEST(CheckGroupTest, ChecksTheIndexesTheGroupFileNames) {
   DumpRun run = run_dump({"--check", "test.dbf"});
