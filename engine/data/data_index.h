@@ -70,10 +70,6 @@ class DataIndex : public ListLink {
   // the key on success, a negative code on failure.
   virtual int16_t record_key(Str& target) = 0;
 
-  // The index expression on the current record as plain text, and as a number; 0 or negative.
-  virtual int16_t record_text(Str& target) = 0;
-  virtual int16_t record_number_value(double& value) = 0;
-
   // Turns a seek text typed by the user into key form (into target, at most 338 characters).
   virtual void text_to_key(Str& target, const Str& text) = 0;
 

@@ -26,8 +26,10 @@ class PastEndReporting {
   int16_t saved_;
 };
 
-// The longest key an index holds, and so the longest seek text in key form.
+// The longest key an index holds. A seek text compares over the key size and is greater when
+// it is longer, so one character more than that keeps what any longer text compares as.
 constexpr uint16_t max_key_length = 338;
+constexpr uint16_t max_seek_length = max_key_length + 1;
 
 }  // namespace
 
@@ -202,14 +204,17 @@ int16_t IndexedDataFile::skip_in_index_order(DataIndex& index, int32_t n) {
     if (locked != 0) return locked;
   } else {
     // The data file moved by record number since the index last moved: find the current
-    // record's entry again.
-    settle_record();
-    const int16_t flushed = flush_indexes();
-    if (flushed != 0) return flushed;
-    go(record_number_);
-    StrAlloc key(context);
-    index.record_key(key);
-    const int16_t found = index.seek_entry(key, record_number_);
+    // record's entry again. A data file that has read no record yet stands on no entry.
+    int16_t found = 1;
+    if (record_number_ >= 1) {
+      settle_record();
+      const int16_t flushed = flush_indexes();
+      if (flushed != 0) return flushed;
+      go(record_number_);
+      StrAlloc key(context);
+      index.record_key(key);
+      found = index.seek_entry(key, record_number_);
+    }
     if (found < 0) return -1;
     if (found > 0)
       return context->err_on_tag_entry != 0 ? report_error(context, err_tag_entry, file) : res_no_entry;
@@ -237,9 +242,9 @@ int16_t IndexedDataFile::seek(const Str& text) {
   DataIndex* index = seek_index();
   if (index == nullptr) return res_no_tag;
   settle_record();
-  char key_chars[max_key_length + 1];
-  StrMax key(key_chars, 0, max_key_length);
-  index->text_to_key(key, text);
+  char key_chars[max_seek_length + 1];
+  StrMax key(key_chars, 0, max_seek_length);
+  index->text_to_key(key, text.substr(0, max_seek_length));
   const int16_t found = index->seek_key(key);
   if (found < 0) return -1;
   if (index->past_last() != 0) return go_eof();

@@ -10,13 +10,6 @@
 
 namespace vx {
 
-namespace {
-
-// How close a record's numeric key must come to the number sought to match it.
-constexpr double numeric_key_tolerance = 1e-13;
-
-}  // namespace
-
 int16_t RecordFilter::ask() const {
   return predicate != nullptr ? predicate(predicate_arg) : res_keep_record;
 }
@@ -91,15 +84,10 @@ int16_t RecordFilter::seek(const Str& text) {
 int16_t RecordFilter::key_matches(const Str& text) {
   DataIndex* index = data_file->seek_index();
   if (index == nullptr) return res_no_tag;
-  // A numeric key is sought in key form (zero-filled text); it matches by value.
-  if (index->key_type() == 'c') {
-    double value = 0;
-    if (index->record_number_value(value) < 0) return -1;
-    const double sought = text_to_double(text.ptr(), text.len());
-    return std::fabs(value - sought) <= numeric_key_tolerance ? int16_t{0} : res_after;
-  }
+  // The text is sought in key form (a number as its zero-filled key text, mirrored when it is
+  // negative), so the record's key in that form must start with it, as the seek compared it.
   StrAlloc key(engine_context());
-  if (index->record_text(key) < 0) return -1;
+  if (index->record_key(key) < 0) return -1;
   const uint16_t sought_length = text.len();
   // A record key shorter than the text sought never matches.
   if (key.len() < sought_length) return res_after;

@@ -29,11 +29,9 @@ class Tag : public DataIndex, public TreeWalk {
 
   // "C", "c" or "d"; 0 before the first successful open.
   char key_type() override { return static_cast<char>(key_type_); }
-  // The key expression on the data file's current record: in key form (its type letter), as
-  // text, as a number; negative on failure.
+  // The key expression on the data file's current record in key form: its type letter, or
+  // negative on failure.
   int16_t record_key(Str& target) override { return expression_.key_value(target); }
-  int16_t record_text(Str& target) override;
-  int16_t record_number_value(double& value) override;
   // The keys of this engine need no conversion: the text is copied unchanged, so a date is
   // sought as CCYYMMDD and a number as its zero-filled key text.
   void text_to_key(Str& target, const Str& text) override { target.assign(text); }

@@ -89,16 +89,6 @@ int16_t FakeIndex::record_key(Str& target) {
   return key_type_;
 }
 
-int16_t FakeIndex::record_text(Str& target) {
-  target.assign(*data_file_.field(key_field_));
-  return 0;
-}
-
-int16_t FakeIndex::record_number_value(double& value) {
-  value = data_file_.field(key_field_)->double_value();
-  return 0;
-}
-
 void FakeIndex::text_to_key(Str& target, const Str& text) { target.assign(text); }
 
 int16_t FakeIndex::flush_index() {

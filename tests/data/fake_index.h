@@ -37,8 +37,6 @@ class FakeIndex : public DataIndex {
   int16_t seek_entry(const Str& key, int32_t record_number) override;
   char key_type() override { return key_type_; }
   int16_t record_key(Str& target) override;
-  int16_t record_text(Str& target) override;
-  int16_t record_number_value(double& value) override;
   void text_to_key(Str& target, const Str& text) override;
   int16_t flush_index() override;
   int16_t close_with_data_file() override;

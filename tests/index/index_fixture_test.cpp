@@ -212,10 +212,15 @@ TEST_P(IndexFixtureTest, SeeksPresentPrefixAbsentAndPastTheLastKey) {
   const auto seek = [&](const std::string& text) {
     return data_file.seek(StrLen(text.data(), static_cast<uint16_t>(text.size())));
   };
-  // The first entry at or after the text over its length, as the walk must find it.
+  // The first entry at or after the text over its length, as the walk must find it; a text
+  // longer than the key is greater than a key that starts with it.
+  const auto compare = [](const std::string& key, const std::string& text) {
+    const int order = std::memcmp(key.data(), text.data(), std::min(key.size(), text.size()));
+    return order != 0 ? order : text.size() > key.size() ? -1 : 0;
+  };
   const auto expected = [&](const std::string& text) -> const test::NtxEntry* {
     for (const auto& entry : sorted) {
-      if (std::memcmp(entry.key.data(), text.data(), text.size()) >= 0) return &entry;
+      if (compare(entry.key, text) >= 0) return &entry;
     }
     return nullptr;
   };
@@ -229,6 +234,7 @@ TEST_P(IndexFixtureTest, SeeksPresentPrefixAbsentAndPastTheLastKey) {
     std::string absent = middle;
     absent.back() = static_cast<char>(absent.back() + 1);  // between two keys, or a new one
     texts.push_back(absent);
+    texts.push_back(middle + std::string(400, ' '));  // longer than any key
   }
   texts.push_back(std::string(f.key_size, '\xff'));  // past the last entry
   texts.push_back("");                               // the empty text matches the first key
@@ -240,7 +246,7 @@ TEST_P(IndexFixtureTest, SeeksPresentPrefixAbsentAndPastTheLastKey) {
       EXPECT_EQ(data_file.at_eof(), 1);
       continue;
     }
-    const bool equal = std::memcmp(want->key.data(), text.data(), text.size()) == 0;
+    const bool equal = compare(want->key, text) == 0;
     EXPECT_EQ(result, equal ? 0 : res_after) << text;
     EXPECT_EQ(data_file.record_number(), want->record) << text;
   }

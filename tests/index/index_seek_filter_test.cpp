@@ -111,5 +111,46 @@ TEST_F(SeekFilterTest, APrefixOfACharacterKeyMatchesWhileTheRecordStartsWithIt) 
   EXPECT_NE(seek(by_key.begin()->first + "X"), 0);
 }
 
+// A numeric key is sought in key form, the text of a negative one mirrored: with a filter on,
+// the record reached matches by that form too, so every key of the index is found alike with
+// and without a filter.
+TEST(SeekFilterNumericTest, EveryKeyIsFoundWithAndWithoutAFilter) {
+  test::MessageRecorder recorder;
+  DbContext context;
+  context.auto_open_index = 0;
+  context.lock_before_read = 0;
+  IndexedDataFile data_file{&context};
+  ASSERT_EQ(data_file.open((std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf").c_str()), 0);
+  Index index{data_file};
+  ASSERT_EQ(index.open((std::string(VANTORIX_FIXTURES_DIR) + "/bamount.ntx").c_str()), 0);
+  Rejecting rejecting{&data_file, {}};
+  RecordFilter filter;
+  filter.data_file = &data_file;
+  filter.context = &context;
+  filter.predicate = &Rejecting::predicate;
+  filter.predicate_arg = &rejecting;
+
+  std::map<std::string, int32_t> first_record_of_key;
+  for (const auto& entry : test::ntx_entries(data_file, "AMOUNT"))
+    first_record_of_key.emplace(entry.key, entry.record);
+  int negative_keys = 0;
+  int differences = 0;
+  for (const auto& [key, record] : first_record_of_key) {
+    if (key[0] == ',') ++negative_keys;
+    const StrLen text(key.data(), static_cast<uint16_t>(key.size()));
+    const int16_t plain = data_file.seek(text);
+    const int32_t plain_record = data_file.record_number();
+    const int16_t filtered = filter.seek(text);
+    if ((plain != 0 || filtered != 0 || plain_record != record || data_file.record_number() != record) &&
+        ++differences <= 5) {
+      ADD_FAILURE() << "key \"" << key << "\": plain seek " << plain << " on " << plain_record
+                    << ", filtered seek " << filtered << " on " << data_file.record_number();
+    }
+  }
+  EXPECT_GT(negative_keys, 0);
+  EXPECT_EQ(differences, 0);
+  EXPECT_EQ(recorder.count(), 0u);
+}
+
 }  // namespace
 }  // namespace vx

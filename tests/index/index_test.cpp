@@ -247,6 +247,27 @@ TEST_F(IndexTest, ARecordMissingFromTheIndexIsReportedOrSkipped) {
   EXPECT_EQ(context.error_code, 0);
 }
 
+// Right after the open no record has been read: the first skip in key order finds no entry to
+// step from, as on a record that the index lacks, and reads no record.
+TEST_F(IndexTest, ASkipBeforeAnyMovementStandsOnNoEntry) {
+  const std::string image = last_image();  // made by reading every record
+  for (const int16_t report : {1, 0}) {
+    ASSERT_EQ(data_file.open(fixture("test.dbf").c_str()), 0);
+    Index index(data_file);
+    ASSERT_EQ(open(index, image), 0);
+    context.err_on_tag_entry = report;
+    recorder.clear();
+    EXPECT_EQ(data_file.skip(1), report != 0 ? err_tag_entry : res_no_entry);
+    if (report != 0) {
+      EXPECT_NE(recorder.last_text().find("Tag Entry Missing"), std::string::npos) << recorder.last_text();
+      swap_error_code(&context, 0);
+    } else {
+      EXPECT_EQ(recorder.count(), 0u);
+    }
+    EXPECT_EQ(data_file.top(), 0);
+  }
+}
+
 TEST_F(IndexTest, AHeaderWhoseLayoutChangedWhileOpenIsUnusable) {
   const std::string path = files.write("changing.ntx", last_image());
   Index index(data_file);

@@ -80,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         SeekCase{"text_prefix", "test.dbf", "tlast.ntx", "Ack", "Ack", "1252", true},
         SeekCase{"text_between_keys", "test.dbf", "tlast.ntx", "Abf", "Abf", "1252", false},
         SeekCase{"text_after_every_key", "test.dbf", "tlast.ntx", "Zzz", "Zzz", "1252", false},
+        // Longer than any key: greater than every key that starts with its first bytes.
+        SeekCase{"text_longer_than_any_key", "test.dbf", "tlast.ntx", "Acker" + std::string(400, ' '),
+                 "Acker" + std::string(400, ' '), "1252", false},
         SeekCase{"text_upper_key", "test.dbf", "tname.ntx", "SIMPSON", "SIMPSON", "1252", true},
         SeekCase{"number_key", "test.dbf", "tage.ntx", "30", "30", "1252", true},
         SeekCase{"number_not_zero_filled", "test.dbf", "tsalary.ntx", "5900", "5900", "1252", false},
