@@ -84,10 +84,6 @@ Field* make_field_from_descriptor(DataFile& data_file, char* descriptor, uint16_
   }
 }
 
-StrLen stored_date(const Field& field) {
-  const uint16_t record = field.data_file->record_length();
-  const uint16_t in_record = field.offset < record ? static_cast<uint16_t>(record - field.offset) : 0;
-  return StrLen(field.ptr(), in_record < date_length ? in_record : date_length);
-}
+StrLen stored_date(const Field& field) { return StrLen(field.ptr(), date_length); }
 
 }  // namespace vx

@@ -84,20 +84,27 @@ class NumField final : public Field {
   void assign_text(const Str& src) override;
 };
 
+// A date field narrower than 8 characters holds no date: its few bytes are not one.
+inline bool is_narrow_date(const Field& field) { return field.type == 'D' && field.width < date_length; }
+
 class DateField final : public Field, public DateText {
  public:
   DateField(DataFile& data_file, char* descriptor, uint16_t& record_length)
       : Field(data_file, descriptor, record_length) {}
   int32_t long_value() const override { return day_number(); }
   uint16_t len() const override { return date_length; }
+  // A narrow date reads as a blank date of its own, never as the bytes after it.
+  char* ptr() const override { return is_narrow_date(*this) ? blank_ : Field::ptr(); }
   char* chars() const override { return ptr(); }
   void give_back() override;
   void assign_number(double x) override;
+
+ private:
+  mutable char blank_[date_length + 1] = "        ";
 };
 
-// The stored CCYYMMDD characters of a date field in the current record. A date is 8
-// characters whatever its descriptor's width; one narrower than 8 that ends the record is seen
-// only to the record's end.
+// The stored CCYYMMDD characters of a date field in the current record: 8 characters whatever
+// its descriptor's width, blank for a narrow date.
 StrLen stored_date(const Field& field);
 
 // Creates the field for one descriptor from the context's pool that its type letter selects, or

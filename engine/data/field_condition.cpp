@@ -71,7 +71,11 @@ int FieldCondition::compare() const {
   return style_ == MatchStyle::exact ? compare_exact(stored, value_) : compare_partial(stored, value_);
 }
 
-bool FieldCondition::accepts() const { return operator_accepts(op_, compare()); }
+bool FieldCondition::accepts() const {
+  // A stored date that is no day of the calendar is neither before, at nor after a date.
+  if (kind_ == Kind::date && Date(stored_date(field_)).day_number() < 0) return op_ == CompareOp::ne;
+  return operator_accepts(op_, compare());
+}
 
 int16_t FieldCondition::predicate(void* arg) {
   return static_cast<const FieldCondition*>(arg)->accepts() ? res_keep_record : res_skip_record;

@@ -329,12 +329,13 @@ TEST_F(GridTest, TextPerFieldType) {
   EXPECT_EQ(columns()[7].xStart - columns()[6].xStart, nameWidth + gap + 2);
 }
 
-TEST_F(GridTest, NarrowDateAtTheEndOfTheRecordIsReadOnlyToTheRecordsEnd) {
-  // A date field is shown as 8 characters whatever its width; this one has 3 and ends the
-  // record, so only those 3 are read.
+TEST_F(GridTest, DateNarrowerThanEightShowsBlank) {
+  // A date field is shown as 8 characters whatever its width; this one has 3, which hold no
+  // date, and ends the record: nothing beyond its bytes is read.
   openWritten("narrowdate", {{"CODE", 'C', 4, 0}, {"WHEN", 'D', 3, 0}}, {{{"AB", "199"}}});
   EXPECT_TRUE(contains(topRow(), "AB")) << topRow();
-  EXPECT_TRUE(contains(topRow(), "  /  /9 ")) << topRow();  // "199" and blanks as CCYYMMDD
+  EXPECT_TRUE(contains(topRow(), "  /  /  ")) << topRow();
+  EXPECT_FALSE(contains(topRow(), "9")) << topRow();
 }
 
 TEST_F(GridTest, TablesBeyond65535RecordsBrowseToTheLastRecord) {

@@ -128,13 +128,20 @@ TEST_F(FieldsOfATable, DateFieldShowsEightCharactersWhateverItsWidth) {
   EXPECT_EQ(data_file.field(2)->view(), "AB");
 }
 
-TEST_F(FieldsOfATable, NarrowDateFieldAtTheEndStaysInsideTheBuffer) {
-  // Its 8 characters run past the record; they are never read from outside the buffer.
-  DataFile& data_file = open({descriptor("CODE", 'C', 2, 0), descriptor("DUE", 'D', 3, 0)}, " AB199");
-  const Field* due = data_file.field(2);
-  EXPECT_EQ(due->len(), 8u);
-  EXPECT_EQ(std::string(due->ptr(), 3), "199");
-  EXPECT_EQ(due->long_value(), -1);
+TEST_F(FieldsOfATable, DateFieldNarrowerThanEightIsBlank) {
+  // Its own bytes are no date, and the bytes after them (the next field's, or past the end of
+  // the record) are never read as part of it.
+  for (const bool last : {false, true}) {
+    DataFile& data_file =
+        last ? open({descriptor("CODE", 'C', 2, 0), descriptor("DUE", 'D', 6, 0)}, " AB199103")
+             : open({descriptor("DUE", 'D', 6, 0), descriptor("CODE", 'C', 2, 0)}, " 19910315");
+    const Field* due = data_file.field(last ? 2 : 1);
+    EXPECT_EQ(due->len(), 8u);
+    EXPECT_EQ(due->view(), "        ");
+    EXPECT_EQ(stored_date(*due).view(), "        ");
+    EXPECT_EQ(due->long_value(), 0);
+    EXPECT_EQ(data_file.field(last ? 1 : 2)->view(), last ? "AB" : "15");
+  }
 }
 
 TEST_F(FieldsOfATable, RecordLongerThan65532IsRefusedAtTheFieldThatPassesIt) {

@@ -3,11 +3,13 @@
 // MM/DD/YY compared in calendar order.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/dbf_writer.h"
 #include "tests/tools/dump_runner.h"
 #include "tests/tools/fixture_files.h"
 
@@ -141,6 +143,33 @@ TEST(Where, WithAnIndexReverseAndSeek) {
   DumpRun none = run_dump({"--no-group", "-w", "AGE > 1000", "--format", "tsv", "test.dbf"});
   EXPECT_EQ(none.exit_code, 0);
   EXPECT_EQ(lines_of(none.out).size(), 1u);
+}
+
+// A stored date that is no day of the calendar meets no comparison with a date but NE, a blank
+// one stays less than every date, and a narrower date field is blank.
+TEST(Where, DatesThatAreNoDates) {
+  using vx::test::DbfField;
+  using vx::test::DbfRecord;
+  const std::vector<DbfField> fields = {{"WHEN", 'D', 8, 0}, {"SHORT", 'D', 6, 0}, {"NOTE", 'C', 4, 0}};
+  const std::vector<DbfRecord> records = {
+      {{"19910315", "199103", "1"}}, {{"abcdefgh", "", "2"}}, {{"20231345", "", "3"}},
+      {{"20230230", "", "4"}},       {{"", "", "5"}},         {{"19890101", "", "6"}},
+  };
+  const std::string path = scratch_path("nodates.dbf");
+  ASSERT_TRUE(vx::test::write_bytes(path, vx::test::dbf_image(fields, records)));
+  const auto met = [&](const std::string& condition) {
+    return record_numbers(run_dump({"-w", condition, "--format", "tsv", "--recno", path}));
+  };
+  using Records = std::vector<std::string>;
+  EXPECT_EQ(met("WHEN > 01/01/90"), (Records{"1"}));
+  EXPECT_EQ(met("WHEN >= 01/01/90"), (Records{"1"}));
+  EXPECT_EQ(met("WHEN < 01/01/90"), (Records{"5", "6"}));
+  EXPECT_EQ(met("WHEN <= 01/01/90"), (Records{"5", "6"}));
+  EXPECT_EQ(met("WHEN = 03/15/91"), (Records{"1"}));
+  EXPECT_EQ(met("WHEN <> 03/15/91"), (Records{"2", "3", "4", "5", "6"}));
+  // The six bytes of SHORT and the next field's do not make a date: every one is blank.
+  EXPECT_EQ(met("SHORT ="), (Records{"1", "2", "3", "4", "5", "6"}));
+  std::remove(path.c_str());
 }
 
 // A blank date is less than every date, and an empty value finds the blank dates.

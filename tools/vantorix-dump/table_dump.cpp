@@ -242,7 +242,8 @@ int TableDump::write_records(Cursor& cursor) {
     uint16_t length;
   };
   std::vector<Slice> slices;
-  for (const Field* field : fields_) slices.push_back({field->offset, field->len()});
+  for (const Field* field : fields_)
+    slices.push_back({field->offset, is_narrow_date(*field) ? uint16_t{0} : field->len()});
   std::vector<std::string_view> values(fields_.size());
   const int32_t step = options_.reverse ? -1 : 1;
   int64_t written = 0;
