@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,34 +12,6 @@
 
 namespace vx::dump_test {
 namespace {
-
-namespace fs = std::filesystem;
-
-// A directory of the test's own, removed with what it holds.
-class Scratch {
- public:
-  explicit Scratch(const std::string& name) : root_(scratch_path(name)) { fs::create_directories(root_); }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  std::string write(const std::string& name, const std::string& bytes) const {
-    const std::string path = (root_ / name).string();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr) << path;
-    if (file != nullptr) {
-      std::fwrite(bytes.data(), 1, bytes.size(), file);
-      std::fclose(file);
-    }
-    return path;
-  }
-  std::string copy_fixture(const std::string& name) const {
-    return write(name, read_whole_file(fixture(name)));
-  }
-
- private:
-  fs::path root_;
-};
 
 // A table of one NAME field holding the given bytes, with the language-driver byte set.
 std::string one_name_table(const std::string& stored, uint8_t language_driver) {
@@ -56,7 +27,7 @@ std::string code_page_line(const DumpRun& run) {
 }
 
 TEST(CodePage, StructureNamesItAndWhereItCameFrom) {
-  Scratch dir("structure");
+  ScratchDir dir("structure");
   const std::string with_sidecar = dir.copy_fixture("big.dbf");
   dir.write("big.cpg", "850\n");
   const std::string marked = dir.write("MARKED.DBF", one_name_table("x", 0x65));
@@ -82,7 +53,7 @@ TEST(CodePage, StructureNamesItAndWhereItCameFrom) {
 }
 
 TEST(CodePage, SidecarAndLanguageDriverDecodeTheText) {
-  Scratch dir("decode");
+  ScratchDir dir("decode");
   const std::string big = dir.copy_fixture("big.dbf");
   dir.write("BIG.CPG", "850");
   DumpRun run = run_dump({"--format", "tsv", "-w", "ID = 2", "-f", "NAME", big});
@@ -96,7 +67,7 @@ TEST(CodePage, SidecarAndLanguageDriverDecodeTheText) {
 }
 
 TEST(CodePage, TypedTextIsComparedInTheTablesCodePage) {
-  Scratch dir("typed");
+  ScratchDir dir("typed");
   const std::string big = dir.copy_fixture("big.dbf");
   dir.write("big.cpg", "850");
   DumpRun seek = run_dump({"-i", "bname", "-k", "Nguyen, M\xC3\xBCller 5865", "--exact", "-n", "1",
@@ -112,7 +83,7 @@ TEST(CodePage, TypedTextIsComparedInTheTablesCodePage) {
 }
 
 TEST(CodePage, Utf8TablesAlignByCharacters) {
-  Scratch dir("utf8");
+  ScratchDir dir("utf8");
   const std::string table = dir.write("WORDS.DBF", one_name_table("M\xC3\xBCller", 0));
   dir.write("WORDS.CPG", "UTF-8");
   DumpRun run = run_dump({"--format", "table", table});

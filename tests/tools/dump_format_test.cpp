@@ -46,7 +46,7 @@ class FormatTable : public ::testing::Test {
 };
 
 TEST_F(FormatTable, CsvQuotesAsRfc4180WithCrLf) {
-  DumpRun run = dump("csv", {"--deleted"});
+  DumpRun run = dump("csv", {"--deleted", "--no-memo"});  // memo fields as their block numbers
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out,
             "deleted,NAME,QTY,WHEN,OK,MEMO\r\n"
@@ -57,7 +57,7 @@ TEST_F(FormatTable, CsvQuotesAsRfc4180WithCrLf) {
 }
 
 TEST_F(FormatTable, TsvEscapesTabsBreaksAndBackslashes) {
-  DumpRun run = dump("tsv");
+  DumpRun run = dump("tsv", {"--no-memo"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out,
             "NAME\tQTY\tWHEN\tOK\tMEMO\n"
@@ -68,7 +68,7 @@ TEST_F(FormatTable, TsvEscapesTabsBreaksAndBackslashes) {
 }
 
 TEST_F(FormatTable, JsonLinesWithTypedValues) {
-  DumpRun run = dump("json", {"--recno", "--deleted"});
+  DumpRun run = dump("json", {"--recno", "--deleted", "--no-memo"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out,
             "{\"recno\":1,\"deleted\":false,\"NAME\":\"say \\\"hi\\\", "
@@ -142,10 +142,12 @@ TEST(Formats, MemoAndDatesInTheTable) {
             (std::vector<std::string>{
                 "    ID  DUE       NOTE",
                 "------  --------  ----",
-                "     7  " + due.substr(4, 2) + "/" + due.substr(6, 2) + "/" + due.substr(2, 2) + "  memo",
+                "     7  " + due.substr(4, 2) + "/" + due.substr(6, 2) + "/" + due.substr(2, 2) + "  MEMO",
             }));
   DumpRun csv = run_dump({"--format", "csv", "-w", "ID = 7", "-f", "NOTE", "big.dbf"});
-  EXPECT_EQ(lines_of(csv.out).back(), trimmed(dbf.value(7, "NOTE")) + "\r");
+  EXPECT_EQ(lines_of(csv.out).back(), "Note for record 7\r");
+  DumpRun stored = run_dump({"--format", "csv", "--no-memo", "-w", "ID = 7", "-f", "NOTE", "big.dbf"});
+  EXPECT_EQ(lines_of(stored.out).back(), trimmed(dbf.value(7, "NOTE")) + "\r");
 }
 
 TEST(Formats, CodePageOfStoredText) {

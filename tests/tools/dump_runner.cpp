@@ -1,6 +1,7 @@
 #include "tests/tools/dump_runner.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -8,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
+#include "tests/support/dbf_writer.h"
 #include "tests/tools/fixture_files.h"
 
 namespace vx::dump_test {
@@ -41,6 +44,25 @@ std::string fixture(const std::string& name) { return std::string(VANTORIX_FIXTU
 
 std::string scratch_path(const std::string& name) {
   return "/tmp/vantorix-dump-test-" + std::to_string(::getpid()) + "-" + name;
+}
+
+ScratchDir::ScratchDir(const std::string& name) : root_(scratch_path(name)) {
+  std::filesystem::create_directories(root_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+std::string ScratchDir::write(const std::string& name, const std::string& bytes) const {
+  const std::string path = root_ + "/" + name;
+  EXPECT_TRUE(vx::test::write_bytes(path, bytes)) << path;
+  return path;
+}
+
+std::string ScratchDir::copy_fixture(const std::string& name) const {
+  return write(name, read_whole_file(fixture(name)));
 }
 
 namespace {

@@ -33,4 +33,20 @@ std::string fixture(const std::string& name);
 // parallel processes).
 std::string scratch_path(const std::string& name);
 
+// A directory of the test's own under scratch_path(name), removed with what it holds.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  // Writes the bytes as the named file in the directory; its path.
+  std::string write(const std::string& name, const std::string& bytes) const;
+  // A copy of the named fixture file; its path.
+  std::string copy_fixture(const std::string& name) const;
+
+ private:
+  std::string root_;
+};
+
 }  // namespace vx::dump_test

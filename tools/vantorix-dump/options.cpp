@@ -21,6 +21,7 @@ enum LongOnly : int {
   opt_key,
   opt_codepage,
   opt_no_group,
+  opt_no_memo,
   opt_version,
   opt_check,
 };
@@ -42,6 +43,7 @@ const option long_options[] = {
     {"key", no_argument, nullptr, opt_key},
     {"codepage", required_argument, nullptr, opt_codepage},
     {"no-group", no_argument, nullptr, opt_no_group},
+    {"no-memo", no_argument, nullptr, opt_no_memo},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, opt_version},
     {"check", no_argument, nullptr, opt_check},
@@ -139,6 +141,9 @@ ParseResult parse_command_line(int argc, char** argv) {
       case opt_no_group:
         options.open_group = false;
         break;
+      case opt_no_memo:
+        options.memo_texts = false;
+        break;
       case 'h':
         options.help = true;
         break;
@@ -206,6 +211,7 @@ const char* help_text() {
          "                           .cpg file, else its language driver, else 1252 (-s shows which);\n"
          "                           output is always UTF-8\n"
          "      --no-group           do not open the index group file named after the table\n"
+         "      --no-memo            memo fields as stored (their block numbers), not their texts\n"
          "      --check              verify the table and its indexes instead of writing records: one\n"
          "                           line per fault found, then a summary (--format json: one object\n"
          "                           each); exit 0 when sound, 1 when a fault was found\n"

@@ -32,7 +32,8 @@ struct DumpOptions {
   std::optional<OutputFormat> format;  // none: table on a terminal, csv otherwise
   std::string code_page;               // as given; empty: found for the table (table_code_page.h)
   bool open_group = true;
-  bool check = false;  // verify the files instead of writing records
+  bool memo_texts = true;  // memo fields carry their texts (--no-memo: their block numbers)
+  bool check = false;      // verify the files instead of writing records
   bool help = false;
   bool version = false;
 };

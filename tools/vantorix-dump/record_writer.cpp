@@ -220,9 +220,10 @@ class DelimitedWriter final : public RecordWriter {
       separate();
       append_stored(record.key, text);
     }
-    for (std::string_view value : record.fields) {
+    for (size_t i = 0; i < record.fields.size(); ++i) {
       separate();
-      append_stored(trim_blanks(value), text);
+      const bool memo_text = columns_.memo_texts && columns_.fields[i].type == 'M';
+      append_stored(memo_text ? record.fields[i] : trim_blanks(record.fields[i]), text);
     }
     text.append(delimiting_.line_end);
     out_.record_done();
@@ -287,7 +288,14 @@ class JsonWriter final : public RecordWriter {
 
  private:
   void append_value(char type, std::string_view stored, std::string& text) {
-    // A memo field holds the number of its first block.
+    if (type == 'M' && columns_.memo_texts) {
+      if (stored.data() == nullptr)
+        text.append("null");
+      else
+        append_stored_string(stored, text);
+      return;
+    }
+    // Without its text, a memo field holds the number of its first block.
     if (is_numeric_type(type) || type == 'M') {
       std::string_view number = trim_blanks(stored);
       if (number.empty())
@@ -441,7 +449,8 @@ class TableWriter final : public RecordWriter {
           append_cell(scratch_, width, false, text);
           break;
         case 'M':
-          append_cell("memo", width, false, text);
+          append_cell(columns_.memo_texts && record.fields[i].data() != nullptr ? "MEMO" : "memo", width,
+                      false, text);
           break;
         default:
           append_shown(record.fields[i], width, is_numeric_type(field.type), text);

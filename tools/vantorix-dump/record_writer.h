@@ -10,6 +10,10 @@
 //         logicals as true/false, blank values as null, text less its trailing blanks.
 //   table aligned columns for people, values shown as the viewer's grid shows them.
 // The extra columns (record number, deletion flag, key) come first, in that order.
+// Memo fields: with memo texts on, a memo field's value is its memo's text, as stored (the
+// blanks around it kept); a record without one (or a table whose memo file is missing) gives a
+// view without data, written as null in json, as nothing in csv and tsv, and shown as "memo"
+// in a table ("MEMO" for a text). Without memo texts, the stored block number is the value.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,7 @@ struct ColumnSet {
   bool key = false;
   int key_width = 0;         // the index's key size
   int32_t record_count = 0;  // sizes the record-number column of a table
+  bool memo_texts = false;   // memo fields carry their texts (see above)
   std::vector<FieldColumn> fields;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/base/error.h"
 #include "engine/base/str.h"
 #include "engine/data/indexed_data_file.h"
+#include "engine/data/memo_file.h"
 #include "engine/data/record_filter.h"
 #include "engine/data/table_code_page.h"
 #include "engine/index/index.h"
@@ -107,7 +108,8 @@ int write_structure(IndexedDataFile& data, const CodePage& code_page, const Tabl
 
 class TableDump {
  public:
-  TableDump(const DumpOptions& options, OutputBuffer& out) : options_(options), out_(out), data_(&context_) {
+  TableDump(const DumpOptions& options, OutputBuffer& out)
+      : options_(options), out_(out), data_(&context_), memo_(&context_) {
     context_.lock_before_read = 0;  // record locks are bookkeeping only; reading needs none
     context_.auto_open_index = options.open_group ? 1 : 0;
   }
@@ -122,6 +124,10 @@ class TableDump {
   // Places the data file on the first record to write; res_eof when there is none.
   int16_t position(Cursor& cursor, bool& key_not_found);
   int write_records(Cursor& cursor);
+  // Puts the text of each memo field of the current record in place of its block number: a
+  // view without data when the record has none or the memo file is missing. False after the
+  // engine reported a damaged memo.
+  bool take_memo_texts(std::vector<std::string_view>& values);
   bool engine_failed() const { return context_.error_code != 0; }
 
   const DumpOptions& options_;
@@ -133,8 +139,22 @@ class TableDump {
   std::unique_ptr<FieldCondition> condition_;
   std::string seek_key_;  // in the table's code page
   TableCodePage found_code_page_;
-  std::optional<CodePage> code_page_;  // opened once the table is
+  std::optional<CodePage> code_page_;    // opened once the table is
+  MemoFile memo_;                        // open while memo texts are written and the file is there
+  std::vector<std::string> memo_texts_;  // one per chosen field, for the current record
 };
+
+bool TableDump::take_memo_texts(std::vector<std::string_view>& values) {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i]->type != 'M') continue;
+    const int64_t block = memo_.is_open() ? memo_.block_of(values[i]) : 0;
+    values[i] = {};
+    if (block <= 0) continue;  // none, or no block number (which --check reports)
+    if (memo_.read(static_cast<uint32_t>(block), memo_texts_[i]) != 0) return false;
+    values[i] = memo_texts_[i];
+  }
+  return true;
+}
 
 int TableDump::open_files() {
   if (data_.open(options_.data_file.c_str()) != 0 || engine_failed()) return exit_engine_error;
@@ -221,6 +241,7 @@ int TableDump::write_records(Cursor& cursor) {
   columns.deleted = options_.show_deleted;
   columns.key = options_.show_key;
   columns.record_count = data_.record_count();
+  columns.memo_texts = options_.memo_texts;
   for (const Field* field : fields_)
     columns.fields.push_back({std::string(field->name.view()), static_cast<char>(field->type), field->width,
                               field->decimal_count});
@@ -250,6 +271,7 @@ int TableDump::write_records(Cursor& cursor) {
   while (!options_.limit || written < *options_.limit) {
     const char* record = data_.record.ptr();
     for (size_t i = 0; i < slices.size(); ++i) values[i] = {record + slices[i].offset, slices[i].length};
+    if (options_.memo_texts && !take_memo_texts(values)) return exit_engine_error;
     std::string_view key_text;
     if (options_.show_key) {
       if (order->record_key(key) < 0) return exit_engine_error;
@@ -275,6 +297,8 @@ int TableDump::run() {
   }
   if (int status = choose_fields(); status != exit_done) return status;
   if (int status = prepare_condition(); status != exit_done) return status;
+  memo_texts_.resize(fields_.size());
+  if (options_.memo_texts && memo_.open_for(data_) < 0) return exit_engine_error;  // a damaged header
   if (options_.show_key && !data_.selected_index())
     return bad_option("--key needs an index that orders the records");
   if (options_.seek_key) {
