@@ -44,6 +44,7 @@ const PrinterProfile* fixedPrinters() {
 struct PrinterState {
   QTimer* watch = nullptr;
   PrinterProfile watched;  // the system's printers as last looked at
+  bool looked = false;
 };
 
 PrinterState& printerState() {
@@ -73,11 +74,16 @@ bool anyDialogOpen() {
                      [](HWND window) { return window->kind == WindowKind::dialog; });
 }
 
+void lookAtSystemPrinters() {
+  PrinterState& state = printerState();
+  state.watched = systemProfile();
+  state.looked = true;
+}
+
 // Looks at the system's printers every few seconds while a dialog is open (only a dialog
 // shows them), and tells the windows when they changed.
-void watchSystemPrinters(const PrinterProfile& current) {
+void watchSystemPrinters() {
   PrinterState& state = printerState();
-  state.watched = current;
   if (state.watch == nullptr) {
     state.watch = new QTimer(layer().hub);
     state.watch->setInterval(watchMilliseconds);
@@ -87,20 +93,23 @@ void watchSystemPrinters(const PrinterProfile& current) {
         watching.watch->stop();
         return;
       }
-      PrinterProfile now = systemProfile();
-      if (now == watching.watched) return;
-      watching.watched = std::move(now);
-      announcePrinterChange();
+      const PrinterProfile before = watching.watched;
+      lookAtSystemPrinters();
+      if (!(watching.watched == before)) announcePrinterChange();
     });
   }
   if (!state.watch->isActive()) state.watch->start();
 }
 
-PrinterProfile currentProfile() {
+// The printers now. Reading the key names of [devices] looks at the system's printers afresh;
+// what a reader asks next (each printer's entry, the default printer) comes from that look, so
+// that one printer list costs the print service one question.
+PrinterProfile currentProfile(bool lookAgain) {
   if (const PrinterProfile* fixed = fixedPrinters()) return *fixed;
-  PrinterProfile profile = systemProfile();
-  if (layer().hub != nullptr) watchSystemPrinters(profile);
-  return profile;
+  PrinterState& state = printerState();
+  if (lookAgain || !state.looked) lookAtSystemPrinters();
+  if (layer().hub != nullptr) watchSystemPrinters();
+  return state.watched;
 }
 
 int copyProfile(const std::string& text, char* buffer, int size) {
@@ -243,7 +252,7 @@ int GetProfileString(const char* section, const char* key, const char* fallback,
   const std::string missing = fallback != nullptr ? fallback : "";
   if (section == nullptr) return copyProfile(missing, buffer, size);
   if (strcasecmp(section, "devices") == 0) {
-    const PrinterProfile profile = currentProfile();
+    const PrinterProfile profile = currentProfile(key == nullptr);
     if (key == nullptr) {
       std::vector<std::string> names;
       for (const auto& entry : profile.devices) names.push_back(entry.first);
@@ -257,7 +266,7 @@ int GetProfileString(const char* section, const char* key, const char* fallback,
   if (strcasecmp(section, "windows") == 0 && key != nullptr) {
     if (strcasecmp(key, "NullPort") == 0) return copyProfile(nullPort, buffer, size);
     if (strcasecmp(key, "device") == 0) {
-      const PrinterProfile profile = currentProfile();
+      const PrinterProfile profile = currentProfile(false);
       return copyProfile(profile.defaultDevice.empty() ? missing : profile.defaultDevice, buffer, size);
     }
   }

@@ -214,8 +214,7 @@ TEST_F(PrintingTest, TheStructurePrintoutBreaksPagesAndEndsWithTheTotals) {
   std::vector<std::string> values;
   std::vector<std::string> expectedRows;
   for (int n = 1; n <= 150; ++n) {
-    char name[11];
-    std::snprintf(name, sizeof name, "FIELD%d", n);
+    const std::string name = "FIELD" + std::to_string(n);
     const char type = n % 3 == 0 ? 'N' : n % 3 == 1 ? 'C' : 'D';
     const int width = type == 'D' ? 8 : type == 'N' ? 10 : n % 40 + 1;
     const int decimals = type == 'N' ? n % 4 : 0;
@@ -223,9 +222,10 @@ TEST_F(PrintingTest, TheStructurePrintoutBreaksPagesAndEndsWithTheTotals) {
     values.push_back("");
     char row[80];
     if (type == 'N') {
-      std::snprintf(row, sizeof row, "%03d  %-10s     %c  %04d   %02d", n, name, type, width, decimals);
+      std::snprintf(row, sizeof row, "%03d  %-10s     %c  %04d   %02d", n, name.c_str(), type, width,
+                    decimals);
     } else {
-      std::snprintf(row, sizeof row, "%03d  %-10s     %c  %04d", n, name, type, width);
+      std::snprintf(row, sizeof row, "%03d  %-10s     %c  %04d", n, name.c_str(), type, width);
     }
     expectedRows.push_back(row);
   }
