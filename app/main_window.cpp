@@ -250,6 +250,7 @@ LRESULT TABVIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   switch (message) {
     case WM_CREATE:
       readTextMetrics(window);
+      SetFileNameText(window, 1);  // the title names the open file and index
       setWindowTitle(window, "", 0);
       state.seekText[0] = '\0';
       return 0;

@@ -88,6 +88,8 @@ const char* currentPathSpec() { return pathSpec; }
 BOOL OPENFILEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      // The name field holds paths as the file system has them.
+      SetFileNameText(GetDlgItem(dialog, idOpenFileName), 1);
       copyText(pathSpec, "*.dbf", sizeof pathSpec);
       DlgDirList(dialog, pathSpec, idOpenDirectories, idOpenDirectory, listDirectories);
       DlgDirList(dialog, pathSpec, idOpenFiles, idOpenDirectory, listFiles);
@@ -160,7 +162,11 @@ int16_t openDataFile(const char* path) {
   vx::swap_error_code(&context, 0);
   vx::IndexedDataFile& data = dataFile();
   data.open(path);
-  if (context.error_code != 0 || !data.is_open()) return -1;
+  if (context.error_code != 0 || !data.is_open()) {
+    // A failure after the table opened (an index of its group file) leaves nothing open.
+    if (data.is_open()) data.close();
+    return -1;
+  }
   useTableCodePage();
 
   state.fieldCount = data.field_count();

@@ -38,8 +38,8 @@ LRESULT copyOut(const std::string& text, LPARAM lParam) {
 }
 
 // A label's "&" marks its mnemonic; "&&" is a plain "&".
-QString labelText(const char* text) {
-  const QString decoded = decodeText(text);
+QString labelText(HWND control, const char* text) {
+  const QString decoded = decodeWindowText(control, text);
   QString shown;
   for (qsizetype i = 0; i < decoded.size(); ++i) {
     if (decoded.at(i) == QLatin1Char('&')) {
@@ -129,7 +129,7 @@ LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wPar
   const auto textAt = [list](int i) { return list->item(i)->text(); };
   switch (message) {
     case LB_ADDSTRING: {
-      const QString text = decodeText(textOf(lParam));
+      const QString text = decodeWindowText(control, textOf(lParam));
       const int position =
           (control->control->style & LBS_SORT) != 0 ? sortedPosition(count, text, textAt) : count;
       list->insertItem(position, text);
@@ -137,7 +137,7 @@ LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wPar
     }
     case LB_INSERTSTRING: {
       const int position = index < 0 || index > count ? count : index;
-      list->insertItem(position, decodeText(textOf(lParam)));
+      list->insertItem(position, decodeWindowText(control, textOf(lParam)));
       return position;
     }
     case LB_DELETESTRING:
@@ -190,10 +190,10 @@ LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wPar
     }
     case LB_GETTEXT:
       if (index < 0 || index >= count) return LB_ERR;
-      return copyOut(encodeText(list->item(index)->text()), lParam);
+      return copyOut(encodeWindowText(control, list->item(index)->text()), lParam);
     case LB_GETTEXTLEN:
       if (index < 0 || index >= count) return LB_ERR;
-      return static_cast<LRESULT>(encodeText(list->item(index)->text()).size());
+      return static_cast<LRESULT>(encodeWindowText(control, list->item(index)->text()).size());
     case LB_GETCOUNT:
       return count;
     case LB_GETTOPINDEX: {
@@ -202,7 +202,7 @@ LRESULT listProcedure(HWND control, QListWidget* list, UINT message, WPARAM wPar
     }
     case LB_FINDSTRING:
     case LB_SELECTSTRING: {
-      const int i = findPrefix(count, index, decodeText(textOf(lParam)), textAt);
+      const int i = findPrefix(count, index, decodeWindowText(control, textOf(lParam)), textAt);
       if (i < 0) return LB_ERR;
       if (message == LB_SELECTSTRING && singleSelection(control)) list->setCurrentRow(i);
       return i;
@@ -235,7 +235,7 @@ LRESULT comboProcedure(HWND control, QComboBox* box, UINT message, WPARAM wParam
   const auto textAt = [box](int i) { return box->itemText(i); };
   switch (message) {
     case CB_ADDSTRING: {
-      const QString text = decodeText(textOf(lParam));
+      const QString text = decodeWindowText(control, textOf(lParam));
       const int position =
           (control->control->style & CBS_SORT) != 0 ? sortedPosition(count, text, textAt) : count;
       box->insertItem(position, text);
@@ -244,7 +244,7 @@ LRESULT comboProcedure(HWND control, QComboBox* box, UINT message, WPARAM wParam
     }
     case CB_INSERTSTRING: {
       const int position = index < 0 || index > count ? count : index;
-      box->insertItem(position, decodeText(textOf(lParam)));
+      box->insertItem(position, decodeWindowText(control, textOf(lParam)));
       if (box->count() == 1) box->setCurrentIndex(-1);
       return position;
     }
@@ -268,13 +268,13 @@ LRESULT comboProcedure(HWND control, QComboBox* box, UINT message, WPARAM wParam
       return index;
     case CB_GETLBTEXT:
       if (index < 0 || index >= count) return CB_ERR;
-      return copyOut(encodeText(box->itemText(index)), lParam);
+      return copyOut(encodeWindowText(control, box->itemText(index)), lParam);
     case CB_GETLBTEXTLEN:
       if (index < 0 || index >= count) return CB_ERR;
-      return static_cast<LRESULT>(encodeText(box->itemText(index)).size());
+      return static_cast<LRESULT>(encodeWindowText(control, box->itemText(index)).size());
     case CB_FINDSTRING:
     case CB_SELECTSTRING: {
-      const int i = findPrefix(count, index, decodeText(textOf(lParam)), textAt);
+      const int i = findPrefix(count, index, decodeWindowText(control, textOf(lParam)), textAt);
       if (i < 0) return CB_ERR;
       if (message == CB_SELECTSTRING) box->setCurrentIndex(i);
       return i;
@@ -288,11 +288,14 @@ LRESULT comboProcedure(HWND control, QComboBox* box, UINT message, WPARAM wParam
     case CB_LIMITTEXT:
       return 1;
     case WM_GETTEXT: {
-      const std::string text = box->currentIndex() < 0 ? std::string() : encodeText(box->currentText());
+      const std::string text =
+          box->currentIndex() < 0 ? std::string() : encodeWindowText(control, box->currentText());
       return copyCut(text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam));
     }
     case WM_GETTEXTLENGTH:
-      return box->currentIndex() < 0 ? 0 : static_cast<LRESULT>(encodeText(box->currentText()).size());
+      return box->currentIndex() < 0
+                 ? 0
+                 : static_cast<LRESULT>(encodeWindowText(control, box->currentText()).size());
     default:
       return 0;
   }
@@ -372,10 +375,11 @@ LRESULT controlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lPara
   if (widget == nullptr) return 0;
   if (message == WM_SETTEXT) {
     control->text = textOf(lParam);
-    const QString text = decodeText(control->text.c_str());
+    const QString text = decodeWindowText(control, control->text.c_str());
     if (auto* label = qobject_cast<QLabel*>(widget))
-      label->setText(control->control->kind == ControlKind::staticText ? labelText(control->text.c_str())
-                                                                       : text);
+      label->setText(control->control->kind == ControlKind::staticText
+                         ? labelText(control, control->text.c_str())
+                         : text);
     else if (auto* edit = qobject_cast<QLineEdit*>(widget))
       edit->setText(text);
     else if (auto* group = qobject_cast<QGroupBox*>(widget))
@@ -388,7 +392,7 @@ LRESULT controlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lPara
     if (auto* box = qobject_cast<QComboBox*>(widget))
       return comboProcedure(control, box, message, wParam, lParam);
     std::string text = control->text;
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = encodeText(edit->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = encodeWindowText(control, edit->text());
     if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(text.size());
     return copyCut(text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam));
   }
@@ -411,14 +415,14 @@ HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent,
   control->control->kind = item.kind;
   control->control->style = item.style;
   control->control->id = item.id;
-  const QString text = decodeText(control->text.c_str());
+  const QString text = decodeWindowText(control, control->text.c_str());
   const DWORD low = item.style & 0xFFFF;
 
   QWidget* widget = nullptr;
   switch (item.kind) {
     case ControlKind::staticText: {
       control->className = "Static";
-      auto* label = new QLabel(labelText(control->text.c_str()), parent);
+      auto* label = new QLabel(labelText(control, control->text.c_str()), parent);
       label->setTextFormat(Qt::PlainText);
       if ((low & 0x0F) == SS_CENTER)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,7 +15,9 @@
 
 namespace {
 
-constexpr size_t pathSpecSize = 128;
+// Room for a path of this system, its terminator included: what pathSpec and the answers of
+// DlgDirSelect hold.
+constexpr size_t pathSpecSize = PATH_MAX;
 
 // DOS patterns: "*.*" means every name, and letter case does not matter.
 bool matchesPattern(const std::string& pattern, const std::string& name) {
@@ -60,6 +63,7 @@ int DlgDirList(HWND dialog, char* pathSpec, int listId, int staticId, UINT attri
   if (error) return 0;
   copyInto(pathSpec, pathSpecSize, pattern);
   if (listId != 0 && GetDlgItem(dialog, listId) != nullptr) {
+    SetFileNameText(GetDlgItem(dialog, listId), 1);
     std::vector<std::string> files;
     std::vector<std::string> directories;
     const bool wantFiles = (attributes & DDL_EXCLUSIVE) == 0;
@@ -88,7 +92,10 @@ int DlgDirList(HWND dialog, char* pathSpec, int listId, int staticId, UINT attri
     }
     SendDlgItemMessage(dialog, listId, WM_SETREDRAW, 1, 0);
   }
-  if (staticId != 0) SetDlgItemText(dialog, staticId, current.string().c_str());
+  if (staticId != 0) {
+    SetFileNameText(GetDlgItem(dialog, staticId), 1);
+    SetDlgItemText(dialog, staticId, current.string().c_str());
+  }
   return 1;
 }
 

@@ -167,6 +167,7 @@ struct WindowObject {
   QSize lastClientSize;
   bool minimized = false;
   bool destroying = false;
+  bool fileNames = false;  // its text holds file names (SetFileNameText)
 
   std::unique_ptr<DialogState> dialog;
   std::unique_ptr<ControlState> control;
@@ -331,6 +332,14 @@ constexpr uint32_t keyBitShift = 4;
 // Accelerators: whether a key with these modifier bits matches an entry of any loaded table.
 bool matchesAnyAccelerator(WPARAM key, uint32_t modifiers);
 void sendMenuSelect(HWND window, WPARAM item, WORD flags);
+
+// 8-bit text in the file system's name encoding.
+QString decodeFileName(const char* text, int length = -1);
+std::string encodeFileName(const QString& text);
+// The 8-bit text of a window: file names when it is marked so (SetFileNameText), else text of
+// the code page.
+QString decodeWindowText(HWND window, const char* text, int length = -1);
+std::string encodeWindowText(HWND window, const QString& text);
 
 // 8-bit text through the code page.
 QString decodeText(const char* text, int length = -1);

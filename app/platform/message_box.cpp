@@ -58,8 +58,9 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
     return answer;
   }
   QWidget* parent = isLive(owner) && owner->frame != nullptr ? owner->frame.data() : nullptr;
-  QMessageBox box(iconOf(style), decodeText(shownCaption.c_str()), decodeText(shownText.c_str()),
-                  QMessageBox::NoButton, parent);
+  const QString shown =
+      (style & MB_FILENAMES) != 0 ? decodeFileName(shownText.c_str()) : decodeText(shownText.c_str());
+  QMessageBox box(iconOf(style), decodeText(shownCaption.c_str()), shown, QMessageBox::NoButton, parent);
   // A system-modal box is modal to the whole program, the widest a program can ask for here.
   box.setWindowModality(Qt::ApplicationModal);
   const std::vector<ButtonChoice> choices = buttonsOf(style);

@@ -130,7 +130,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const char* text = reinterpret_cast<const char*>(lParam);
       window->text = text != nullptr ? text : "";
       if (window->frame != nullptr && window->frame->isWindow())
-        window->frame->setWindowTitle(decodeText(window->text.c_str()));
+        window->frame->setWindowTitle(decodeWindowText(window, window->text.c_str()));
       return 1;
     }
     case WM_GETTEXT:

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cstring>
@@ -63,6 +64,35 @@ QString decodeWindowsText(const char* text, int length) {
 std::string encodeText(const QString& text) {
   const QByteArray bytes = codePage().encoder.encode(text);
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString decodeFileName(const char* text, int length) {
+  if (text == nullptr) return QString();
+  const auto size = length < 0 ? static_cast<qsizetype>(std::strlen(text)) : static_cast<qsizetype>(length);
+  return QFile::decodeName(QByteArray(text, size));
+}
+
+std::string encodeFileName(const QString& text) {
+  const QByteArray bytes = QFile::encodeName(text);
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString decodeWindowText(HWND window, const char* text, int length) {
+  return isLive(window) && window->fileNames ? decodeFileName(text, length) : decodeText(text, length);
+}
+
+std::string encodeWindowText(HWND window, const QString& text) {
+  return isLive(window) && window->fileNames ? encodeFileName(text) : encodeText(text);
+}
+
+BOOL SetFileNameText(HWND window, BOOL fileNames) {
+  if (!isLive(window)) return 0;
+  const bool was = window->fileNames;
+  window->fileNames = fileNames != 0;
+  // The text already set is shown again in its encoding.
+  const std::string text = window->text;
+  if (was != window->fileNames) SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  return 1;
 }
 
 BOOL setCodePage(const char* name) {

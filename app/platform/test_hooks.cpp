@@ -401,9 +401,9 @@ int pendingModalAnswers() { return static_cast<int>(scripts().answers.size()); }
 void typeText(HWND dialog, int id, const std::string& text) {
   QWidget* widget = controlWidget(dialog, id);
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-    edit->setText(decodeText(text.c_str()));
+    edit->setText(decodeWindowText(GetDlgItem(dialog, id), text.c_str()));
   } else if (auto* box = qobject_cast<QComboBox*>(widget); box != nullptr && box->isEditable()) {
-    box->setEditText(decodeText(text.c_str()));
+    box->setEditText(decodeWindowText(GetDlgItem(dialog, id), text.c_str()));
   }
 }
 
@@ -451,12 +451,26 @@ void pressDialogKey(HWND dialog, WPARAM virtualKey) {
 std::vector<std::string> listItems(HWND dialog, int id) {
   std::vector<std::string> items;
   QWidget* widget = controlWidget(dialog, id);
+  HWND control = GetDlgItem(dialog, id);
   if (auto* list = qobject_cast<QListWidget*>(widget)) {
-    for (int i = 0; i < list->count(); ++i) items.push_back(encodeText(list->item(i)->text()));
+    for (int i = 0; i < list->count(); ++i) items.push_back(encodeWindowText(control, list->item(i)->text()));
   } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
-    for (int i = 0; i < box->count(); ++i) items.push_back(encodeText(box->itemText(i)));
+    for (int i = 0; i < box->count(); ++i) items.push_back(encodeWindowText(control, box->itemText(i)));
   }
   return items;
+}
+
+std::vector<std::string> shownListTexts(HWND dialog, int id) {
+  std::vector<std::string> items;
+  if (auto* list = qobject_cast<QListWidget*>(controlWidget(dialog, id))) {
+    for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toStdString());
+  }
+  return items;
+}
+
+std::string shownTitle(HWND window) {
+  if (!isLive(window) || window->frame == nullptr) return std::string();
+  return window->frame->windowTitle().toStdString();
 }
 
 bool controlEnabled(HWND dialog, int id) {
@@ -483,7 +497,7 @@ std::vector<ShownControl> shownControls(HWND dialog) {
     if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
-    control.text = encodeText(text);
+    control.text = encodeWindowText(child, text);
     const QRect geometry = widget->geometry();
     control.rect = RECT{geometry.left(), geometry.top(), geometry.right() + 1, geometry.bottom() + 1};
     const QFontMetrics metrics(widget->font());

@@ -97,7 +97,12 @@ void selectListItem(HWND dialog, int id, int index);  // list or combo box; -1 f
 void toggleListItem(HWND dialog, int id, int index);  // multiple-selection list box
 void doubleClickListItem(HWND dialog, int id, int index);
 void pressDialogKey(HWND dialog, WPARAM virtualKey);  // VK_RETURN, VK_ESCAPE
+// Texts as the program reads them back (8-bit, in the control's encoding); typeText takes
+// text the same way.
 std::vector<std::string> listItems(HWND dialog, int id);
+// What the user reads: a list's items and a window's title bar, in UTF-8.
+std::vector<std::string> shownListTexts(HWND dialog, int id);
+std::string shownTitle(HWND window);
 bool controlEnabled(HWND dialog, int id);
 // Dialog geometry in pixels relative to the dialog's client area.
 RECT controlRect(HWND dialog, int id);

@@ -299,6 +299,14 @@ BOOL IsWindowEnabled(HWND window);
 HWND SetFocus(HWND window);
 HWND GetFocus();
 
+// File names are the file system's: bytes in the locale's file-name encoding (UTF-8 here),
+// never text of the code page. A window or control whose text holds file names (a title that
+// names the open file, a file name field, a list of files) is marked so; its text, its items
+// and what the user types into it are then decoded and encoded in that encoding. DlgDirList
+// marks the list and the static text it fills. Text without such names is the same either way
+// as long as it is ASCII.
+BOOL SetFileNameText(HWND window, BOOL fileNames);
+
 // Window properties: named values kept with a window until removed or the window is destroyed.
 BOOL SetProp(HWND window, const char* name, HANDLE value);
 HANDLE GetProp(HWND window, const char* name);
@@ -623,7 +631,7 @@ constexpr LRESULT CB_OKAY = 0;
 constexpr LRESULT CB_ERR = -1;
 
 // Directory lists. DlgDirList makes the directory named in pathSpec's path part current (if
-// any), leaves only the file pattern in pathSpec (which must hold 128 characters), fills list
+// any), leaves only the file pattern in pathSpec (which must hold PATH_MAX characters), fills list
 // box listId with the matching entries and shows the current directory in static staticId
 // (none when 0). Directories are listed as "[name]", the parent as "[..]"; patterns match
 // ignoring case. Answers 0 when the path does not exist (nothing changes then).
@@ -636,7 +644,7 @@ constexpr UINT DDL_ARCHIVE = 0x0020;
 constexpr UINT DDL_DRIVES = 0x4000;     // this system has no drive letters: adds nothing
 constexpr UINT DDL_EXCLUSIVE = 0x8000;  // only the kinds asked for, no ordinary files
 int DlgDirList(HWND dialog, char* pathSpec, int listId, int staticId, UINT attributes);
-// Copies the selected entry of list listId into out (128 characters): a directory as "name/",
+// Copies the selected entry of list listId into out (PATH_MAX characters): a directory as "name/",
 // a file as its name. Answers 1 for a directory, 0 for a file or no selection (out empty).
 // An entry that does not fit is never cut: out is then empty.
 BOOL DlgDirSelect(HWND dialog, char* out, int listId);
@@ -660,6 +668,7 @@ constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
 constexpr UINT MB_APPLMODAL = 0x0000;
 constexpr UINT MB_SYSTEMMODAL = 0x1000;  // modal to the whole program here
 constexpr UINT MB_TASKMODAL = 0x2000;
+constexpr UINT MB_FILENAMES = 0x01000000;  // the text names files (see SetFileNameText)
 // Answers the button pressed (IDOK, ...), or 0 when the box could not be shown. A caption of
 // none shows "Error".
 int MessageBox(HWND owner, const char* text, const char* caption, UINT style);

@@ -254,7 +254,7 @@ HWND CreateWindow(const char* className, const char* windowName, DWORD style, in
     frame->resize(width == CW_USEDEFAULT || width <= 0 ? fallback.width() : width,
                   width == CW_USEDEFAULT || height <= 0 ? fallback.height() : height);
     if (x != CW_USEDEFAULT) frame->move(x, y);
-    frame->setWindowTitle(decodeText(window->text.c_str()));
+    frame->setWindowTitle(decodeWindowText(window, window->text.c_str()));
     if (windowClass->icon != nullptr && !windowClass->icon->image.isNull()) {
       frame->setWindowIcon(QIcon(QPixmap::fromImage(windowClass->icon->image)));
     }

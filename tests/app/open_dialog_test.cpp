@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/browse_cursor.h"
+#include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/platform/test_hooks.h"
 #include "tests/support/browser_harness.h"
@@ -266,6 +267,83 @@ TEST_F(OpenDialogTest, ColumnsThatCannotBeHadFailTheOpen) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find("Out of Memory"), std::string::npos) << boxes[0].text;
   EXPECT_NE(boxes[0].text.find("wide.dbf"), std::string::npos) << boxes[0].text;
+}
+
+// Names are the file system's (UTF-8 here), whatever the tables' code page: the title, the
+// lists, the directory shown and the name field show them as they stand on the disk, and a
+// name typed or picked opens its file.
+TEST_F(OpenDialogTest, NamesBeyondAsciiAreShownAndTakenAsTheFileSystemHasThem) {
+  const std::string directory = "My Data \xC3\x9C";         // Ü
+  const std::string table = "t\xC3\xABst f\xC3\xAFle.dbf";  // tëst fïle.dbf
+  fs::create_directories(root_ / directory);
+  ASSERT_TRUE(vx::test::write_bytes((root_ / directory / table).string(),
+                                    vx::test::dbf_image({{"CODE", 'C', 8, 0}}, {{{"A1"}}})));
+  const std::string path = (root_ / directory / table).string();
+  openCommand([&](HWND dialog) {
+    platform_test::typeText(dialog, idOpenFileName, path);
+    platform_test::clickButton(dialog, idOpenOk);
+  });
+  ASSERT_EQ(state.fileOpen, 1);
+  EXPECT_EQ(platform_test::shownTitle(state.mainWindow), "Vantorix Ver. 1.0 - " + path);
+
+  openCommand([&](HWND dialog) {
+    platform_test::typeText(dialog, idOpenFileName, directory + "/*.dbf");
+    platform_test::clickButton(dialog, idOpenOk);
+    EXPECT_EQ(platform_test::shownListTexts(dialog, idOpenFiles), std::vector<std::string>{table});
+    EXPECT_EQ(staticText(dialog, idOpenDirectory), (root_ / directory).string());
+    EXPECT_EQ(platform_test::shownControls(dialog)[4].text, (root_ / directory).string());
+    platform_test::selectListItem(dialog, idOpenFiles, 0);
+    EXPECT_EQ(editText(dialog), table);
+    platform_test::clickButton(dialog, idOpenOk);
+  });
+  EXPECT_EQ(state.fileOpen, 1);
+  EXPECT_EQ(std::string(state.dataFileName), table);
+  EXPECT_EQ(platform_test::shownTitle(state.mainWindow), "Vantorix Ver. 1.0 - " + table);
+}
+
+// Paths longer than the old 128 characters: a pattern in a directory 300 characters down, and
+// a file of a 200-character name picked from the list.
+TEST_F(OpenDialogTest, LongPathsAndNamesListAndOpen) {
+  fs::path deep = root_;
+  for (int level = 0; deep.string().size() < root_.string().size() + 300; ++level)
+    deep /= std::string(40, static_cast<char>('a' + level));
+  const std::string longName = std::string(196, 'n') + ".dbf";  // a name may have 255 bytes
+  fs::create_directories(deep);
+  ASSERT_TRUE(vx::test::write_bytes((deep / longName).string(),
+                                    vx::test::dbf_image({{"CODE", 'C', 8, 0}}, {{{"A1"}}})));
+  openCommand([&](HWND dialog) {
+    platform_test::typeText(dialog, idOpenFileName, (deep / "*.dbf").string());
+    platform_test::clickButton(dialog, idOpenOk);
+    EXPECT_EQ(editText(dialog), "*.dbf");
+    EXPECT_EQ(staticText(dialog, idOpenDirectory), deep.string());
+    EXPECT_EQ(platform_test::listItems(dialog, idOpenFiles), std::vector<std::string>{longName});
+    platform_test::selectListItem(dialog, idOpenFiles, 0);
+    EXPECT_EQ(editText(dialog), longName);
+    EXPECT_TRUE(platform_test::controlEnabled(dialog, idOpenOk));
+    platform_test::clickButton(dialog, idOpenOk);
+  });
+  EXPECT_TRUE(messageBoxes().empty());
+  EXPECT_EQ(state.fileOpen, 1);
+  EXPECT_EQ(std::string(state.dataFileName), longName);
+  EXPECT_EQ(fs::current_path(), deep);
+}
+
+// The group file names an index that is missing: the engine says so, and the failed open
+// leaves nothing open, neither the table nor the index of the group that did open.
+TEST_F(OpenDialogTest, AFailedOpenLeavesNothingOpen) {
+  fs::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf", root_ / "test.dbf");
+  fs::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/tlast.ntx", root_ / "tlast.ntx");
+  std::string group("\x02\x00", 2);
+  for (const std::string name : {"tlast.ntx", "missing.ntx"}) {
+    group += static_cast<char>(name.size());
+    group += '\0';
+    group += name;
+  }
+  ASSERT_TRUE(vx::test::write_bytes((root_ / "test.cgp").string(), group));
+  EXPECT_EQ(openDataFile("test.dbf"), -1);
+  EXPECT_EQ(messageBoxes().size(), 1u);
+  EXPECT_EQ(state.fileOpen, 0);
+  EXPECT_FALSE(dataFile().is_open());
 }
 
 }  // namespace

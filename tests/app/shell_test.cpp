@@ -432,9 +432,9 @@ TEST_F(ShellTest, EngineErrorsAreStopBoxesSystemModalForOutOfMemory) {
   const auto modals = platform_test::shownModals();
   ASSERT_EQ(modals.size(), 2u);
   EXPECT_EQ(modals[0].caption, "Error");
-  EXPECT_EQ(modals[0].style, MB_OK | MB_ICONSTOP);
+  EXPECT_EQ(modals[0].style, MB_OK | MB_ICONSTOP | MB_FILENAMES);
   EXPECT_NE(modals[0].text.find("people.dbf"), std::string::npos);
-  EXPECT_EQ(modals[1].style, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+  EXPECT_EQ(modals[1].style, MB_OK | MB_ICONSTOP | MB_FILENAMES | MB_SYSTEMMODAL);
 }
 
 TEST_F(ShellTest, FatalErrorShowsItsTextAndEndsTheProgram) {
