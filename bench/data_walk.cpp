@@ -2,12 +2,10 @@
 // field of every record as the grid does (its characters copied out).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "engine/base/db_context.h"
@@ -15,6 +13,7 @@
 #include "engine/data/indexed_data_file.h"
 #include "engine/data/record_filter.h"
 #include "tests/support/dbf_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -24,10 +23,7 @@ constexpr int32_t record_total = 1000000;
 class MillionRecordTable {
  public:
   MillionRecordTable() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantorix-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
-    path_ = (dir_ / "million.dbf").string();
+    path_ = dir_.path("million.dbf");
     vx::test::DbfStreamWriter writer(path_, {{"ID", 'N', 7, 0},
                                              {"NAME", 'C', 20, 0},
                                              {"CITY", 'C', 15, 0},
@@ -46,14 +42,10 @@ class MillionRecordTable {
     }
     if (!writer.finish()) std::abort();
   }
-  ~MillionRecordTable() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
   const std::string& path() const { return path_; }
 
  private:
-  std::filesystem::path dir_;
+  vx::test::TempDir dir_{"BENCH"};
   std::string path_;
 };
 

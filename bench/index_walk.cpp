@@ -3,11 +3,9 @@
 //
 // The table and its index are made once per run in a temporary directory with the test writers.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "engine/index/index.h"
 #include "tests/support/dbf_writer.h"
 #include "tests/support/ntx_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -40,11 +39,8 @@ std::string random_key(std::mt19937& random) {
 class BenchFiles {
  public:
   BenchFiles() {
-    directory =
-        std::filesystem::temp_directory_path() / ("vantorix-bench-index-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(directory);
-    table = (directory / "names.dbf").string();
-    index = (directory / "names.ntx").string();
+    table = directory.path("names.dbf");
+    index = directory.path("names.ntx");
 
     std::mt19937 random(20261222);
     std::vector<vx::test::NtxEntry> entries;
@@ -64,12 +60,7 @@ class BenchFiles {
     layout.key_size = key_size;
     vx::test::write_bytes(index, vx::test::ntx_image(layout, std::move(entries)));
   }
-  ~BenchFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-  }
-
-  std::filesystem::path directory;
+  vx::test::TempDir directory{"BENCH-INDEX"};
   std::string table;
   std::string index;
   std::vector<std::string> sought;  // existing keys in random order, seek_rounds rounds of them

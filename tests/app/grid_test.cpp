@@ -4,7 +4,6 @@
 #include "app/grid.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "app/shell.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/dbf_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -31,14 +31,9 @@ using vx::test::DbfRecord;
 // test.dbf without its group file test.cgp, whose indexes would order the records; removed
 // when the tests end.
 struct TableCopy {
-  std::string path =
-      (std::filesystem::temp_directory_path() / ("vantorix-grid-" + std::to_string(getpid()) + "-test.dbf"))
-          .string();
-  TableCopy() {
-    std::filesystem::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf", path,
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  ~TableCopy() { std::remove(path.c_str()); }
+  vx::test::TempDir dir{"GRID"};
+  std::string path = dir.path("test.dbf");
+  TableCopy() { std::filesystem::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf", path); }
 };
 const std::string& testTableCopy() {
   static const TableCopy copy;

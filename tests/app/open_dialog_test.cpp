@@ -2,7 +2,6 @@
 #include "app/open_dialog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "app/platform/test_hooks.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/dbf_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -53,8 +53,6 @@ class OpenDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
-    root_ = fs::temp_directory_path() / ("vantorix-open-" + std::to_string(getpid()));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "sub");
     const std::vector<vx::test::DbfField> fields = {{"CODE", 'C', 8, 0}};
     const std::vector<vx::test::DbfRecord> records = {{{"A1"}}, {{"B2"}}};
@@ -70,7 +68,6 @@ class OpenDialogTest : public ::testing::Test {
   void TearDown() override {
     browser_harness::stopBrowser();
     fs::current_path(previous_);
-    fs::remove_all(root_);
   }
 
   // Runs the Open command with `work` answering the dialog; the command's dialog result.
@@ -91,7 +88,8 @@ class OpenDialogTest : public ::testing::Test {
   }
 
   fs::path previous_;
-  fs::path root_;
+  vx::test::TempDir temp_{"OPEN"};
+  const fs::path root_ = temp_.root();
 };
 
 TEST_F(OpenDialogTest, StartListsTablesIgnoringCaseAndTheDirectories) {

@@ -14,6 +14,7 @@
 #include "engine/base/error.h"
 #include "engine/base/file_name.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/temp_dir.h"
 
 namespace vx {
 namespace {
@@ -109,13 +110,6 @@ TEST(FileName, FindsTheExtensionOfTheLastComponent) {
 
 class DiskFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vantorix-base-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
   std::string write_file(const std::string& relative, const std::string& bytes) {
     const std::string path = dir + "/" + relative;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -132,7 +126,8 @@ class DiskFileTest : public ::testing::Test {
 
   MessageRecorder recorder;
   DbContext context;
-  std::string dir;
+  test::TempDir temp{"BASE"};
+  const std::string dir = temp.root().string();
 };
 
 TEST_F(DiskFileTest, OpensReadsAndCloses) {

@@ -19,6 +19,7 @@
 #include "engine/base/disk_file.h"
 #include "engine/base/error.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/temp_dir.h"
 
 namespace vx {
 namespace {
@@ -37,19 +38,13 @@ std::string pattern(std::size_t size) {
 class FileMappingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vantorix-map-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir = name;
     path = dir + "/data.bin";
     bytes = pattern(4 * page);
     std::ofstream(path, std::ios::binary) << bytes;
     file.set_name(path.c_str());
     ASSERT_EQ(file.open(), 0);
   }
-  void TearDown() override {
-    file.close();
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { file.close(); }
 
   // A second descriptor, as another program would have: writes land in the
   // same file the DiskFile reads.
@@ -86,7 +81,9 @@ class FileMappingTest : public ::testing::Test {
   MessageRecorder recorder;
   DbContext context;
   DiskFile file{&context};
-  std::string dir, path, bytes;
+  test::TempDir temp{"MAP"};
+  const std::string dir = temp.root().string();
+  std::string path, bytes;
 };
 
 TEST_F(FileMappingTest, ReadsMatchTheFileWhereverTheyLie) {

@@ -1,40 +1,20 @@
 #include "tests/expr/expr_fixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace vx::test {
 
-namespace {
-
-std::string table_directory() {
-  const std::filesystem::path directory =
-      std::filesystem::path(testing::TempDir()) / ("vx_expr_" + std::to_string(getpid()));
-  std::filesystem::create_directories(directory);
-  return directory.string();
-}
-
-}  // namespace
-
 ExprTable::ExprTable(const std::vector<DbfField>& fields, const std::vector<DbfRecord>& records,
                      const std::string& name)
-    : path(table_directory() + "/" + name + ".dbf") {
+    : path(dir.path(name + ".dbf")) {
   if (!write_bytes(path, dbf_image(fields, records))) ADD_FAILURE() << "cannot write " << path;
   if (data.open(path.c_str()) != 0) ADD_FAILURE() << "cannot open " << path;
   if (!records.empty() && data.read_record(1) != 0) ADD_FAILURE() << "cannot read record 1";
 }
 
-ExprTable::~ExprTable() {
-  data.close();
-  std::filesystem::remove(path);
-  // The directory is this process's own; it goes with its last table.
-  std::error_code not_empty;
-  std::filesystem::remove(std::filesystem::path(path).parent_path(), not_empty);
-}
+ExprTable::~ExprTable() { data.close(); }
 
 std::vector<DbfField> ExprTable::people_fields() {
   return {

@@ -13,12 +13,13 @@
 #include "engine/expr/expr.h"
 #include "tests/support/dbf_writer.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/temp_dir.h"
 
 namespace vx::test {
 
 class ExprTable {
  public:
-  // Writes the table as `<name>.dbf` in a directory of this process and opens it on record 1.
+  // Writes the table as `<name>.dbf` in a directory of its own and opens it on record 1.
   ExprTable(const std::vector<DbfField>& fields, const std::vector<DbfRecord>& records,
             const std::string& name = "people");
   ~ExprTable();
@@ -32,6 +33,7 @@ class ExprTable {
   MessageRecorder recorder;
   DbContext context;
   DataFile data{&context};
+  TempDir dir{"EXPR"};
   std::string path;
 };
 

@@ -12,9 +12,10 @@
 #include "engine/base/error.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/index/index.h"
-#include "tests/index/index_test_files.h"
+#include "tests/support/dbf_writer.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/ntx_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace vx {
 namespace {
@@ -176,7 +177,7 @@ TEST_P(IndexFixtureTest, TheWriterBuildsTheSameOrderFromTheTable) {
   test::NtxLayout layout;
   layout.key_size = f.key_size;
   layout.key_decimals = f.key_decimals;
-  test::TestFiles files;
+  test::TempDir files{"INDEX"};
   const std::string written = files.write("written.ntx", test::ntx_image(data_file, f.expression, layout));
   const std::vector<int32_t> real = walk_forward();
   Index rebuilt(data_file);

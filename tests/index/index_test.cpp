@@ -11,9 +11,10 @@
 
 #include "engine/base/error.h"
 #include "engine/data/indexed_data_file.h"
-#include "tests/index/index_test_files.h"
+#include "tests/support/dbf_writer.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/ntx_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace vx {
 namespace {
@@ -39,7 +40,7 @@ class IndexTest : public ::testing::Test {
   test::MessageRecorder recorder;
   DbContext context;
   IndexedDataFile data_file{&context};
-  test::TestFiles files;
+  test::TempDir files{"INDEX"};
 };
 
 TEST_F(IndexTest, RefusesAHeaderThatBreaksALayoutRule) {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/index/index_test_files.h"
+#include "tests/support/dbf_writer.h"
 #include "tests/support/ntx_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace vx {
 namespace {

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "engine/base/error.h"
-#include "tests/index/index_test_files.h"
+#include "tests/support/dbf_writer.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/ntx_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace vx {
 namespace {
@@ -84,7 +85,7 @@ class TreeWalkTest : public ::testing::Test {
 
   test::MessageRecorder recorder;
   DbContext context;
-  test::TestFiles files;
+  test::TempDir files{"INDEX"};
 };
 
 // Entries with keys "K000", "K001", ... and record numbers in a scrambled order.

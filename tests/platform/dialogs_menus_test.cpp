@@ -1,6 +1,5 @@
 // Modal dialogs from templates with their controls, message boxes, directory lists, menus
 // and accelerators.
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 
 #include "app/platform/resource_types.h"
 #include "tests/platform/layer_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -298,8 +298,8 @@ TEST_F(DialogTest, DialogWithoutAnAnswerEndsWithZero) {
 
 TEST_F(DialogTest, DirectoryListsChangeDirectoryAndPick) {
   const std::filesystem::path saved = std::filesystem::current_path();
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("vantorix-dirlist-" + std::to_string(getpid()));
+  const vx::test::TempDir temp("DIRLIST");
+  const std::filesystem::path& root = temp.root();
   std::filesystem::create_directories(root / "data" / "old");
   for (const char* name : {"PEOPLE.DBF", "orders.dbf", "notes.txt"})
     std::ofstream(root / "data" / name) << "x";
@@ -354,7 +354,6 @@ TEST_F(DialogTest, DirectoryListsChangeDirectoryAndPick) {
     return 0;
   });
   std::filesystem::current_path(saved);
-  std::filesystem::remove_all(root);
 }
 
 TEST_F(LayerTest, MessageBoxesAreAnsweredByScriptAndRecorded) {

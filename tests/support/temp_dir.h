@@ -1,0 +1,34 @@
+// A fresh directory for the files of one test or benchmark, removed with everything in it when
+// the object goes.
+//
+// Its name is upper case ("VANTORIX-DATA-1234-1"): the engine spells a name in upper case when
+// it opens an index, so a file in this directory is found as named instead of through a search
+// of the temporary directory for a name that matches regardless of case.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vx::test {
+
+class TempDir {
+ public:
+  // purpose is a word for the name, in upper case ("DATA", "INDEX"). A directory that cannot be
+  // made throws std::runtime_error, which fails the test that wanted it.
+  explicit TempDir(std::string_view purpose = "TEST");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  std::string path(const std::string& name) const { return (root_ / name).string(); }
+  // Writes the bytes as the named file, replacing it, and returns its path; a file that cannot
+  // be written throws std::runtime_error.
+  std::string write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace vx::test
