@@ -146,7 +146,7 @@ bool MemoFile::read_bytes(int64_t offset, uint32_t count, std::string& target) {
   for (uint32_t done = 0; done < count;) {
     const auto piece = static_cast<uint16_t>(std::min(count - done, read_chunk));
     StrLen view(target.data() + start + done, piece);
-    if (file_.read_at(static_cast<int32_t>(offset + done), view) != 0) {
+    if (file_.read_at(offset + done, view) != 0) {
       target.resize(start);
       return false;
     }

@@ -12,6 +12,7 @@
 #include "engine/base/file_name.h"
 #include "engine/base/str.h"
 #include "engine/data/indexed_data_file.h"
+#include "engine/data/memo_file.h"
 #include "engine/data/table_code_page.h"
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/check_report.h"
@@ -38,6 +39,13 @@ class CollectingPresenter final : public MessagePresenter {
   [[noreturn]] void end_program(std::string_view text) override {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     std::_Exit(exit_engine_error);
+  }
+  // The messages since the last call, one line each, forgotten here.
+  std::string take() {
+    std::string text;
+    for (const std::string& message : messages_) text.append(text.empty() ? "" : "; ").append(message);
+    messages_.clear();
+    return text;
   }
   // Every message since the last call becomes a finding of the report's current file.
   void report_to(CheckReport& report) {
@@ -85,6 +93,7 @@ class IntegrityCheck {
     Index* engine_index = nullptr;  // none: the engine could not open it; its keys go unchecked
   };
 
+  void check_memos();
   void open_engine_indexes(std::vector<IndexToCheck>& checks);
   // The code page of the table's text, as the dump finds it; Windows-1252 when that is unknown.
   void open_code_page();
@@ -133,6 +142,49 @@ void IntegrityCheck::open_engine_indexes(std::vector<IndexToCheck>& checks) {
   }
 }
 
+// Every memo field's block number against the memo file, through the engine's memo reader: a
+// number that is none, a memo that starts or ends outside the file, a number with no memo file.
+void IntegrityCheck::check_memos() {
+  std::vector<const Field*> memo_fields;
+  for (int16_t n = 1; n <= data_.field_count(); ++n)
+    if (data_.field(n)->type == 'M') memo_fields.push_back(data_.field(n));
+  if (memo_fields.empty()) return;
+  MemoFile memo(&context_);
+  const bool memo_open = memo.open_for(data_) == 0;
+  settle_engine();  // a damaged memo header is the engine's finding
+  bool missing_reported = false;
+  for (int32_t record = 1; record <= table_records_; ++record) {
+    if (data_.read_record(record) != 0) {
+      settle_engine();
+      return;
+    }
+    for (const Field* field : memo_fields) {
+      const std::string_view stored(field->ptr(), field->len());
+      const int64_t block = memo.block_of(stored);
+      Finding finding{.kind = "memo_block",
+                      .record = record,
+                      .field = escape_control(std::string(field->name.view())),
+                      .stored = escape_control(stored)};
+      if (block < 0) {
+        finding.message = "is not a memo block number";
+      } else if (block == 0) {
+        continue;
+      } else if (!memo_open) {
+        if (missing_reported) continue;
+        missing_reported = true;
+        finding.kind = "memo_file";
+        finding.message = "names a memo block, but the table has no memo file";
+      } else {
+        MemoExtent extent;
+        if (memo.locate(static_cast<uint32_t>(block), extent) == 0) continue;
+        finding.message = "the memo is not inside the memo file: " + presenter_.take();
+        swap_error_code(&context_, 0);
+      }
+      report_.add(std::move(finding));
+    }
+  }
+}
+
 void IntegrityCheck::check_one_index(const IndexToCheck& check) {
   report_.begin_file(check.path, "index");
   settle_engine();
@@ -177,6 +229,7 @@ void IntegrityCheck::run() {
   if (facts.layout_sound) {
     data_open_ = data_.open(table_path.c_str()) == 0 && context_.error_code == 0;
     settle_engine();
+    if (data_open_) check_memos();
   }
   open_code_page();
   if (facts.opened && facts.layout_sound) report_.add_fact("records", table_records_);

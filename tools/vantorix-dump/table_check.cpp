@@ -18,7 +18,6 @@ constexpr int64_t header_fixed_bytes = 32;  // the fields before the first descr
 constexpr int64_t descriptor_bytes = 32;
 constexpr char descriptor_terminator = 13;
 constexpr char end_of_file_mark = 26;
-constexpr int64_t memo_header_bytes = 512;  // block 0 of every memo file
 constexpr int64_t records_per_read = 4096;
 
 bool known_version(uint8_t version) {
@@ -86,46 +85,6 @@ bool is_date(std::string_view value) {
   return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-// The memo file of a table: where it is, its block size and length.
-struct MemoFile {
-  std::string path;
-  int64_t block_size = 0;
-  int64_t length = 0;
-};
-
-std::string with_extension(const std::string& path, const char* extension) {
-  const size_t dot = file_extension_dot(path);
-  return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
-}
-
-// The memo file next to the table, or none (path empty) when there is no such file.
-MemoFile find_memo_file(const std::string& table_path, uint8_t version, CheckReport& report) {
-  MemoFile memo;
-  const bool foxpro = version == 0x30 || version == 0x31 || version == 0xF5 || version == 0xFB;
-  for (const char* extension : foxpro ? std::array{".fpt", ".dbt"} : std::array{".dbt", ".fpt"}) {
-    const std::string path = resolve_file_path(with_extension(table_path, extension));
-    CheckFile file;
-    if (!file.open(path)) continue;
-    memo.path = path;
-    memo.length = file.length();
-    uint8_t header[memo_header_bytes] = {};
-    if (!file.read(0, header, std::min<int64_t>(memo.length, memo_header_bytes))) return memo;
-    if (std::string_view(extension) == ".fpt") {
-      memo.block_size = header[6] << 8 | header[7];
-    } else if (version == 0x8B || version == 0xCB) {
-      memo.block_size = read_u16_le(header + 20);
-      if (memo.block_size == 0) memo.block_size = memo_header_bytes;
-    } else {
-      memo.block_size = memo_header_bytes;
-    }
-    if (memo.block_size == 0)
-      report.add(
-          {.kind = "memo_file", .message = "the memo file " + escape_control(path) + " gives block size 0"});
-    return memo;
-  }
-  return memo;
-}
-
 class TableChecker {
  public:
   TableChecker(const std::string& path, CheckReport& report) : path_(path), report_(report) {}
@@ -158,9 +117,6 @@ class TableChecker {
   int64_t record_length_ = 0;
   int64_t stated_count_ = 0;
   std::vector<FieldLayout> fields_;
-  MemoFile memo_;
-  bool memo_looked_for_ = false;
-  bool memo_missing_reported_ = false;
 };
 
 bool TableChecker::read_descriptors() {
@@ -263,33 +219,6 @@ void TableChecker::check_record(int64_t number, std::string_view record) {
             (value.size() != 1 || std::string_view("TtFfYyNn?").find(value[0]) == std::string_view::npos))
           value_fault(number, &field, "logical_value", "is not a logical value (TtFfYyNn? or blank)", value);
         break;
-      case 'M': {
-        const std::string_view digits = trimmed(value);
-        if (digits.empty()) break;
-        if (!std::all_of(digits.begin(), digits.end(), is_digit)) {
-          value_fault(number, &field, "memo_block", "is not a memo block number", value);
-          break;
-        }
-        int64_t block = 0;
-        for (char c : digits) block = std::min<int64_t>(block * 10 + (c - '0'), int64_t{1} << 40);
-        if (block == 0) break;  // some writers store 0 for "no memo"
-        if (!memo_looked_for_) {
-          memo_ = find_memo_file(path_, version_, report_);
-          memo_looked_for_ = true;
-        }
-        if (memo_.path.empty()) {
-          if (!memo_missing_reported_)
-            value_fault(number, &field, "memo_file", "names a memo block, but the table has no memo file",
-                        value);
-          memo_missing_reported_ = true;
-        } else if (memo_.block_size > 0 && (block * memo_.block_size < memo_header_bytes ||
-                                            block * memo_.block_size >= memo_.length)) {
-          value_fault(number, &field, "memo_block",
-                      "memo block lies outside the memo file (" + std::to_string(memo_.length) + " bytes)",
-                      value);
-        }
-        break;
-      }
       default:
         break;
     }

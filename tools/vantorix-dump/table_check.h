@@ -12,11 +12,9 @@
 //          a type letter among C N F D L M, a width (a date field 8 wide)
 //   H      N records of R bytes, each a deletion flag (blank or "*") and its values: numbers
 //          that read as numbers or are blank, dates CCYYMMDD that exist or are blank, logical
-//          values among "TtFfYyNn?" or blank, memo block numbers inside the memo file
+//          values among "TtFfYyNn?" or blank (memo block numbers are the memo reader's to
+//          judge: see integrity_check.cpp)
 //   H+N*R  the end-of-file mark 26, and nothing after it
-// A table with memo fields keeps their texts in a memo file of the same name (.DBT, or .FPT for
-// FoxPro), found without regard to case; its blocks are 512 bytes (dBase III), the size in its
-// header (dBase IV: u16 at 20; FoxPro: big-endian u16 at 6), and block 0 is its header.
 #pragma once
 
 #include <cstdint>
