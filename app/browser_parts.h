@@ -18,6 +18,12 @@
 void commandOpenIndex(HWND window);
 void commandCloseIndex(HWND window);
 void commandChooseIndex(HWND window, int16_t slot);
+// Closes the slot picked in the Close Index dialog (closeSlot; -4 closes nothing), moves the
+// later slots down one and keeps the Index menu, the current slot and the order in step.
+void closeChosenIndex();
+// Opens an index named on the command line as if it had been confirmed in the Open Index
+// dialog; a name that fails gets the engine's message and changes nothing.
+void openIndexAtStart(HWND window, const char* name);
 
 // Printing the records.
 void printRecords(const char* title, int32_t from, int32_t to);

@@ -3,17 +3,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/browser_parts.h"
+#include "app/browser_state.h"
 #include "app/table_code_page.h"
 #include "vantorix_version.h"
 
 namespace {
 
 constexpr const char* helpText =
-    "usage: vantorix [--codepage CP] [FILE[.DBF]]\n"
+    "usage: vantorix [--codepage CP] [FILE[.DBF] [INDEX[.NTX]...]]\n"
     "Shows a dBase III table as a grid of records: order it by Clipper indexes, seek a key,\n"
     "filter on a field, look at and print its structure and records. Files are only read.\n"
     "\n"
     "  FILE[.DBF]         the table to open at start; without it, open one from the File menu\n"
+    "  INDEX[.NTX]        indexes of the table to open after it, in order: the last one orders\n"
+    "                     the records\n"
     "      --codepage CP  the code page of the tables' text: a number (437, 850, 1252, ...),\n"
     "                     UTF-8 or a name the system's converter knows; default: the variable\n"
     "                     VANTORIX_CODEPAGE, else the table's .cpg file, else its language\n"
@@ -58,4 +62,36 @@ bool takeCodePageOption(int& argc, char** argv) {
     --i;
   }
   return true;
+}
+
+std::vector<std::string> splitCommandLine(const char* commandLine) {
+  std::vector<std::string> words;
+  if (commandLine == nullptr) return words;
+  const char* p = commandLine;
+  while (*p != '\0') {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '\0') break;
+    std::string word;
+    bool quoted = false;
+    for (; *p != '\0' && (quoted || (*p != ' ' && *p != '\t')); ++p) {
+      if (*p != '"') {
+        word += *p;
+      } else if (quoted && p[1] == '"') {
+        word += '"';
+        ++p;
+      } else {
+        quoted = !quoted;
+      }
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+void openAtStartFromCommandLine(HWND window, const char* commandLine) {
+  const std::vector<std::string> words = splitCommandLine(commandLine);
+  if (words.empty()) return;
+  openAtStart(window, words[0].c_str());
+  if (state.fileOpen == 0) return;
+  for (size_t i = 1; i < words.size(); ++i) openIndexAtStart(window, words[i].c_str());
 }

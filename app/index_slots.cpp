@@ -1,12 +1,12 @@
 #include "app/index_slots.h"
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
+#include "app/file_pick.h"
 #include "engine/base/error.h"
 
 namespace {
@@ -62,7 +62,7 @@ int16_t openIndexSlot(const char* name) {
   data.select_index(&index);
   computeRecordRange();
 
-  std::snprintf(state.indexNames[state.indexCount], sizeof state.indexNames[0], "%s", name);
+  copyText(state.indexNames[state.indexCount], name, sizeof state.indexNames[0]);
   state.otherIndex = state.currentIndex;
   state.currentIndex = state.indexCount;
   ++state.indexCount;

@@ -6,6 +6,7 @@
 
 #include "app/browser_parts.h"
 #include "app/browser_state.h"
+#include "app/command_line.h"
 #include "app/engine_presenter.h"
 #include "app/file_info.h"
 #include "app/index_slots.h"
@@ -405,7 +406,7 @@ void shutDown() {
 
 int TabViewMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
   if (startUp(instance, previous, showCommand) == 0) return 1;
-  openAtStart(state.mainWindow, commandLine);
+  openAtStartFromCommandLine(state.mainWindow, commandLine);
   const int code = messageLoop();
   shutDown();
   return code;

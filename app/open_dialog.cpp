@@ -1,14 +1,13 @@
 // The Open dialog (FILEOPEN), and opening and closing the browser's data file.
 #include "app/open_dialog.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/column_table.h"
-#include "app/dialog_controls.h"
+#include "app/file_pick.h"
 #include "app/shell.h"
 #include "app/table_code_page.h"
 #include "engine/base/error.h"
@@ -18,60 +17,10 @@ namespace {
 // The current wildcard pattern of the dialog.
 char pathSpec[fileNameSize] = "*.dbf";
 
-constexpr UINT listDirectories = DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE;
-constexpr UINT listFiles = DDL_READWRITE;
-constexpr LPARAM editSelectAll = MAKELONG(0, 0x7FFF);
+int openPicked(const char* name) { return openNamedFile(name) == 1 ? 1 : -1; }
 
-void copyText(char* target, const char* source, size_t size) {
-  const size_t length = std::min(std::strlen(source), size - 1);
-  std::memmove(target, source, length);
-  target[length] = '\0';
-}
-
-void selectWholeName(HWND dialog) { SendDlgItemMessage(dialog, idOpenFileName, EM_SETSEL, 0, editSelectAll); }
-
-// Leading and trailing blanks are no part of a name; trailing removal stops at the start.
-void trimBlanks(char* text) {
-  size_t start = 0;
-  while (text[start] == ' ') ++start;
-  if (start > 0) std::memmove(text, text + start, std::strlen(text + start) + 1);
-  size_t end = std::strlen(text);
-  while (end > 0 && text[end - 1] == ' ') --end;
-  text[end] = '\0';
-}
-
-void confirmName(HWND dialog) {
-  char work[fileNameSize] = {};
-  GetDlgItemText(dialog, idOpenFileName, work, fileNameSize);
-  trimBlanks(work);
-  if (std::strpbrk(work, "?*") == nullptr) {
-    if (openNamedFile(work) == 1) {
-      EndDialog(dialog, 1);
-      return;
-    }
-    copyText(work, "*.DBF", sizeof work);
-    SetDlgItemText(dialog, idOpenFileName, work);
-  }
-  if (DlgDirList(dialog, work, idOpenDirectories, idOpenDirectory, listDirectories)) {
-    DlgDirList(dialog, work, idOpenFiles, idOpenDirectory, listFiles);
-    copyText(pathSpec, work, sizeof pathSpec);
-    SetDlgItemText(dialog, idOpenFileName, pathSpec);
-  } else {
-    MessageBox(dialog, "File name or path is invalid", "Directory Error", MB_OK | MB_ICONSTOP);
-  }
-  selectWholeName(dialog);
-  SetFocus(GetDlgItem(dialog, idOpenFileName));
-}
-
-void directoryChosen(HWND dialog) {
-  char chosen[fileNameSize] = {};
-  DlgDirSelect(dialog, chosen, idOpenDirectories);
-  DlgDirList(dialog, chosen, idOpenDirectories, idOpenDirectory, listDirectories);
-  DlgDirList(dialog, pathSpec, idOpenFiles, idOpenDirectory, listFiles);
-  SetDlgItemText(dialog, idOpenFileName, pathSpec);
-  selectWholeName(dialog);
-  SetFocus(GetDlgItem(dialog, idOpenFileName));
-}
+const FilePick openPick{idOpenFileName, idOpenDirectory, idOpenFiles, idOpenDirectories, idOpenOk,
+                        idOpenCancel,   pathSpec,        "*.dbf",     "*.DBF",           openPicked};
 
 // Gives up the open of a file whose columns could not be had, as a failed open: the file is
 // closed again and the engine's "Out of Memory" names it.
@@ -86,58 +35,7 @@ int16_t failOpen(const char* path) {
 const char* currentPathSpec() { return pathSpec; }
 
 BOOL OPENFILEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      // The name field holds paths as the file system has them.
-      SetFileNameText(GetDlgItem(dialog, idOpenFileName), 1);
-      copyText(pathSpec, "*.dbf", sizeof pathSpec);
-      DlgDirList(dialog, pathSpec, idOpenDirectories, idOpenDirectory, listDirectories);
-      DlgDirList(dialog, pathSpec, idOpenFiles, idOpenDirectory, listFiles);
-      SendDlgItemMessage(dialog, idOpenFileName, EM_LIMITTEXT, fileNameSize - 1, 0);
-      SetDlgItemText(dialog, idOpenFileName, pathSpec);
-      selectWholeName(dialog);
-      return 1;
-    case WM_COMMAND: {
-      const WORD notification = HIWORD(lParam);
-      switch (static_cast<int>(wParam)) {
-        case idOpenFileName:
-          if (notification == EN_CHANGE) followEdit(dialog, idOpenFileName, idOpenOk);
-          return 1;
-        case idOpenFiles:
-          if (notification == LBN_SELCHANGE) {
-            char chosen[fileNameSize] = {};
-            DlgDirSelect(dialog, chosen, idOpenFiles);
-            SetDlgItemText(dialog, idOpenFileName, chosen);
-          } else if (notification == LBN_DBLCLK) {
-            confirmName(dialog);
-          }
-          return 1;
-        case idOpenDirectories:
-          if (notification == LBN_SELCHANGE) {
-            char chosen[fileNameSize] = {};
-            DlgDirSelect(dialog, chosen, idOpenDirectories);
-            const size_t room = sizeof chosen - std::strlen(chosen) - 1;
-            std::strncat(chosen, pathSpec, room);
-            SetDlgItemText(dialog, idOpenFileName, chosen);
-          } else if (notification == LBN_DBLCLK) {
-            directoryChosen(dialog);
-          }
-          return 1;
-        case idOpenOk:
-        case IDOK:
-          confirmName(dialog);
-          return 1;
-        case idOpenCancel:
-        case IDCANCEL:
-          EndDialog(dialog, 0);
-          return 1;
-        default:
-          return 0;
-      }
-    }
-    default:
-      return 0;
-  }
+  return filePickProcedure(dialog, message, wParam, lParam, openPick);
 }
 
 int16_t openNamedFile(const char* path) {

@@ -10,6 +10,8 @@ using WinMainProcedure = int (*)(HINSTANCE instance, HINSTANCE previous, const c
 
 // Creates the application object, an instance holding resources, and calls winMain with that
 // instance, no previous instance, the command line joined from argv[1..] and SW_SHOWNORMAL.
+// The arguments are joined by one blank; one that is empty or holds a blank, a tab or a double
+// quote is put in double quotes, with each double quote of its own doubled.
 // Answers winMain's result, the program's exit status.
 int runProgram(int argc, char** argv, const ResourceSet& resources, WinMainProcedure winMain);
 

@@ -132,7 +132,15 @@ int runProgram(int argc, char** argv, const ResourceSet& resources, WinMainProce
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
+    const std::string word = argv[i];
+    if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) {
+      commandLine += word;
+      continue;
+    }
+    // A word with blanks or quotes in it is quoted, its own quotes doubled.
+    commandLine += '"';
+    for (const char c : word) commandLine += c == '"' ? std::string("\"\"") : std::string(1, c);
+    commandLine += '"';
   }
   const int result = winMain(instance, nullptr, commandLine.c_str(), SW_SHOWNORMAL);
   for (HWND window : std::vector<HWND>(layer().windows.begin(), layer().windows.end())) {

@@ -1,6 +1,7 @@
 #include "app/resources/tabview_resources.h"
 
 #include "app/resources/fileopen_dialog.h"
+#include "app/resources/index_dialog_templates.h"
 #include "app/resources/printersetup_dialog.h"
 #include "app/resources/view_dialogs.h"
 #include "app/shell.h"
@@ -83,6 +84,8 @@ constexpr NamedResource<DialogTemplate> dialogs[] = {
     {"SEEK", &seekDialog},
     {"LOCATE", &locateDialog},
     {"PRINTERSETUP", &printerSetupDialogTemplate},
+    {"INDEXOPEN", &indexOpenDialog},
+    {"INDEXCLOSE", &indexCloseDialog},
 };
 constexpr NamedResource<IconTemplate> icons[] = {
     {"TABVIEW", &tabviewIcon},

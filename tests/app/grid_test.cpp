@@ -44,16 +44,7 @@ const std::string bigTable = std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf";
 
 std::vector<std::string> shownLines() { return platform_test::shownTextLines(state.mainWindow); }
 
-// The text drawn on the row at y, runs left to right joined by a blank.
-std::string lineAt(int y) {
-  std::string line;
-  for (const auto& run : platform_test::shownTextRuns(state.mainWindow)) {
-    if (run.y != y) continue;
-    if (!line.empty()) line += ' ';
-    line += run.text;
-  }
-  return line;
-}
+using browser_harness::lineAt;
 
 std::string topRow() { return lineAt(state.yFirstRow); }
 std::string headerLine() { return lineAt(state.yHeader); }

@@ -43,6 +43,16 @@ void stopBrowser() {
   state = BrowserState{};
 }
 
+std::string lineAt(int y) {
+  std::string line;
+  for (const auto& run : platform_test::shownTextRuns(state.mainWindow)) {
+    if (run.y != y) continue;
+    if (!line.empty()) line += ' ';
+    line += run.text;
+  }
+  return line;
+}
+
 void runMessages() { platform_test::runQueuedMessages(state.mainWindow, accelerators); }
 
 bool openByDialog(const std::string& path) {

@@ -21,6 +21,9 @@ bool openByDialog(const std::string& path);
 // What the main window does once the dialog opened a file: menus, title and the first paint.
 void showOpenedFile(const char* path);
 
+// The text the main window shows on the line at y: its runs left to right, joined by a blank.
+std::string lineAt(int y);
+
 // Runs the queued input through the message loop, accelerators first.
 void runMessages();
 // Paints header and rows afresh from topRecord, as after a jump.
