@@ -86,6 +86,7 @@ void TreeWalk::leave(BlockBuffer* buffer, Left left) {
 }
 
 void TreeWalk::release_blocks() {
+  leaf_depth_ = 0;  // the file may have changed
   while (BlockBuffer* buffer = path_.remove_last()) free_blocks_.add(buffer);
   while (BlockBuffer* buffer = free_blocks_.remove_last()) give_back(buffer);
   while (BlockBuffer* buffer = cache_.take_any()) give_back(buffer);
@@ -104,8 +105,20 @@ int16_t TreeWalk::root_offset(int64_t& offset) {
   return inside ? 0 : report_damage();
 }
 
+int16_t TreeWalk::arrive(BlockBuffer* buffer, int32_t depth) {
+  buffer->current = 0;
+  path_.add(buffer);
+  // Every leaf of a tree lies at one depth: a leaf found at another is damage.
+  if (NtxBlock(buffer->image).is_leaf()) {
+    if (leaf_depth_ == 0) leaf_depth_ = depth;
+    if (depth != leaf_depth_) return report_damage();
+  }
+  return 0;
+}
+
 int16_t TreeWalk::descend(Left left) {
   int64_t offset = 0;
+  int32_t depth = 0;  // of the block above the one wanted
   if (path_.empty()) {
     if (root_offset(offset) != 0) return -1;
   } else {
@@ -114,7 +127,6 @@ int16_t TreeWalk::descend(Left left) {
     if (block.is_leaf()) return 1;
     // A checked branch has every child inside the file; only the shape can be wrong.
     offset = block.child(last->current);
-    int32_t depth = 0;
     for (const BlockBuffer* b = path_.first(); b != nullptr; b = path_.next(b)) {
       if (b->block_number == block_number_of(offset)) return report_damage();  // a cycle
       ++depth;
@@ -124,11 +136,7 @@ int16_t TreeWalk::descend(Left left) {
 
   const int32_t block_number = block_number_of(offset);
   BlockBuffer* buffer = free_blocks_.remove_last();
-  if (buffer != nullptr && buffer->block_number == block_number) {
-    path_.add(buffer);
-    buffer->current = 0;
-    return 0;
-  }
+  if (buffer != nullptr && buffer->block_number == block_number) return arrive(buffer, depth + 1);
   // The path no longer follows the old one: what is left of it may be wanted by a later search.
   if (buffer != nullptr) leave(buffer, left);
   while (BlockBuffer* behind = free_blocks_.remove_last()) leave(behind, left);
@@ -141,9 +149,7 @@ int16_t TreeWalk::descend(Left left) {
       __builtin_prefetch(buffer->image + line);
     }
     __builtin_prefetch(buffer->image + sizeof buffer->image - 1);
-    path_.add(buffer);
-    buffer->current = 0;
-    return 0;
+    return arrive(buffer, depth + 1);
   }
   buffer = take_buffer();
   if (buffer == nullptr) return -1;
@@ -159,9 +165,7 @@ int16_t TreeWalk::descend(Left left) {
     return report_damage();
   }
   buffer->block_number = block_number;
-  buffer->current = 0;
-  path_.add(buffer);
-  return 0;
+  return arrive(buffer, depth + 1);
 }
 
 int16_t TreeWalk::pop() {
@@ -212,9 +216,26 @@ int32_t TreeWalk::move_within(BlockBuffer& buffer, int32_t m) {
   return moved;
 }
 
-int16_t TreeWalk::top_entry() {
-  if (begin_operation() != 0) return -1;
-  distance_ = 0;
+int16_t TreeWalk::leave_empty_leaf(int32_t direction) {
+  for (;;) {
+    if (path_.first() == path_.last()) return 1;
+    if (pop() != 0) return -1;
+    BlockBuffer* last = path_.last();
+    if (direction > 0) {
+      if (last->current < NtxBlock(last->image).count()) return 0;
+    } else if (last->current != 0) {
+      --last->current;
+      return 0;
+    }
+  }
+}
+
+bool TreeWalk::in_empty_leaf() const {
+  const BlockBuffer* last = path_.last();
+  return path_.first() != last && NtxBlock(last->image).count() == 0;
+}
+
+int16_t TreeWalk::descend_to_first_leaf() {
   if (reset() != 0) return -1;
   path_.last()->current = 0;
   int16_t result;
@@ -223,9 +244,17 @@ int16_t TreeWalk::top_entry() {
   return result < 0 ? -1 : 0;
 }
 
+int16_t TreeWalk::top_entry() {
+  if (begin_operation() != 0) return -1;
+  if (descend_to_first_leaf() != 0) return -1;
+  // An empty leaf below the root holds no entry: the first one comes after it. When none does,
+  // the walk goes back into the first leaf, past its end as an empty index stands.
+  if (in_empty_leaf() && leave_empty_leaf(1) != 0) return descend_to_first_leaf();
+  return 0;
+}
+
 int16_t TreeWalk::bottom_entry() {
   if (begin_operation() != 0) return -1;
-  distance_ = 0;
   if (reset() != 0) return -1;
   BlockBuffer* last = path_.last();
   last->current = NtxBlock(last->image).count();
@@ -235,14 +264,15 @@ int16_t TreeWalk::bottom_entry() {
     last->current = NtxBlock(last->image).count();
   }
   if (result < 0) return -1;
-  // An empty leaf keeps current = 0 = count: past the last entry.
+  // An empty leaf keeps current = 0 = count: past the last entry. Below the root it holds no
+  // entry, and the last one comes before it.
   if (last->current > 0) --last->current;
+  if (in_empty_leaf() && leave_empty_leaf(-1) != 0) return descend_to_first_leaf();
   return 0;
 }
 
 int16_t TreeWalk::seek_key(const Str& key) {
   if (begin_operation() != 0) return -1;
-  distance_ = 0;
   if (reset() != 0) return -1;
   // Levels below the deepest branch whose current key matched, and below the branch that
   // holds the nearest greater key.
@@ -276,16 +306,12 @@ int16_t TreeWalk::seek_key(const Str& key) {
 int16_t TreeWalk::seek_entry(const Str& key, int32_t record) {
   const int16_t found = seek_key(key);
   if (found != 0) return found;
-  // Equal keys are in ascending record order, so the first greater record ends the search.
-  // A record number that does not rise can only come from a damaged tree (one whose branches
-  // repeat a subtree would otherwise keep the scan going for ever).
-  int64_t previous = INT64_MIN;
+  // Equal keys are in ascending record order, so the first greater record ends the search (a
+  // step onto a record that does not rise is damage, which the step reports).
   for (;;) {
     const int32_t here = entry_record();
     if (here == record) return 0;
     if (here > record) return 1;
-    if (here <= previous) return report_damage();
-    previous = here;
     const int32_t moved = skip_entries(1);
     if (moved < 0) return -1;
     if (moved == 0) {
@@ -304,6 +330,11 @@ int32_t TreeWalk::skip_entries(int32_t n) {
   int32_t remaining = n;
   while (remaining != 0) {
     BlockBuffer* last = path_.last();
+    // The entry this step leaves: its block stays in memory through the step (on the path, or
+    // released to the free blocks, which only a later descent takes back).
+    const bool on_entry = last->current < NtxBlock(last->image).count();
+    const uint8_t* left_key = on_entry ? entry_key() : nullptr;
+    const int32_t left_record = on_entry ? entry_record() : 0;
     if (NtxBlock(last->image).is_leaf()) {
       if (move_within(*last, direction) == 0) {
         // Climb to the branch key that comes next in this direction.
@@ -329,6 +360,11 @@ int32_t TreeWalk::skip_entries(int32_t n) {
       while ((result = descend(Left::released)) == 0) {
       }
       if (result < 0) return failed_skip(n);
+      if (in_empty_leaf()) {
+        const int16_t left = leave_empty_leaf(direction);
+        if (left < 0) return -1;
+        if (left > 0) return bottom_entry() != 0 ? failed_skip(n) : n - remaining;
+      }
       ask_for_next_leaf(direction);
     } else {
       // From a branch key to the last key of the subtree before it.
@@ -339,18 +375,29 @@ int32_t TreeWalk::skip_entries(int32_t n) {
       }
       if (result < 0) return failed_skip(n);
       if (last->current > 0) --last->current;
+      if (in_empty_leaf()) {
+        const int16_t left = leave_empty_leaf(direction);
+        if (left < 0) return -1;
+        if (left > 0) return top_entry() != 0 ? failed_skip(n) : n - remaining;
+      }
       ask_for_next_leaf(direction);
     }
-    remaining -= direction;
-    // No valid tree holds more entries than its blocks have items: a walk that gets farther
-    // from where it was positioned is going round subtrees that the branches repeat.
-    distance_ += direction;
-    if (std::abs(distance_) > most_entries()) {
+    // Keys come in order: each one at or above the one before it (at or below going back), and
+    // equal keys in rising record numbers. Anything else is a damaged tree.
+    if (left_key != nullptr && !in_order(left_key, left_record, direction)) {
       report_damage();
       return failed_skip(n);
     }
+    remaining -= direction;
   }
   return n;
+}
+
+bool TreeWalk::in_order(const uint8_t* left_key, int32_t left_record, int32_t direction) const {
+  const int order = compare_keys(entry_key(), reinterpret_cast<const char*>(left_key), header_.key_size);
+  if (order != 0) return (order > 0) == (direction > 0);
+  const int32_t record = entry_record();
+  return direction > 0 ? record > left_record : record < left_record;
 }
 
 void TreeWalk::ask_for_next_leaf(int32_t direction) const {

@@ -21,8 +21,11 @@
 //
 // Damage: a block is checked once, when it is read (`check_ntx_block`), and so is the root
 // offset. A descent that would go deeper than any valid tree, or into a block already on the
-// path, is damage too. Damage is reported as an unusable block (-70 with the file name) and the
-// operation returns -1; the path then holds only the checked blocks above the damaged one.
+// path, is damage too, and so is a leaf at another depth than the first leaf reached, and a
+// step of a walk onto a key below the one it left (or an equal key without a higher record
+// number). A leaf without keys below the root holds no entry: the walk steps over it. Damage is reported as
+// an unusable block (-70 with the file name) and the operation returns -1; the path then holds only the
+// checked blocks above the damaged one.
 //
 // Before it touches a block every operation (except `past_last` and `entry_record`) refuses
 // while the context holds an error and asks its owner to bring the tree up to date
@@ -125,6 +128,18 @@ class TreeWalk {
   // Appends the block below the current item (the root when the path is empty): 0, 1 when
   // the last block is a leaf, -1 on failure.
   int16_t descend(Left left);
+  // Puts a block read or taken back at the end of the path, at `depth` (the root is 1): 0, or
+  // -1 when it is a leaf at another depth than the tree's first leaf.
+  int16_t arrive(BlockBuffer* buffer, int32_t depth);
+  // The last block of the path is a leaf below the root with no key.
+  bool in_empty_leaf() const;
+  // From such a leaf to the branch key next in `direction`: 0 on it, 1 when none is left (the
+  // path then holds the root alone), -1 on failure.
+  int16_t leave_empty_leaf(int32_t direction);
+  // Releases the path and goes down to the first leaf, at its first item: 0 or -1.
+  int16_t descend_to_first_leaf();
+  // Whether the current entry may follow, in `direction`, the entry of that key and record.
+  bool in_order(const uint8_t* left_key, int32_t left_record, int32_t direction) const;
   int16_t root_offset(int64_t& offset);
   BlockBuffer* take_buffer();
   void give_back(BlockBuffer* buffer);
@@ -139,13 +154,8 @@ class TreeWalk {
   // Releases the path and loads the root: 0 or -1.
   int16_t reset();
   int16_t report_damage();
-  // The most entries the file can hold: every block but the header full.
-  int64_t most_entries() const {
-    return static_cast<int64_t>(file_length_ / ntx_block_size - 1) * header_.max_items;
-  }
-
   uint64_t block_reads_ = 0;
-  int64_t distance_ = 0;  // entries moved since the walk was last positioned
+  int32_t leaf_depth_ = 0;  // of the tree's leaves, once one has been reached; 0 before
 };
 
 }  // namespace vx

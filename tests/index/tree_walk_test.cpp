@@ -569,9 +569,9 @@ TEST_F(TreeWalkTest, EqualKeysWhoseRecordNumbersDoNotRiseAreDamage) {
   EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 1), 0);  // found before the damage
 }
 
-TEST_F(TreeWalkTest, BranchesThatRepeatASubtreeAreDamageOnceTheWalkOutrunsTheFile) {
-  // A root with two keys whose three children are one and the same leaf of four keys: the
-  // walk would go round that leaf, but two blocks can hold no more than eight entries.
+TEST_F(TreeWalkTest, BranchesThatRepeatASubtreeAreDamageAsSoonAsAKeyComesBack) {
+  // A root with two keys whose three children are one and the same leaf of four keys: after
+  // the leaf and the root's first key, the walk would go round that leaf again.
   const NtxLayout layout = four_item_blocks();
   std::string image = test::ntx_image(layout, numbered_entries(14));  // root over 3 leaves
   const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
@@ -588,15 +588,88 @@ TEST_F(TreeWalkTest, BranchesThatRepeatASubtreeAreDamageOnceTheWalkOutrunsTheFil
   ASSERT_EQ(walk.top_entry(), 0);
   int steps = 0;
   while (walk.skip_entries(1) == 1) ++steps;
-  EXPECT_EQ(steps, 8);
+  EXPECT_EQ(steps, 4);
   EXPECT_EQ(context.error_code, err_reading_file);
   swap_error_code(&context, 0);
-  // Back and forth within the bound is no damage.
+  // Back and forth within the leaf and over the root's key is no damage.
   ASSERT_EQ(walk.top_entry(), 0);
   for (int i = 0; i < 100; ++i) {
-    ASSERT_EQ(walk.skip_entries(5), 5);
-    ASSERT_EQ(walk.skip_entries(-5), -5);
+    ASSERT_EQ(walk.skip_entries(4), 4);
+    ASSERT_EQ(walk.skip_entries(-4), -4);
   }
+  EXPECT_EQ(context.error_code, 0);
+}
+
+const uint8_t* bytes_of(const std::string& image) { return reinterpret_cast<const uint8_t*>(image.data()); }
+
+// A tree damaged in ways the block checks cannot see still walks, but gives records twice, out
+// of order or not at all: a step onto a key below the one it left, or into a leaf at another
+// depth than the first leaf, is damage, and the walk stops there.
+TEST_F(TreeWalkTest, AWalkStopsAtKeysOutOfOrderAndAtALeafOfAnotherDepth) {
+  const NtxLayout layout = four_item_blocks();
+  struct Case {
+    const char* what;
+    int entries;
+    std::function<void(std::string&)> damage;
+  };
+  const auto slot_of = [](const std::string& image, size_t block, int item) {
+    return block + read_u16_le(bytes_of(image) + block + 2 + 2 * item);
+  };
+  const auto root_of = [](const std::string& image) {
+    return static_cast<size_t>(decode_ntx_header(bytes_of(image)).root);
+  };
+  const std::vector<Case> cases = {
+      {"a key above the next one in its leaf", 14,
+       [&](std::string& image) {
+         const size_t leaf = NtxBlock(bytes_of(image) + root_of(image)).child(0);
+         image.replace(slot_of(image, leaf, 1) + 8, 4, "K999");
+       }},
+      {"a leaf where a branch should be", 40,
+       [&](std::string& image) {
+         const size_t branch = NtxBlock(bytes_of(image) + root_of(image)).child(0);
+         const int32_t leaf = NtxBlock(bytes_of(image) + branch).child(0);
+         test::put_u32(image, slot_of(image, root_of(image), 0), static_cast<uint32_t>(leaf));
+       }},
+  };
+  for (const Case& c : cases) {
+    std::string image = test::ntx_image(layout, numbered_entries(c.entries));
+    c.damage(image);
+    const std::string path = files.write("disordered.ntx", image);
+    for (const bool forward : {true, false}) {
+      FileWalk walk(context, path);
+      recorder.clear();
+      const std::vector<int32_t> records = forward ? walk.walk_forward() : walk.walk_backward();
+      EXPECT_LT(records.size(), static_cast<size_t>(c.entries)) << c.what;
+      EXPECT_EQ(context.error_code, err_reading_file) << c.what << (forward ? " forward" : " back");
+      ASSERT_EQ(recorder.count(), 1u) << c.what;
+      EXPECT_NE(recorder.last_text().find("Reading File\nFile Name:\n"), std::string::npos);
+      swap_error_code(&context, 0);
+    }
+  }
+}
+
+// A leaf below the root that has lost its keys holds no entry: the walks, the first and the
+// last entry step over it to the entries next to it, without a word.
+TEST_F(TreeWalkTest, AnEmptyLeafBelowTheRootIsSteppedOver) {
+  const NtxLayout layout = four_item_blocks();
+  const std::vector<NtxEntry> entries = numbered_entries(14);  // a root over three leaves
+  const std::string good = test::ntx_image(layout, entries);
+  const NtxBlock root(bytes_of(good) + decode_ntx_header(bytes_of(good)).root);
+  ASSERT_EQ(root.count(), 2);
+  for (int child = 0; child <= root.count(); ++child) {
+    std::string image = good;
+    const int32_t leaf = root.child(child);
+    std::vector<int32_t> expected = records_of(entries);
+    const NtxBlock emptied(bytes_of(good) + leaf);
+    for (int i = 0; i < emptied.count(); ++i)
+      expected.erase(std::find(expected.begin(), expected.end(), emptied.record(i)));
+    test::put_u16(image, static_cast<size_t>(leaf), 0);
+    FileWalk walk(context, files.write("empty_leaf.ntx", image));
+    EXPECT_EQ(walk.walk_forward(), expected) << "leaf " << child;
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(walk.walk_backward(), expected) << "leaf " << child;
+  }
+  EXPECT_EQ(recorder.count(), 0u);
   EXPECT_EQ(context.error_code, 0);
 }
 
