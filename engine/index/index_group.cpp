@@ -78,13 +78,19 @@ int16_t IndexGroup::read_names() {
   uint8_t word[2] = {};
   StrLen word_target(reinterpret_cast<char*>(word), sizeof word);
   if (file_.read_at(0, word_target) != 0) return -1;
-  const int32_t count = static_cast<int16_t>(read_u16_le(word));
+  const int32_t count = read_u16_le(word);
+  const int32_t file_length = file_.length();
+  if (file_length < 0) return -1;
+  // Every entry takes its 2-byte length at least: a count or a name that the file's length
+  // cannot hold is a damaged group file, whatever its size.
+  if (2 + 2 * static_cast<int64_t>(count) > file_length) return file_.report_read_failure();
   int32_t offset = 2;
   if (name_pool_ == nullptr) name_pool_ = acquire_pool(3, sizeof(Name), 2, false);
   for (int32_t i = 0; i < count; ++i) {
     if (file_.read_at(offset, word_target) != 0) return -1;
     const uint16_t length = read_u16_le(word);
     offset += 2;
+    if (static_cast<int64_t>(offset) + length > file_length) return file_.report_read_failure();
     void* unit = name_pool_ ? take_unit(name_pool_) : nullptr;
     if (unit == nullptr) return report_error(context_, err_out_of_memory);
     Name* entry = new (unit) Name(context_);

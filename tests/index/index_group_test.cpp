@@ -134,14 +134,27 @@ TEST_F(IndexGroupTest, AnEmptyGroupOpensNothing) {
   EXPECT_EQ(data_file.index_group->count(), 0);
 }
 
+// A group file that is cut short, or whose count or name length its length cannot hold, is a
+// damaged group file, reported with its own name, whatever the count.
 TEST_F(IndexGroupTest, ATruncatedGroupFileFailsTheOpenOfItsTable) {
-  for (const std::string& group : {std::string("\x02"), group_image({"TAGE.NTX"}).substr(0, 6),
-                                   group_image({"TAGE.NTX", "TLAST.NTX"}).substr(0, 14)}) {
+  const std::string two = group_image({"TAGE.NTX", "TLAST.NTX"});
+  const auto with_count = [&](uint16_t count) {
+    std::string image = two;
+    test::put_u16(image, 0, count);
+    return image;
+  };
+  std::string long_name = group_image({"TAGE.NTX"});
+  test::put_u16(long_name, 2, 65535);
+  for (const std::string& group :
+       {std::string("\x02"), group_image({"TAGE.NTX"}).substr(0, 6), two.substr(0, 14), with_count(3),
+        with_count(32768), with_count(65535), long_name}) {
     const std::string table = table_with_group({}, group);
     recorder.clear();
     EXPECT_EQ(data_file.open(table.c_str()), -1);
     EXPECT_EQ(context.error_code, err_reading_file);
     EXPECT_EQ(recorder.count(), 1u);
+    EXPECT_NE(recorder.last_text().find("Reading File\n"), std::string::npos) << recorder.last_text();
+    EXPECT_NE(recorder.last_text().find("GROUPED.CGP"), std::string::npos) << recorder.last_text();
     EXPECT_FALSE(data_file.is_open());
     EXPECT_TRUE(data_file.indexes.empty());
     swap_error_code(&context, 0);
