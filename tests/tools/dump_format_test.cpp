@@ -82,6 +82,23 @@ TEST_F(FormatTable, JsonLinesWithTypedValues) {
             "lead\",\"QTY\":-3,\"WHEN\":\"2000-02-29\",\"OK\":false,\"MEMO\":7}\n");
 }
 
+// Two fields of one name, an empty name, and a number no double holds: JSON keys and header
+// columns are unique, and the number is null, as no JSON reader takes 1E9999.
+TEST(Formats, NamesAreMadeUniqueAndOnlyFiniteNumbersWritten) {
+  using vx::test::DbfField;
+  const std::vector<DbfField> fields = {
+      {"A", 'C', 2, 0}, {"A", 'C', 2, 0}, {"", 'N', 3, 0}, {"A_2", 'C', 2, 0}, {"X", 'N', 8, 0}};
+  const std::string path = scratch_path("samename.dbf");
+  ASSERT_TRUE(vx::test::write_bytes(path, vx::test::dbf_image(fields, {{{"p", "q", "7", "r", "1E9999"}}})));
+  DumpRun json = run_dump({"--format", "json", path});
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_EQ(json.out, "{\"A\":\"p\",\"A_3\":\"q\",\"FIELD_3\":7,\"A_2\":\"r\",\"X\":null}\n");
+  DumpRun csv = run_dump({"--format", "csv", path});
+  ASSERT_EQ(csv.exit_code, 0) << csv.err;
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\r')), "A,A_3,FIELD_3,A_2,X");
+  std::remove(path.c_str());
+}
+
 TEST_F(FormatTable, TableAlignsColumnsAsTheGridShowsThem) {
   DumpRun run = dump("table", {"--recno"});
   ASSERT_EQ(run.exit_code, 0) << run.err;

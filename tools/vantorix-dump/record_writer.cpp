@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
 
+#include "engine/data/field_condition.h"
 #include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/json_text.h"
 
@@ -298,7 +301,8 @@ class JsonWriter final : public RecordWriter {
     // Without its text, a memo field holds the number of its first block.
     if (is_numeric_type(type) || type == 'M') {
       std::string_view number = trim_blanks(stored);
-      if (number.empty())
+      // A number too large for a double (1E9999) is no number a JSON reader takes.
+      if (number.empty() || !std::isfinite(read_number(number)))
         text.append("null");
       else if (!append_json_number(number, text))
         append_stored_string(number, text);
@@ -514,6 +518,22 @@ std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const Colu
       return std::make_unique<TableWriter>(columns, code_page, out);
   }
   return nullptr;
+}
+
+void make_names_unique(std::vector<FieldColumn>& fields) {
+  std::set<std::string> taken;
+  for (const FieldColumn& field : fields) taken.insert(field.name);
+  std::set<std::string> given;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::string& name = fields[i].name;
+    const std::string stem = name.empty() ? "FIELD_" + std::to_string(i + 1) : name;
+    // A made-up name also keeps clear of every name that stands in the table.
+    std::string unique = stem;
+    for (int n = 2; given.count(unique) != 0 || (unique != name && taken.count(unique) != 0); ++n)
+      unique = stem + "_" + std::to_string(n);
+    given.insert(unique);
+    name = std::move(unique);
+  }
 }
 
 }  // namespace vx::dump

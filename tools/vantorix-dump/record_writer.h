@@ -36,6 +36,11 @@ struct FieldColumn {
   int decimals;
 };
 
+// Makes every field column's name unique, as the keys of a JSON object and the columns of a
+// header must be: a name met before gets "_2", "_3", ... (the first free one), an empty name
+// becomes "FIELD_n" after the column's place (from 1).
+void make_names_unique(std::vector<FieldColumn>& fields);
+
 struct ColumnSet {
   bool record_number = false;
   bool deleted = false;

@@ -245,6 +245,7 @@ int TableDump::write_records(Cursor& cursor) {
   for (const Field* field : fields_)
     columns.fields.push_back({std::string(field->name.view()), static_cast<char>(field->type), field->width,
                               field->decimal_count});
+  make_names_unique(columns.fields);
   if (options_.show_key && have_record) {
     if (order->record_key(key) < 0) return exit_engine_error;
     columns.key_width = key.len();
