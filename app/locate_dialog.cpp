@@ -32,8 +32,9 @@ void fillDialog(HWND dialog) {
   CheckRadioButton(dialog, idExactMatch, idPartialMatch, idPartialMatch);
 }
 
-void storeCondition(HWND dialog) {
-  GetDlgItemText(dialog, idLocateValue, state.filterText, textBufferSize);
+// False when the value cannot be written in the table's code page (the user has been told).
+bool storeCondition(HWND dialog) {
+  if (!typedTableText(dialog, idLocateValue, state.filterText, textBufferSize, "Locate Error")) return false;
   std::memset(state.filterFieldName, 0, sizeof state.filterFieldName);
   const LRESULT chosen = SendDlgItemMessage(dialog, idLocateField, CB_GETCURSEL, 0, 0);
   const int16_t field = static_cast<int16_t>(chosen + 1);
@@ -44,6 +45,7 @@ void storeCondition(HWND dialog) {
   }
   const LRESULT op = SendDlgItemMessage(dialog, idLocateOperator, CB_GETCURSEL, 0, 0);
   state.filterOperator = static_cast<int16_t>(op >= 0 && op <= 5 ? op : 0);
+  return true;
 }
 
 }  // namespace
@@ -72,8 +74,7 @@ BOOL LOCATEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDOK:
           // Enter while OK is grayed does nothing, as a click on it would.
           if (!IsWindowEnabled(GetDlgItem(dialog, idLocateOk))) return 1;
-          storeCondition(dialog);
-          EndDialog(dialog, 1);
+          if (storeCondition(dialog)) EndDialog(dialog, 1);
           return 1;
         case idLocateCancel:
         case IDCANCEL:

@@ -1,5 +1,5 @@
 // The Seek dialog: the current index's key expression, upper-cased, over an edit for the key.
-// The key is handed over as the edit holds it, in the text's 8-bit code page.
+// The key is handed over in the table's code page, as the index stores text.
 #include <cstring>
 
 #include "app/browser_state.h"
@@ -43,7 +43,7 @@ BOOL SEEKDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDOK:
           // Enter while OK is grayed does nothing, as a click on it would.
           if (!IsWindowEnabled(GetDlgItem(dialog, idSeekOk))) return 1;
-          GetDlgItemText(dialog, idSeekKey, state.seekText, textBufferSize);
+          if (!typedTableText(dialog, idSeekKey, state.seekText, textBufferSize, "Seek Error")) return 1;
           EndDialog(dialog, 1);
           return 1;
         case idSeekCancel:

@@ -4,8 +4,10 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -210,6 +212,22 @@ int GetDlgItemText(HWND dialog, int id, char* buffer, int size) {
     return 0;
   }
   return GetWindowText(control, buffer, size);
+}
+
+int GetDlgItemTextUtf8(HWND dialog, int id, char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  buffer[0] = '\0';
+  HWND control = findControl(dialog, id);
+  auto* edit = control != nullptr ? qobject_cast<QLineEdit*>(control->frame.data()) : nullptr;
+  if (edit == nullptr) return 0;
+  const QByteArray utf8 = edit->text().toUtf8();
+  qsizetype length = std::min<qsizetype>(utf8.size(), size - 1);
+  // A cut never leaves the first bytes of a character without the rest.
+  while (length > 0 && length < utf8.size() && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+    --length;
+  std::memcpy(buffer, utf8.constData(), static_cast<size_t>(length));
+  buffer[length] = '\0';
+  return static_cast<int>(length);
 }
 
 BOOL CheckDlgButton(HWND dialog, int id, UINT check) {

@@ -529,6 +529,9 @@ int GetDlgCtrlID(HWND control);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetDlgItemText(HWND dialog, int id, const char* text);
 int GetDlgItemText(HWND dialog, int id, char* buffer, int size);
+// The text of an edit control as the user typed it, in UTF-8 whatever the layer's code page,
+// for text that the program converts itself; cut to size - 1 bytes at the start of a character.
+int GetDlgItemTextUtf8(HWND dialog, int id, char* buffer, int size);
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);

@@ -24,6 +24,7 @@
 #include "app/platform/program.h"
 #include "app/platform/test_hooks.h"
 #include "app/shell.h"
+#include "app/table_code_page.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/dbf_writer.h"
 #include "tests/support/ntx_writer.h"
@@ -420,19 +421,54 @@ TEST_F(ViewDialogsTest, SeekFindsTheFirstRecordOfTheKeyOrTellsItWasNotFound) {
   }
 }
 
-// The edit gives its text in the viewer's 8-bit code page: with the DOS code page 850, a name
-// typed with a u umlaut is sought with the byte 129 that big.dbf stores.
-TEST_F(ViewDialogsTest, SeekTextIsComparedInTheCodePageOfTheText) {
+// What the user types is turned into the table's code page before it is compared: in big.dbf
+// read as DOS code page 850, a u umlaut is the byte 129 that the table stores. A character the
+// code page does not have is refused with a message, and the dialog stays open.
+TEST_F(ViewDialogsTest, TypedTextIsComparedInTheTablesCodePage) {
+  chooseCodePage("850");
   ASSERT_TRUE(browser_harness::openByDialog(fixtures + "/big.dbf"));
+  chooseCodePage("");
   orderBy(fixtures + "/bname.ntx");
-  ASSERT_EQ(setCodePage("IBM850"), 1);
   runCommand(cmdSeek, [&](HWND dialog) {
+    // The edit holds the text as Unicode; the test hands it over in the shown code page.
     platform_test::typeText(dialog, idSeekKey, "Nguyen, M\x81ller 0005");
     platform_test::clickButton(dialog, idSeekOk);
   });
-  setCodePage("windows-1252");
   EXPECT_STREQ(state.seekText, "Nguyen, M\x81ller 0005");
   EXPECT_EQ(state.topRecord, 15950);
+
+  Condition muller{"NAME", 0, "nguyen, m\x81ller"};
+  std::vector<int32_t> kept = filterByDialog(muller);  // in NAME order
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, expectedRecords(muller));
+  EXPECT_EQ(state.filterOn, 1);
+  EXPECT_STREQ(state.filterText, "NGUYEN, M\x81LLER");
+
+  // A euro sign, typed while the window shows Windows-1252, has no place in code page 850.
+  ASSERT_EQ(setCodePage("windows-1252"), 1);
+  platform_test::clearShownModals();
+  const int32_t topBefore = state.topRecord;
+  for (const WORD command : {cmdSeek, cmdFilterOn}) {
+    bool stayedOpen = false;
+    runCommand(command, [&](HWND dialog) {
+      const int edit = command == cmdSeek ? idSeekKey : idLocateValue;
+      platform_test::typeText(dialog, edit, "Price \x80 5");
+      platform_test::clickButton(dialog, command == cmdSeek ? idSeekOk : idLocateOk);
+      stayedOpen = IsWindow(dialog) != 0;
+      platform_test::clickButton(dialog, command == cmdSeek ? idSeekCancel : idLocateCancel);
+    });
+    EXPECT_TRUE(stayedOpen);
+  }
+  const auto modals = platform_test::shownModals();
+  ASSERT_EQ(modals.size(), 4u);  // each dialog and its message
+  for (const size_t box : {1, 3}) {
+    EXPECT_EQ(modals[box].caption, box == 1 ? "Seek Error" : "Locate Error");
+    EXPECT_EQ(modals[box].text,
+              "The text typed holds a character that the table's code page, CP850, does not have.");
+  }
+  EXPECT_STREQ(state.seekText, "");
+  EXPECT_EQ(state.topRecord, topBefore);  // no seek was made
+  EXPECT_EQ(state.filterOn, 1);           // the filter in force stays
 }
 
 TEST_F(ViewDialogsTest, SetDbFilterOpensWithItsDefaultsEveryTime) {

@@ -159,6 +159,14 @@ TEST_F(DialogTest, EditNotifiesChangesAndKeepsItsLimit) {
     platform_test::typeText(info.window, idName, "\xBB");
     GetDlgItemText(info.window, idName, text, sizeof text);
     EXPECT_STREQ(text, "\xBB");  // typed text comes back through the code page
+    // ... or as UTF-8, cut only where a character starts: "»»" is C2 BB C2 BB.
+    platform_test::typeText(info.window, idName, "\xBB\xBB");
+    EXPECT_EQ(GetDlgItemTextUtf8(info.window, idName, text, sizeof text), 4);
+    EXPECT_STREQ(text, "\xC2\xBB\xC2\xBB");
+    EXPECT_EQ(GetDlgItemTextUtf8(info.window, idName, text, 4), 2);
+    EXPECT_STREQ(text, "\xC2\xBB");
+    EXPECT_EQ(GetDlgItemTextUtf8(info.window, idOk, text, sizeof text), 0);  // no edit
+    EXPECT_STREQ(text, "");
     platform_test::clickButton(info.window, idOk);
     return 0;
   });
