@@ -10,6 +10,11 @@ vx::IndexedDataFile& dataFile() {
   return data;
 }
 
+vx::MemoFile& memoFile() {
+  static vx::MemoFile memo(&dbContext());
+  return memo;
+}
+
 vx::RecordFilter& recordFilter() {
   static vx::RecordFilter filter;
   return filter;

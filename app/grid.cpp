@@ -100,8 +100,18 @@ bool shiftKeepsColumns(const std::vector<int32_t>& before, int32_t dx) {
   return oneStays;
 }
 
+// A deleted record has a "*" in the margin left of the first column; any other row clears it,
+// so that a row scrolled into the place of a deleted one leaves no mark behind.
+void drawDeletedMark(HDC dc, int32_t y) {
+  const bool deleted = dataFile().record.ptr()[0] == '*';
+  const RECT margin{0, y, state.leftMargin, y + state.lineHeight};
+  const int32_t x = (state.leftMargin - textWidth(dc, "*", 1)) / 2;
+  drawCell(dc, margin, x, "*", deleted ? 1 : 0);
+}
+
 void drawRow(HDC dc, int32_t y) {
   const int16_t unit = state.columnUnit;
+  drawDeletedMark(dc, y);
   forEachShownColumn([&](int16_t i, Column& column) {
     char* text = column.valueText;
     const size_t room = size_t{column.width} + column.decimals;  // characters before the end
@@ -121,8 +131,10 @@ void drawRow(HDC dc, int32_t y) {
         drawCell(dc, cell, column.screenX, text, room < 1 ? 0 : 1);
         break;
       case 'M': {
+        // "MEMO" when the field names a memo block, "memo" when the record has none.
+        const bool hasMemo = memoFile().block_of(std::string_view(text, column.width)) > 0;
         const size_t length = room < 4 ? room : 4;
-        std::memcpy(text, "memo", length);
+        std::memcpy(text, hasMemo ? "MEMO" : "memo", length);
         text[length] = '\0';
         drawCell(dc, cell, column.screenX, text, static_cast<int>(length));
         break;
@@ -467,7 +479,9 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
     paintEverythingNext();
     InvalidateRect(window, nullptr, 1);
   } else {
-    ScrollWindow(window, hPixels, 0, nullptr, nullptr);
+    // The margin keeps its deleted marks: the records stay where they are.
+    const RECT columnsArea{state.leftMargin, 0, state.clientWidth, state.clientHeight};
+    ScrollWindow(window, hPixels, 0, &columnsArea, &columnsArea);
   }
   if (state.needHScroll) SetScrollPos(window, SB_HORZ, state.hScrollPos, 1);
   UpdateWindow(window);

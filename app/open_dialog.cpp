@@ -66,6 +66,8 @@ int16_t openDataFile(const char* path) {
     return -1;
   }
   useTableCodePage();
+  // A damaged memo file has been reported; the table is still shown, its memos unknown.
+  if (memoFile().open_for(data) < 0) vx::swap_error_code(&context, 0);
 
   state.fieldCount = data.field_count();
   state.recordCount = static_cast<uint32_t>(data.record_count());
@@ -96,6 +98,7 @@ int16_t openDataFile(const char* path) {
 
 int16_t closeDataFile() {
   columns().free();
+  memoFile().close();
   dataFile().close();
   state.fileOpen = 0;
   state.recordCount = 0;

@@ -455,6 +455,29 @@ TEST_F(GridTest, IncrementalPaintingEqualsAFullRepaint) {
   checkRandomScrolls(150, 20261222);
 }
 
+// Deleted records carry a "*" in the margin, and memo fields show "MEMO" when the record names a
+// memo block and "memo" otherwise; both stay as a full repaint draws them after every scroll.
+TEST_F(GridTest, DeletedMarksAndMemoCellsSurviveEveryScroll) {
+  std::vector<DbfRecord> records;
+  for (int i = 1; i <= 70; ++i) {
+    const std::string n = std::to_string(i);
+    records.push_back({{"name " + n, i % 4 == 0 ? "3" : "", "town " + n, "wide " + n}, i % 3 == 0});
+  }
+  openWritten("deleted",
+              {{"NAME", 'C', 30, 0}, {"NOTE", 'M', 10, 0}, {"CITY", 'C', 30, 0}, {"WIDE", 'C', 60, 0}},
+              records);
+  const auto markAt = [](int row) {
+    for (const auto& run : platform_test::shownTextRuns(state.mainWindow))
+      if (run.y == rowY(row) && run.x < state.leftMargin) return run.text;
+    return std::string();
+  };
+  for (int row = 0; row < 6; ++row) {
+    EXPECT_EQ(markAt(row), (row + 1) % 3 == 0 ? "*" : "") << row;
+    EXPECT_TRUE(contains(lineAt(rowY(row)), (row + 1) % 4 == 0 ? "MEMO" : "memo")) << lineAt(rowY(row));
+  }
+  EXPECT_GE(checkRandomScrolls(150, 20261223, columnScrolls), 40);
+}
+
 // A table a little longer than the window, walked to both ends, with the structure window
 // over part of the grid, so that the rows next to it are drawn again after each line; the
 // window where it opens, far down the screen and above it, so that the rows it asks for pass
