@@ -7,6 +7,7 @@
 #include "app/browser_parts.h"
 #include "app/browser_state.h"
 #include "app/command_line.h"
+#include "app/copy_rows.h"
 #include "app/engine_presenter.h"
 #include "app/file_info.h"
 #include "app/index_slots.h"
@@ -154,6 +155,9 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
       return 0;
     case cmdFileInfo:
       showFileInfo(window);
+      return 0;
+    case cmdCopyRows:
+      copyShownRows(window);
       return 0;
     case cmdExit:
       SendMessage(window, WM_CLOSE, 0, 0);

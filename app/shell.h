@@ -28,6 +28,7 @@ enum Command : WORD {
   cmdLastField = 87,
   cmdPageUp = 88,
   cmdPageDown = 89,
+  cmdCopyRows = 90,  // Ctrl+C; no menu item
   cmdExit = 99,
   cmdAbout = 899,
   indexSeparatorId = 788,

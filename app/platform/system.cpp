@@ -3,9 +3,11 @@
 #include <strings.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -266,4 +268,43 @@ DWORD GlobalSize(HGLOBAL block) { return block != nullptr ? static_cast<DWORD>(b
 HGLOBAL GlobalFree(HGLOBAL block) {
   delete block;
   return nullptr;
+}
+
+// ---- clipboard
+
+namespace {
+
+// Open between OpenClipboard and CloseClipboard; text set meanwhile reaches the desktop's
+// clipboard when it closes.
+bool clipboardOpen = false;
+
+}  // namespace
+
+BOOL OpenClipboard(HWND) {
+  if (clipboardOpen) return 0;
+  clipboardOpen = true;
+  return 1;
+}
+
+BOOL EmptyClipboard() {
+  if (!clipboardOpen) return 0;
+  QGuiApplication::clipboard()->clear();
+  return 1;
+}
+
+HANDLE SetClipboardData(UINT format, HANDLE data) {
+  auto* block = static_cast<HGLOBAL>(data);
+  if (!clipboardOpen || format != CF_TEXT || block == nullptr) return nullptr;
+  const std::vector<unsigned char>& bytes = block->bytes;
+  const auto end = std::find(bytes.begin(), bytes.end(), 0);
+  QGuiApplication::clipboard()->setText(
+      decodeText(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(end - bytes.begin())));
+  GlobalFree(block);
+  return data;
+}
+
+BOOL CloseClipboard() {
+  if (!clipboardOpen) return 0;
+  clipboardOpen = false;
+  return 1;
 }

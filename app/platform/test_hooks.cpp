@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -567,5 +568,11 @@ bool saveScreenPicture(const std::string& path) {
   if (screen == nullptr) return false;
   return screen->grabWindow(0).save(QString::fromStdString(path), "PNG");
 }
+
+}  // namespace platform_test
+
+namespace platform_test {
+
+std::string clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
 
 }  // namespace platform_test

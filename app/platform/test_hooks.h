@@ -148,7 +148,9 @@ struct Bitmap {
   COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
   friend bool operator==(const Bitmap&, const Bitmap&) = default;
 };
-Bitmap grabClient(HWND window);  // the retained image of the client area
+Bitmap grabClient(HWND window);
+// The text on the desktop's clipboard, in UTF-8.
+std::string clipboardText();  // the retained image of the client area
 // Saves a picture of the screen (all windows and open menus) as PNG; answers success.
 bool saveScreenPicture(const std::string& path);
 

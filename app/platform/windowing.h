@@ -765,3 +765,13 @@ void* GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
 DWORD GlobalSize(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);  // answers none on success
+
+// ---- The clipboard. CF_TEXT is 8-bit text ended by a zero byte in a block of GlobalAlloc,
+// which other programs get through the code page. SetClipboardData takes the block over (it is
+// freed by the layer) and answers it, or none when the clipboard is not open or the format is
+// not CF_TEXT.
+constexpr UINT CF_TEXT = 1;
+BOOL OpenClipboard(HWND owner);
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT format, HANDLE data);
+BOOL CloseClipboard();

@@ -66,6 +66,7 @@ constexpr AcceleratorEntry mainAccelerators[] = {
     {FVIRTKEY | FALT, 'N', cmdFilterOn},
     {FVIRTKEY | FALT, 'F', cmdFilterOff},
     {FVIRTKEY | FALT, 'S', cmdSeek},
+    {FVIRTKEY | FCONTROL, 'C', cmdCopyRows},
 };
 constexpr AcceleratorTable mainMenuAccelerators{mainAccelerators};
 

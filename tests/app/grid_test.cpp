@@ -15,9 +15,11 @@
 
 #include "app/browse_cursor.h"
 #include "app/browser_state.h"
+#include "app/column_table.h"
 #include "app/open_dialog.h"
 #include "app/platform/test_hooks.h"
 #include "app/shell.h"
+#include "app/table_code_page.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/dbf_writer.h"
 #include "tests/support/temp_dir.h"
@@ -476,6 +478,42 @@ TEST_F(GridTest, DeletedMarksAndMemoCellsSurviveEveryScroll) {
     EXPECT_TRUE(contains(lineAt(rowY(row)), (row + 1) % 4 == 0 ? "MEMO" : "memo")) << lineAt(rowY(row));
   }
   EXPECT_GE(checkRandomScrolls(150, 20261223, columnScrolls), 40);
+}
+
+// Ctrl+C puts the rows on the screen on the clipboard, the names of the columns not hidden
+// first, tab-separated, in the table's code page decoded.
+TEST_F(GridTest, CtrlCCopiesTheRowsOnTheScreen) {
+  std::vector<DbfRecord> records;
+  for (int i = 1; i <= 60; ++i) {
+    const std::string n = std::to_string(i);
+    records.push_back({{"M\x81ller " + n, i == 2 ? "7" : "", "  12.50", "20261222", "a\tb"}});
+  }
+  chooseCodePage("850");
+  openWritten("copy850",
+              {{"NAME", 'C', 12, 0},
+               {"NOTE", 'M', 10, 0},
+               {"AMOUNT", 'N', 7, 2},
+               {"DUE", 'D', 8, 0},
+               {"TAB", 'C', 3, 0}},
+              records);
+  chooseCodePage("");
+  browser_harness::runMessages();
+  SendMessage(state.mainWindow, WM_VSCROLL, SB_LINEDOWN, 0);
+  SendMessage(state.mainWindow, WM_HSCROLL, SB_LINERIGHT, 0);  // columns off the screen are copied too
+  platform_test::pressKey(state.mainWindow, 'C', {.control = true});
+  browser_harness::runMessages();
+  std::string expected = "NAME\tNOTE\tAMOUNT\tDUE\tTAB\n";
+  for (int32_t n = state.topRecord; n <= state.bottomRecord; ++n)
+    expected +=
+        "M\xC3\xBCller " + std::to_string(n) + "\t" + (n == 2 ? "MEMO" : "memo") + "\t12.50\t12/22/26\ta b\n";
+  EXPECT_EQ(state.topRecord, 2);
+  EXPECT_EQ(platform_test::clipboardText(), expected);
+  EXPECT_EQ(BrowseCursor::recNo(), state.topRecord);
+
+  columns()[2].hidden = 1;  // as the Hide dialog leaves it
+  platform_test::pressKey(state.mainWindow, 'C', {.control = true});
+  browser_harness::runMessages();
+  EXPECT_EQ(platform_test::clipboardText().substr(0, 23), "NAME\tAMOUNT\tDUE\tTAB\nM\xC3\xBC");
 }
 
 // A table a little longer than the window, walked to both ends, with the structure window

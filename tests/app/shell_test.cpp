@@ -151,6 +151,7 @@ TEST_F(ShellTest, EveryAcceleratorReachesItsCommand) {
       {'N', {.alt = true}, cmdFilterOn},
       {'F', {.alt = true}, cmdFilterOff},
       {'S', {.alt = true}, cmdSeek},
+      {'C', {.control = true}, cmdCopyRows},
   };
   for (const auto& accelerator : accelerators) {
     enableEveryItem();  // Open with no file grays them again
