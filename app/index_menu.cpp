@@ -2,6 +2,8 @@
 // While an index is open the "&Index" popup holds, after Open and Close, a separator at
 // position 2 and one item per slot in use: slot s at position s + 3, with command 100 + s, the
 // slot's name as text and a check mark on the current slot.
+#include <string>
+
 #include "app/browser_engine.h"
 #include "app/browser_parts.h"
 #include "app/browser_state.h"
@@ -24,6 +26,14 @@ void checkSlotItem(int16_t slot, bool checked) {
   CheckMenuItem(indexMenu(), slotPosition(slot), MF_BYPOSITION | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
+// The slot's name as the item shows it: an "&" of the name is doubled, so that it shows as
+// itself instead of marking the next letter as the item's key.
+std::string itemText(int16_t slot) {
+  std::string text;
+  for (const char* c = state.indexNames[slot]; *c != '\0'; ++c) text += *c == '&' ? "&&" : std::string(1, *c);
+  return text;
+}
+
 void setIndexMenuItems(bool enabled) {
   const UINT flags = MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED);
   EnableMenuItem(state.mainMenu, cmdCloseIndex, flags);
@@ -43,7 +53,7 @@ void openIndexEnded(HWND window, int16_t indexCountBefore, int result) {
     if (state.indexCount > indexCountBefore) {
       const int16_t slot = state.currentIndex;
       AppendMenu(indexMenu(), MF_STRING | MF_CHECKED, static_cast<uintptr_t>(state.indexMenuIds[slot]),
-                 state.indexNames[slot]);
+                 itemText(slot).c_str());
       if (state.noIndexYet == 0 && state.otherIndex >= 0 && state.otherIndex < slot) {
         checkSlotItem(state.otherIndex, false);
       }
@@ -114,7 +124,7 @@ void closeChosenIndex() {
       --state.currentIndex;
     }
     ModifyMenu(indexMenu(), slotPosition(s), flags, static_cast<uintptr_t>(state.indexMenuIds[s]),
-               state.indexNames[s]);
+               itemText(s).c_str());
   }
   if (state.indexCount > 0) --state.indexCount;
   if (state.currentIndex == 0 && state.indexCount > 0) checkSlotItem(0, true);

@@ -293,6 +293,16 @@ TEST_F(IndexMenuTest, ClosingSlotOneOfThreeKeepsTheCurrentIndexNowInSlotOne) {
   expectRows(lastOrder);
 }
 
+TEST_F(IndexMenuTest, AnAmpersandInANameShowsAsItself) {
+  fs::copy_file("tage.ntx", "r&d.ntx");
+  openIndex("r&d.ntx");
+  openIndex("tlast.ntx");
+  closeIndex(0);  // the item of tlast.ntx is written again, one position up
+  openIndex("r&d.ntx");
+  EXPECT_EQ(slotItems(), (std::vector<std::string>{"tlast.ntx", "r&&d.ntx*"}));  // "&&" shows as "&"
+  EXPECT_NE(windowTitle().find(", current index is r&d.ntx"), std::string::npos) << windowTitle();
+}
+
 TEST_F(IndexMenuTest, ClosingTheOnlyIndexReturnsToRecordOrder) {
   openIndex("tage.ntx");
   expectRows(ageOrder);
