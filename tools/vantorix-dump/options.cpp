@@ -24,6 +24,7 @@ enum LongOnly : int {
   opt_no_memo,
   opt_version,
   opt_check,
+  opt_threads,
 };
 
 const option long_options[] = {
@@ -47,6 +48,7 @@ const option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, opt_version},
     {"check", no_argument, nullptr, opt_check},
+    {"threads", required_argument, nullptr, opt_threads},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -153,6 +155,15 @@ ParseResult parse_command_line(int argc, char** argv) {
       case opt_check:
         options.check = true;
         break;
+      case opt_threads: {
+        std::string_view text(optarg);
+        int n = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > 64)
+          return failure("--threads needs a number from 1 to 64, not '" + std::string(text) + "'");
+        options.threads = n;
+        break;
+      }
       case ':':
         return failure(std::string("option ") + argv[optind - 1] + " needs a value");
       default: {
@@ -215,6 +226,8 @@ const char* help_text() {
          "      --check              verify the table and its indexes instead of writing records: one\n"
          "                           line per fault found, then a summary (--format json: one object\n"
          "                           each); exit 0 when sound, 1 when a fault was found\n"
+         "      --threads N          format csv, tsv and json on N threads (default: one per\n"
+         "                           processor, at most 8); the output is the same for every N\n"
          "  -h, --help               this text\n"
          "      --version            the program's version\n"
          "\n"

@@ -33,6 +33,7 @@ struct DumpOptions {
   std::string code_page;               // as given; empty: found for the table (table_code_page.h)
   bool open_group = true;
   bool memo_texts = true;  // memo fields carry their texts (--no-memo: their block numbers)
+  int threads = 0;         // formatting threads; 0: as many as the machine has processors, at most 8
   bool check = false;      // verify the files instead of writing records
   bool help = false;
   bool version = false;

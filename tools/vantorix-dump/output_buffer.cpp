@@ -12,6 +12,7 @@ OutputBuffer::OutputBuffer(int fd, size_t threshold) : fd_(fd), threshold_(thres
 }
 
 void OutputBuffer::flush() {
+  if (fd_ < 0) return;  // in memory: the text stays for its owner
   size_t done = 0;
   while (done < pending_.size() && error_.empty()) {
     ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);

@@ -5,6 +5,7 @@
 // a dump makes one write call per many records, never one per record or per value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vx::dump {
@@ -12,6 +13,10 @@ namespace vx::dump {
 class OutputBuffer {
  public:
   explicit OutputBuffer(int fd, size_t threshold = size_t{1} << 20);
+  // A buffer that only collects text, for a writer whose text someone else writes.
+  struct InMemory {};
+  static constexpr InMemory in_memory{};
+  explicit OutputBuffer(InMemory) : fd_(-1), threshold_(SIZE_MAX) {}
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 

@@ -63,6 +63,8 @@ class RecordWriter {
   virtual ~RecordWriter() = default;
   virtual void write_header() = 0;
   virtual void write_record(const RecordView& record) = 0;
+  // Writes out what the writer still holds; once, after the last record.
+  virtual void finish() {}
 
  protected:
   RecordWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)

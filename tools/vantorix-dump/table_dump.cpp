@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/code_page.h"
@@ -18,6 +20,7 @@
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/output_buffer.h"
+#include "tools/vantorix-dump/parallel_writer.h"
 #include "tools/vantorix-dump/record_writer.h"
 #include "tools/vantorix-dump/where_clause.h"
 
@@ -44,6 +47,13 @@ class StandardErrorPresenter final : public MessagePresenter {
     std::fflush(stderr);
   }
 };
+
+// Formatting threads when none are asked for: the processors there are, at most eight (past
+// that the walk, which stays on one thread, is what takes the time).
+int automatic_threads() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(processors, 1u, 8u));
+}
 
 int bad_option(const std::string& why) {
   std::fprintf(stderr, "vantorix-dump: %s\n%s", why.c_str(), usage_line());
@@ -253,7 +263,13 @@ int TableDump::write_records(Cursor& cursor) {
 
   const OutputFormat format =
       options_.format.value_or(::isatty(STDOUT_FILENO) ? OutputFormat::table : OutputFormat::csv);
-  std::unique_ptr<RecordWriter> writer = make_record_writer(format, columns, *code_page_, out_);
+  // A table's columns are laid out for a terminal; the other formats of a long walk are formatted
+  // on several threads while this one walks.
+  const int threads = options_.threads > 0 ? options_.threads : automatic_threads();
+  std::unique_ptr<RecordWriter> writer =
+      threads > 1 && format != OutputFormat::table
+          ? std::make_unique<ParallelWriter>(format, columns, *code_page_, out_, threads)
+          : make_record_writer(format, columns, *code_page_, out_);
   writer->write_header();
   if (!have_record) return exit_done;
 
@@ -287,6 +303,7 @@ int TableDump::write_records(Cursor& cursor) {
     // condition accepts blanks; the end of the file is where the walk stops in any case.
     if (data_.at_eof() != 0) break;
   }
+  writer->finish();
   return exit_done;
 }
 
