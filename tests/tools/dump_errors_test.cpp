@@ -35,6 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionCase{"missing_value", {"test.dbf", "--limit"}},
                       BadOptionCase{"limit_not_a_number", {"-n", "ten", "test.dbf"}},
                       BadOptionCase{"negative_limit", {"-n", "-1", "test.dbf"}},
+                      BadOptionCase{"no_threads", {"--threads", "0", "test.dbf"}},
+                      BadOptionCase{"threads_not_a_number", {"--threads", "many", "test.dbf"}},
                       BadOptionCase{"unknown_format", {"--format", "xml", "test.dbf"}},
                       BadOptionCase{"no_file", {"--recno"}},
                       BadOptionCase{"two_files", {"test.dbf", "big.dbf"}},

@@ -11,11 +11,10 @@ OutputBuffer::OutputBuffer(int fd, size_t threshold) : fd_(fd), threshold_(thres
   pending_.reserve(threshold + threshold / 4);
 }
 
-void OutputBuffer::flush() {
-  if (fd_ < 0) return;  // in memory: the text stays for its owner
+void OutputBuffer::write_all(std::string_view text) {
   size_t done = 0;
-  while (done < pending_.size() && error_.empty()) {
-    ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+  while (done < text.size() && error_.empty()) {
+    ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       error_ = std::strerror(errno);
@@ -23,7 +22,21 @@ void OutputBuffer::flush() {
       done += static_cast<size_t>(n);
     }
   }
+}
+
+void OutputBuffer::flush() {
+  if (fd_ < 0) return;  // in memory: the text stays for its owner
+  write_all(pending_);
   pending_.clear();
+}
+
+void OutputBuffer::write_through(std::string_view text) {
+  if (fd_ < 0) {
+    pending_.append(text);
+    return;
+  }
+  flush();
+  write_all(text);
 }
 
 bool OutputBuffer::finish() {

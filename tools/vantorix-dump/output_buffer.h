@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vx::dump {
 
@@ -26,10 +27,14 @@ class OutputBuffer {
   }
   // Writes what is pending; false (with errno's text in error()) once a write has failed.
   bool finish();
+  // Writes what is pending and then text, without copying text into the buffer: for large
+  // pieces made elsewhere.
+  void write_through(std::string_view text);
   const std::string& error() const { return error_; }
 
  private:
   void flush();
+  void write_all(std::string_view text);
 
   int fd_;
   size_t threshold_;

@@ -1,5 +1,6 @@
 #include "tools/vantorix-dump/parallel_writer.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -19,28 +20,42 @@ void ParallelWriter::write_header() {
 }
 
 void ParallelWriter::write_record(const RecordView& record) {
-  filling_.records.push_back(
+  filling_.block.records.push_back(
       {record.record_number, record.deleted, static_cast<uint32_t>(record.key.size())});
-  filling_.bytes.append(record.key);
+  filling_.block.bytes.append(record.key);
   for (std::string_view value : record.fields) {
     // A view without data (a memo field with no text) stays one: the formats tell it apart.
-    filling_.value_lengths.push_back(value.data() == nullptr ? no_data : static_cast<uint32_t>(value.size()));
-    filling_.bytes.append(value);
+    filling_.block.value_lengths.push_back(value.data() == nullptr ? no_data
+                                                                   : static_cast<uint32_t>(value.size()));
+    filling_.block.bytes.append(value);
   }
-  if (filling_.records.size() == records_per_block) send_block();
+  if (filling_.block.records.size() == records_per_block) send_block();
 }
 
 void ParallelWriter::finish() {
-  if (!filling_.records.empty()) send_block();
+  if (!filling_.block.records.empty()) send_block();
   while (!in_flight_.empty()) write_oldest();
 }
 
-std::string ParallelWriter::format_block(const Block& block) const {
+void ParallelWriter::format(Work& work) const {
   OutputBuffer text(OutputBuffer::in_memory);
+  text.text().swap(work.text);
+  text.text().clear();
   std::unique_ptr<RecordWriter> writer = make_record_writer(format_, columns_, code_page_, text);
+  const Block& block = work.block;
   const size_t field_count = columns_.fields.size();
   std::vector<std::string_view> values(field_count);
   std::string_view bytes = block.bytes;
+  if (block.raw_length != 0) {
+    for (int64_t i = 0; i < block.raw_count; ++i) {
+      const char* record = bytes.data() + i * block.raw_length;
+      for (size_t f = 0; f < field_count; ++f) values[f] = {record + slices_[f].offset, slices_[f].length};
+      writer->write_record(RecordView{static_cast<int32_t>(block.raw_first + i), record[0] == '*',
+                                      std::string_view(), values});
+    }
+    text.text().swap(work.text);
+    return;
+  }
   size_t value = 0;
   for (const Block::Record& record : block.records) {
     const std::string_view key = bytes.substr(0, record.key_length);
@@ -52,22 +67,53 @@ std::string ParallelWriter::format_block(const Block& block) const {
     }
     writer->write_record(RecordView{record.record_number, record.deleted, key, values});
   }
-  return std::move(text.text());
+  text.text().swap(work.text);
 }
 
 void ParallelWriter::send_block() {
   if (in_flight_.size() >= static_cast<size_t>(threads_)) write_oldest();
-  in_flight_.push_back(
-      std::async(std::launch::async, [this, block = std::move(filling_)] { return format_block(block); }));
-  filling_ = Block{};
-  filling_.records.reserve(records_per_block);
+  in_flight_.push_back(std::async(std::launch::async, [this, work = std::move(filling_)]() mutable {
+    format(work);
+    return std::move(work);
+  }));
+  if (spare_.empty()) {
+    filling_ = Work{};
+  } else {
+    filling_ = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  filling_.block.records.clear();
+  filling_.block.value_lengths.clear();
+  filling_.block.bytes.clear();
+  filling_.block.raw_length = 0;
+}
+
+int64_t ParallelWriter::write_record_run(int32_t first, int64_t count, uint16_t record_length,
+                                         std::vector<Slice> slices,
+                                         const std::function<int64_t(int32_t, int64_t, std::string&)>& read) {
+  if (!filling_.block.records.empty()) send_block();
+  slices_ = std::move(slices);
+  int64_t written = 0;
+  while (written < count) {
+    const int64_t wanted = std::min<int64_t>(records_per_block, count - written);
+    Block& block = filling_.block;
+    const int64_t got = read(static_cast<int32_t>(first + written), wanted, block.bytes);
+    if (got <= 0) break;
+    block.raw_first = static_cast<int32_t>(first + written);
+    block.raw_count = got;
+    block.raw_length = record_length;
+    written += got;
+    send_block();
+    if (got < wanted) break;
+  }
+  return written;
 }
 
 void ParallelWriter::write_oldest() {
-  std::string text = in_flight_.front().get();
+  Work done = in_flight_.front().get();
   in_flight_.erase(in_flight_.begin());
-  out_.text().append(text);
-  out_.record_done();
+  out_.write_through(done.text);
+  spare_.push_back(std::move(done));
 }
 
 }  // namespace vx::dump

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -134,6 +135,10 @@ class TableDump {
   // Places the data file on the first record to write; res_eof when there is none.
   int16_t position(Cursor& cursor, bool& key_not_found);
   int write_records(Cursor& cursor);
+  // A walk in record order that needs nothing of the engine per record (no index, filter,
+  // seek, key or memo text) reads the records in large runs and leaves the rest to the workers.
+  bool whole_records_suffice() const;
+  int write_record_run(ParallelWriter& writer);
   // Puts the text of each memo field of the current record in place of its block number: a
   // view without data when the record has none or the memo file is missing. False after the
   // engine reported a damaged memo.
@@ -266,12 +271,18 @@ int TableDump::write_records(Cursor& cursor) {
   // A table's columns are laid out for a terminal; the other formats of a long walk are formatted
   // on several threads while this one walks.
   const int threads = options_.threads > 0 ? options_.threads : automatic_threads();
-  std::unique_ptr<RecordWriter> writer =
-      threads > 1 && format != OutputFormat::table
-          ? std::make_unique<ParallelWriter>(format, columns, *code_page_, out_, threads)
-          : make_record_writer(format, columns, *code_page_, out_);
+  ParallelWriter* parallel = nullptr;
+  std::unique_ptr<RecordWriter> writer;
+  if (threads > 1 && format != OutputFormat::table) {
+    auto made = std::make_unique<ParallelWriter>(format, columns, *code_page_, out_, threads);
+    parallel = made.get();
+    writer = std::move(made);
+  } else {
+    writer = make_record_writer(format, columns, *code_page_, out_);
+  }
   writer->write_header();
   if (!have_record) return exit_done;
+  if (parallel != nullptr && whole_records_suffice()) return write_record_run(*parallel);
 
   // A field's characters keep their place in the record buffer while the file is open, so
   // each value is found from the buffer's address once per record.
@@ -304,6 +315,49 @@ int TableDump::write_records(Cursor& cursor) {
     if (data_.at_eof() != 0) break;
   }
   writer->finish();
+  return exit_done;
+}
+
+bool TableDump::whole_records_suffice() const {
+  if (data_.selected_index() || condition_ || options_.seek_key || options_.reverse || options_.show_key)
+    return false;
+  if (options_.memo_texts)
+    for (const Field* field : fields_)
+      if (field->type == 'M') return false;
+  return data_.record_number() == 1;
+}
+
+int TableDump::write_record_run(ParallelWriter& writer) {
+  std::vector<ParallelWriter::Slice> slices;
+  for (const Field* field : fields_)
+    slices.push_back({field->offset, is_narrow_date(*field) ? uint16_t{0} : field->len()});
+  const uint16_t record_length = data_.record_length();
+  const int64_t header_length = data_.header_length();
+  const int handle = data_.file.handle;
+  int64_t count = data_.record_count();
+  if (count < 0) return exit_engine_error;
+  if (options_.limit) count = std::min(count, *options_.limit);
+  bool failed = false;
+  writer.write_record_run(1, count, record_length, std::move(slices),
+                          [&](int32_t first, int64_t wanted, std::string& target) -> int64_t {
+                            target.resize(static_cast<size_t>(wanted * record_length));
+                            size_t done = 0;
+                            const off_t at = header_length + (static_cast<off_t>(first) - 1) * record_length;
+                            while (done < target.size()) {
+                              const ssize_t got = ::pread(handle, target.data() + done, target.size() - done,
+                                                          at + static_cast<off_t>(done));
+                              if (got < 0 && errno == EINTR) continue;
+                              if (got < 0) failed = true;
+                              if (got <= 0) break;
+                              done += static_cast<size_t>(got);
+                            }
+                            return static_cast<int64_t>(done / record_length);
+                          });
+  writer.finish();
+  if (failed) {
+    report_error(&context_, err_reading_file, data_.file);
+    return exit_engine_error;
+  }
   return exit_done;
 }
 
