@@ -5,14 +5,16 @@
 #
 # Makes the table and its indexes with tests/support/make_million in a temporary directory, reads them
 # once to warm the page cache, then times each of these in rounds (VANTORIX_BENCH_ROUNDS, default
-# 7; each round runs all four one after the other, so that a slow spell of a shared machine hits
+# 7; each round runs all five one after the other, so that a slow spell of a shared machine hits
 # them alike) and keeps the best run of each:
 #   vantorix-dump --format csv million.dbf                     (record order)
 #   vantorix-dump --format csv -i million.ntx million.dbf      (index order: NAME, random keys)
 #   vantorix-dump --format csv -i million_id.ntx million.dbf   (index order: ID, keys in record order)
 #   dbview -b -t million.dbf                                   (Debian's dbview, one line a record)
+#   cat million.dbf                                            (the disk, or the page cache)
 # and prints the times and the ratios against the targets: record order at least twice as fast
-# as dbview, index order at most 1.5 times the record-order time. The target is checked on the
+# as dbview, index order at most 1.3 times the record-order time, and how far record order is
+# from cat. The target is checked on the
 # NAME index, whose order visits the records in no particular order of the file; the ID index
 # shows what the walk of the tree itself costs when the records come in file order.
 set -euo pipefail
@@ -54,24 +56,29 @@ lines_index=$("$dump" --format csv -i "$index" "$table" | wc -l)
 }
 
 rounds=${VANTORIX_BENCH_ROUNDS:-7}
-record_order="" index_order="" id_order="" dbview_time=""
+record_order="" index_order="" id_order="" dbview_time="" cat_time=""
 for _ in $(seq "$rounds"); do
+  cat_time=$(best "$cat_time" "$(seconds_of cat "$table")")
   record_order=$(best "$record_order" "$(seconds_of "$dump" --format csv "$table")")
   index_order=$(best "$index_order" "$(seconds_of "$dump" --format csv -i "$index" "$table")")
   id_order=$(best "$id_order" "$(seconds_of "$dump" --format csv -i "$id_index" "$table")")
   dbview_time=$(best "$dbview_time" "$(seconds_of dbview -b -t "$table")")
 done
 
-awk -v r="$record_order" -v i="$index_order" -v s="$id_order" -v d="$dbview_time" -v n="$records" 'BEGIN {
+awk -v r="$record_order" -v i="$index_order" -v s="$id_order" -v d="$dbview_time" -v c="$cat_time" \
+  -v n="$records" 'BEGIN {
   printf "records                              %d\n", n
   printf "vantorix-dump, record order          %.3f s\n", r
   printf "vantorix-dump, index order (NAME)    %.3f s\n", i
   printf "vantorix-dump, index order (ID)      %.3f s\n", s
   printf "dbview -b -t                         %.3f s\n", d
+  printf "cat                                  %.3f s\n", c
   printf "dbview / record order                %.2f   (target: at least 2)\n", d / r
-  printf "index order (NAME) / record order    %.2f   (target: at most 1.5)\n", i / r
+  printf "index order (NAME) / record order    %.2f   (target: at most 1.3)\n", i / r
+  printf "record order / cat                    %.1f\n", r / c
   printf "index order (ID) / record order      %.2f\n", s / r
-  ok = (d / r >= 2) && (i / r <= 1.5)
+  printf "record order                         %.3f s (target: at most 0.05 s for a million)\n", r
+  ok = (d / r >= 2) && (i / r <= 1.3)
   print ok ? "targets met" : "targets NOT met"
   exit ok ? 0 : 1
 }'
