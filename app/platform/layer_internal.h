@@ -1,7 +1,8 @@
 // The layer's own objects behind the handles, over Qt. Only the layer's .cpp files include this.
 //
 // Invariants:
-// - Every live WindowObject is in Layer::windows; a handle not in it is ignored.
+// - Every live WindowObject is in Layer::windows; a handle not in it is ignored. A destroyed
+//   window's object is kept (emptied) until the layer is reset, so no handle is reused.
 // - A window has an outer widget (frame: a top-level widget, a child widget of the parent's
 //   client widget, or the control widget itself) and a client widget where its image is shown.
 // - image has the client size; every drawing call paints into it and then asks Qt to copy the
@@ -278,6 +279,8 @@ class LayerHooks {
 // The layer's global state: one per program.
 struct Layer {
   std::unordered_set<HWND> windows;
+  // Destroyed windows, emptied, kept so that their handles are never reused.
+  std::vector<std::unique_ptr<WindowObject>> retiredWindows;
   std::vector<std::unique_ptr<WindowClass>> classes;
   std::unordered_set<HMENU> menus;
   std::deque<QueuedMessage> queue;

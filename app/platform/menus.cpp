@@ -247,8 +247,10 @@ BOOL SetMenu(HWND window, HMENU menu) {
     if (window->menuBar == nullptr) {
       window->menuBar = new QMenuBar(window->frame);
       window->menuBar->setNativeMenuBar(false);
+      // The mouse over the bar selects nothing while no menu is open: only a popup that is
+      // open already, or opens now, is the highlighted one.
       QObject::connect(window->menuBar, &QMenuBar::hovered, [window](QAction* action) {
-        if (!isLive(window)) return;
+        if (!isLive(window) || QApplication::activePopupWidget() == nullptr) return;
         const auto* item = static_cast<const MenuItem*>(action->data().value<void*>());
         if (item != nullptr && item->popup != nullptr) {
           sendMenuSelect(window, reinterpret_cast<WPARAM>(item->popup),

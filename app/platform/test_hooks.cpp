@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
@@ -187,6 +188,8 @@ void resetLayer() {
   scripts().printFiles.clear();
   processAll();
   state.queue.clear();
+  // Only once the widgets of destroyed windows are gone may their handles be reused.
+  state.retiredWindows.clear();
 }
 
 void setPrinters(const std::vector<std::pair<std::string, std::string>>& devices,
@@ -301,6 +304,24 @@ void openMenuBarItem(HWND window, int position) {
   const QList<QAction*> actions = window->menuBar->actions();
   if (position < 0 || position >= actions.size()) return;
   window->menuBar->setActiveAction(actions.at(position));
+  QCoreApplication::processEvents();
+}
+
+void hoverMenuBarItem(HWND window, int position) {
+  if (!isLive(window) || window->menuBar == nullptr) return;
+  const QList<QAction*> actions = window->menuBar->actions();
+  if (position < 0 || position >= actions.size()) return;
+  const QPointF over = window->menuBar->actionGeometry(actions.at(position)).center();
+  QMouseEvent move(QEvent::MouseMove, over, window->menuBar->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(window->menuBar, &move);
+  QCoreApplication::processEvents();
+}
+
+void leaveMenuBar(HWND window) {
+  if (!isLive(window) || window->menuBar == nullptr) return;
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(window->menuBar, &leave);
   QCoreApplication::processEvents();
 }
 

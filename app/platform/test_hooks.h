@@ -46,7 +46,10 @@ void minimize(HWND window);
 void restore(HWND window);
 
 // ---- Menus as the user moves through them. The position is that of the menu bar or popup.
-void openMenuBarItem(HWND window, int position);    // the popup opens, highlighted
+void openMenuBarItem(HWND window, int position);  // the popup opens, highlighted
+// The mouse moves over an item of the menu bar without a click, then off the bar.
+void hoverMenuBarItem(HWND window, int position);
+void leaveMenuBar(HWND window);
 void highlightMenuItem(HMENU popup, int position);  // in an open popup
 void chooseMenuItem(HMENU popup, int position);     // as a click: the menu closes, WM_COMMAND follows
 void closeMenus(HWND window);

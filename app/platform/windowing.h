@@ -22,7 +22,7 @@
 // - Text is 8-bit; it is shown through the layer's code page (Windows-1252 unless set
 //   otherwise). Texts handed in or out (window texts, list items, edit contents) are 8-bit too.
 // - Handles are pointers to objects owned by the layer; 0 (nullptr) is "none". A handle of a
-//   destroyed window is ignored by every operation.
+//   destroyed window is ignored by every operation, and no later window gets it.
 // - WPARAM and LPARAM are as wide as a pointer. Where a message packs two 16-bit values into
 //   lParam (WM_SIZE, WM_COMMAND, WM_MENUSELECT, EM_SETSEL), they are the low and high word of
 //   its low 32 bits; a handle that would not fit a word is not packed (see each message).

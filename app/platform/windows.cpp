@@ -302,7 +302,10 @@ void destroyWindowObject(HWND window) {
     window->frame->hide();
     window->frame->deleteLater();
   }
-  delete window;
+  // The handle is never handed out again, so that a stale one names no later window: the
+  // object stays, emptied, among the retired ones.
+  *window = WindowObject();
+  state.retiredWindows.emplace_back(window);
 }
 
 BOOL DestroyWindow(HWND window) {

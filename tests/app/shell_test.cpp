@@ -393,6 +393,25 @@ TEST_F(ShellTest, StatusLineShowsTheRowOfWhatIsHighlighted) {
   EXPECT_EQ(rowText(8).substr(rowText(8).size() - 2), "\xBB.");
 }
 
+// The mouse over the menu bar without a click highlights no menu: the idle line stays, also
+// when the mouse leaves the bar; once a menu is open, the bar's popups show their rows.
+TEST_F(ShellTest, StatusLineKeepsItsIdleLineWhileNoMenuIsOpen) {
+  for (int position = 0; position < 5; ++position) {
+    platform_test::hoverMenuBarItem(state.mainWindow, position);
+    EXPECT_EQ(statusEntry(), 0) << position;
+    EXPECT_EQ(statusText(), statusIdleText()) << position;
+  }
+  platform_test::leaveMenuBar(state.mainWindow);
+  EXPECT_EQ(statusText(), statusIdleText());
+  platform_test::openMenuBarItem(state.mainWindow, 0);
+  EXPECT_EQ(statusEntry(), 2);
+  platform_test::hoverMenuBarItem(state.mainWindow, 1);  // the Index popup opens in its place
+  EXPECT_EQ(statusEntry(), 3);
+  platform_test::closeMenus(state.mainWindow);
+  EXPECT_EQ(statusEntry(), 0);
+  EXPECT_EQ(statusText(), statusIdleText());
+}
+
 TEST_F(ShellTest, StatusLineFollowsTheWindowAndCutsLongTexts) {
   RECT mainClient;
   GetClientRect(state.mainWindow, &mainClient);

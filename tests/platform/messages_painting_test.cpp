@@ -22,6 +22,30 @@ int lineHeightOf(HWND window) {
 
 }  // namespace
 
+// A destroyed window's handle is refused for good: a window made later never gets it, so
+// IsWindow and every other operation keep refusing it.
+TEST_F(LayerTest, AHandleOfADestroyedWindowNeverNamesAnotherWindow) {
+  std::vector<HWND> destroyed;
+  for (int round = 0; round < 40; ++round) {
+    HWND window = CreateWindow("LayerTestWindow", round % 2 == 0 ? "first" : "second", WS_OVERLAPPEDWINDOW,
+                               CW_USEDEFAULT, CW_USEDEFAULT, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    for (HWND old : destroyed) ASSERT_NE(window, old) << "round " << round;
+    DestroyWindow(window);
+    destroyed.push_back(window);
+  }
+  HWND live = CreateWindow("LayerTestWindow", "live", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 200,
+                           100, nullptr, nullptr, nullptr, nullptr);
+  for (HWND old : destroyed) {
+    EXPECT_FALSE(IsWindow(old));
+    char text[16] = "untouched";
+    EXPECT_EQ(GetWindowText(old, text, sizeof text), 0);
+    EXPECT_STREQ(text, "untouched");
+    EXPECT_EQ(SendMessage(old, WM_GETTEXTLENGTH, 0, 0), 0);
+  }
+  EXPECT_TRUE(IsWindow(live));
+}
+
 TEST_F(LayerTest, CreateWindowSendsCreateBeforeReturningAndSizeAtFirstShow) {
   HWND window = CreateWindow("LayerTestWindow", "Title", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                              300, 200, nullptr, nullptr, nullptr, nullptr);
