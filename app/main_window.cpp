@@ -11,6 +11,7 @@
 #include "app/engine_presenter.h"
 #include "app/file_info.h"
 #include "app/index_slots.h"
+#include "app/memo_view.h"
 #include "app/shell.h"
 
 namespace {
@@ -278,6 +279,9 @@ LRESULT TABVIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_VSCROLL:
       if (state.fileOpen != 0) gridVScroll(window, wParam, lParam);
       return 0;
+    case WM_LBUTTONDBLCLK:
+      openMemoAt(window, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+      return 0;
     case WM_MENUSELECT:
       if (state.statusWindow != nullptr) SendMessage(state.statusWindow, WM_MENUSELECT, wParam, lParam);
       return 0;
@@ -348,7 +352,7 @@ int startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
 
   if (previous == nullptr) {
     WNDCLASS mainClass;
-    mainClass.style = CS_HREDRAW | CS_VREDRAW;
+    mainClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;  // a double click opens a memo
     mainClass.lpfnWndProc = TABVIEWWNDPROC;
     mainClass.hInstance = instance;
     mainClass.hIcon = LoadIcon(instance, "TABVIEW");

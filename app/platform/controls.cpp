@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -382,6 +383,8 @@ LRESULT controlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lPara
                          : text);
     else if (auto* edit = qobject_cast<QLineEdit*>(widget))
       edit->setText(text);
+    else if (auto* lines = qobject_cast<QPlainTextEdit*>(widget))
+      lines->setPlainText(QString(text).replace("\r\n", "\n"));
     else if (auto* group = qobject_cast<QGroupBox*>(widget))
       group->setTitle(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(widget))
@@ -393,6 +396,8 @@ LRESULT controlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lPara
       return comboProcedure(control, box, message, wParam, lParam);
     std::string text = control->text;
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = encodeWindowText(control, edit->text());
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(widget))
+      text = encodeWindowText(control, lines->toPlainText().replace("\n", "\r\n"));
     if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(text.size());
     return copyCut(text, reinterpret_cast<char*>(lParam), static_cast<size_t>(wParam));
   }
@@ -435,6 +440,14 @@ HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent,
     }
     case ControlKind::edit: {
       control->className = "Edit";
+      if ((item.style & ES_MULTILINE) != 0) {
+        // Line breaks are CR LF in 8-bit text, as the old platform's multi-line edits had them.
+        auto* lines = new QPlainTextEdit(QString(text).replace("\r\n", "\n"), parent);
+        lines->setReadOnly((item.style & ES_READONLY) != 0);
+        lines->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        widget = lines;
+        break;
+      }
       auto* edit = new QLineEdit(text, parent);
       edit->setFrame(true);
       QObject::connect(edit, &QLineEdit::textChanged,

@@ -36,6 +36,7 @@ class QEventLoop;
 class QPrinter;
 class QPainter;
 class QWheelEvent;
+class QMouseEvent;
 
 struct BrushObject {
   COLORREF color = 0;
@@ -203,6 +204,7 @@ class ClientWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 class FrameWidget : public QWidget {

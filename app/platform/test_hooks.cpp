@@ -594,6 +594,14 @@ bool saveScreenPicture(const std::string& path) {
 
 namespace platform_test {
 
+void doubleClick(HWND window, int x, int y) {
+  if (window == nullptr || window->client == nullptr) return;
+  const QPointF at(x, y);
+  QMouseEvent click(QEvent::MouseButtonDblClick, at, window->client->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window->client, &click);
+}
+
 std::string clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
 
 }  // namespace platform_test

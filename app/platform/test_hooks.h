@@ -152,6 +152,8 @@ struct Bitmap {
   friend bool operator==(const Bitmap&, const Bitmap&) = default;
 };
 Bitmap grabClient(HWND window);
+// A double click of the left button at a point of the window's client area.
+void doubleClick(HWND window, int x, int y);
 // The text on the desktop's clipboard, in UTF-8.
 std::string clipboardText();  // the retained image of the client area
 // Saves a picture of the screen (all windows and open menus) as PNG; answers success.

@@ -147,7 +147,8 @@ constexpr UINT WM_INITMENUPOPUP = 0x0117;
 constexpr UINT WM_MENUSELECT = 0x011F;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
-constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;  // wParam MK_ keys, lParam the client x (low), y (high)
+constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr UINT WM_USER = 0x0400;
 
 // WM_SYSCOMMAND commands
@@ -546,8 +547,10 @@ constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
 constexpr DWORD SS_NOPREFIX = 0x0080;
 constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_UPPERCASE = 0x0008;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_READONLY = 0x0800;  // with ES_MULTILINE: text to read, select and copy, word-wrapped
 constexpr DWORD BS_PUSHBUTTON = 0x0000;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 constexpr DWORD BS_CHECKBOX = 0x0002;

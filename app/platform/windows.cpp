@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -80,6 +81,16 @@ void ClientWidget::paintEvent(QPaintEvent* event) {
     return;
   }
   painter.drawImage(event->rect().topLeft(), window->image, event->rect());
+}
+
+// A double click of the left button reaches a window whose class asks for double clicks, at its
+// client position.
+void ClientWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!isLive(window) || event->button() != Qt::LeftButton || window->windowClass == nullptr ||
+      (window->windowClass->style & CS_DBLCLKS) == 0)
+    return;
+  const QPoint at = event->position().toPoint();
+  SendMessage(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELONG(at.x(), at.y()));
 }
 
 void ClientWidget::wheelEvent(QWheelEvent* event) {

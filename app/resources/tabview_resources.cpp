@@ -2,6 +2,7 @@
 
 #include "app/resources/fileopen_dialog.h"
 #include "app/resources/index_dialog_templates.h"
+#include "app/resources/memo_dialog.h"
 #include "app/resources/printersetup_dialog.h"
 #include "app/resources/view_dialogs.h"
 #include "app/shell.h"
@@ -87,6 +88,7 @@ constexpr NamedResource<DialogTemplate> dialogs[] = {
     {"PRINTERSETUP", &printerSetupDialogTemplate},
     {"INDEXOPEN", &indexOpenDialog},
     {"INDEXCLOSE", &indexCloseDialog},
+    {"MEMOVIEW", &memoViewDialog},
 };
 constexpr NamedResource<IconTemplate> icons[] = {
     {"TABVIEW", &tabviewIcon},
