@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "engine/base/error.h"
@@ -44,13 +45,18 @@ bool write_fully(int handle, const char* buffer, std::size_t count, off_t offset
   return true;
 }
 
-// Opens an existing regular file for reading, or gives -1. Anything else
-// (a directory, a pipe, a device) is refused: reading it would fail or hang.
-int open_for_reading(const std::string& path) {
+// Opens an existing regular file for reading, or gives -1 and the system's reason. Anything
+// else (a directory, a pipe, a device) is refused: reading it would fail or hang.
+int open_for_reading(const std::string& path, std::string& reason) {
   const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (handle < 0) return -1;
+  if (handle < 0) {
+    reason = std::strerror(errno);
+    return -1;
+  }
   struct stat status;
   if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const bool directory = S_ISDIR(status.st_mode);
+    reason = directory ? std::strerror(EISDIR) : "Not a regular file";
     ::close(handle);
     return -1;
   }
@@ -99,10 +105,12 @@ int16_t DiskFile::open() {
   if (context->error_code != 0) return -1;
   if (handle >= 0) ::close(handle);  // opened twice: do not leak the first handle
   forget_mapping();
-  handle = open_for_reading(resolve_file_path(view()));
+  std::string reason;
+  handle = open_for_reading(resolve_file_path(view()), reason);
   if (handle >= 0) return 0;
   if (context->err_on_open == 0) return res_no_open;
-  return report_error(context, err_opening_file, "File Name:", *this);
+  // The system's reason comes last: the file is missing, a directory, or not to be read.
+  return report_error(context, err_opening_file, "File Name:", *this, reason.c_str());
 }
 
 int16_t DiskFile::close() {

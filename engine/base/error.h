@@ -71,6 +71,9 @@ inline constexpr int16_t res_no_tag = 80;
 // The fixed text of an error code, or nullptr for a code outside the table.
 const char* error_text(int16_t code);
 
+// The line that tells a file too short for its header from one that could not be read.
+inline constexpr const char* short_file_text = "File is shorter than its header";
+
 // Where the engine's messages go. The viewer installs a message box, the
 // command-line tool prints to standard error, tests install a recorder.
 class MessagePresenter {

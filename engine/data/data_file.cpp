@@ -44,6 +44,13 @@ int16_t DataFile::open(const char* name) {
 }
 
 int16_t DataFile::read_structure() {
+  const int64_t file_length = file.length();
+  if (file_length < 0) return -1;
+  const auto too_short = [&] {
+    report_error(context, err_reading_file, file, short_file_text);
+    return int16_t{-1};
+  };
+  if (file_length < dbf_fixed_header_size) return too_short();
   char start[dbf_fixed_header_size];
   StrLen start_view(start, sizeof start);
   if (file.read_at(0, start_view) != 0) return -1;
@@ -52,6 +59,7 @@ int16_t DataFile::read_structure() {
   header_length_ = read_u16(start + dbf_header_length_at);
   const uint16_t stated_record_length = read_u16(start + dbf_record_length_at);
   if (header_length_ <= dbf_fixed_header_size) return report_error(context, err_not_data_file, file);
+  if (file_length < header_length_) return too_short();
 
   const uint16_t area_length = static_cast<uint16_t>(header_length_ - dbf_fixed_header_size);
   char* descriptors = static_cast<char*>(global_alloc_block(area_length));

@@ -70,6 +70,9 @@ class DataIndex : public ListLink {
   // the key on success, a negative code on failure.
   virtual int16_t record_key(Str& target) = 0;
 
+  // Reports the index as damaged (an entry that refers to no record of the table, say): -70
+  // "Reading File" with the index's name; returns the code.
+  virtual int16_t report_damage() = 0;
   // Turns a seek text typed by the user into key form (into target, at most 338 characters).
   virtual void text_to_key(Str& target, const Str& text) = 0;
 

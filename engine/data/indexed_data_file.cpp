@@ -109,6 +109,12 @@ int16_t IndexedDataFile::go_reporting_past_end(int32_t n, int16_t report_past_en
   return go(n);
 }
 
+int16_t IndexedDataFile::go_to_entry(DataIndex& index) {
+  // An entry whose record the table does not hold is the index's damage, not the table's.
+  const int16_t reached = go_reporting_past_end(index.entry_record(), 0);
+  return reached == res_no_entry ? index.report_damage() : reached;
+}
+
 int16_t IndexedDataFile::go_eof() {
   if (context->error_code != 0) return -1;
   settle_record();
@@ -125,7 +131,7 @@ int16_t IndexedDataFile::top() {
   if (context->error_code != 0) return -1;
   if (DataIndex* index = selected_index()) {
     if (index->top_entry() < 0) return -1;
-    if (index->past_last() == 0) return go(index->entry_record());
+    if (index->past_last() == 0) return go_to_entry(*index);
   } else {
     const int16_t first = go_reporting_past_end(1, 0);
     if (first <= 0) return first;
@@ -140,7 +146,7 @@ int16_t IndexedDataFile::bottom() {
   if (DataIndex* index = selected_index()) {
     const int16_t moved = index->bottom_entry();
     if (moved != 0) return moved;
-    if (index->past_last() == 0) return go(index->entry_record());
+    if (index->past_last() == 0) return go_to_entry(*index);
   } else {
     const int32_t count = record_count();
     if (count > 0) return go(count);
@@ -230,7 +236,7 @@ int16_t IndexedDataFile::skip_in_index_order(DataIndex& index, int32_t n) {
     const int32_t told = index.records_ahead(n, ahead);
     for (int32_t i = 0; i < told; ++i) prefetch_record(ahead[i]);
   }
-  const int16_t reached = go(index.entry_record());
+  const int16_t reached = go_to_entry(index);
   if (reached != 0) return reached;
   if (moved == n || n > 0) return 0;
   at_bof_ = 1;
@@ -248,7 +254,7 @@ int16_t IndexedDataFile::seek(const Str& text) {
   const int16_t found = index->seek_key(key);
   if (found < 0) return -1;
   if (index->past_last() != 0) return go_eof();
-  const int16_t reached = go(index->entry_record());
+  const int16_t reached = go_to_entry(*index);
   return reached != 0 ? reached : found;
 }
 

@@ -80,6 +80,9 @@ class IndexedDataFile : public DataFile {
   void settle_record();
   // go with err_on_go_past_end switched to the value given for the call (the probing reads).
   int16_t go_reporting_past_end(int32_t n, int16_t report_past_end);
+  // Makes the record of the index's current entry current: the result of go, or the index's
+  // report of its damage when the table holds no such record.
+  int16_t go_to_entry(DataIndex& index);
   int16_t skip_in_record_order(int32_t n);
   int16_t skip_in_index_order(DataIndex& index, int32_t n);
 

@@ -80,6 +80,10 @@ int16_t Index::fail_open(int16_t code) {
   return code;
 }
 
+int16_t Index::report_too_short() {
+  return report_error(context_, err_reading_file, "File Name:", file_, short_file_text);
+}
+
 int16_t Index::read_header(uint8_t (&bytes)[ntx_header_bytes]) {
   StrLen target(reinterpret_cast<char*>(bytes), ntx_header_bytes);
   return file_.read_at(header_position_, target);
@@ -90,7 +94,7 @@ int16_t Index::open_checked() {
   StrMax target(reinterpret_cast<char*>(bytes), 0, ntx_header_bytes + ntx_expression_bytes);
   uint16_t count = ntx_header_bytes + ntx_expression_bytes;
   if (file_.read_up_to(0, target, count) != 0) return -1;
-  if (count < ntx_header_bytes) return file_.report_read_failure();
+  if (count < ntx_header_bytes) return report_too_short();
 
   header_position_ = 0;
   key_type_ = 0;
@@ -103,7 +107,7 @@ int16_t Index::open_checked() {
   // Past 4 GiB, blocks lie where no 32-bit offset of the format can point.
   if (file_length_ > ntx_max_file_length) return report_error(context_, err_not_index_file, file_);
 
-  if (count < ntx_header_bytes + ntx_expression_bytes) return file_.report_read_failure();
+  if (count < ntx_header_bytes + ntx_expression_bytes) return report_too_short();
   // The text ends at its first NUL; what follows is padding.
   const char* text = reinterpret_cast<const char*>(bytes + ntx_header_bytes);
   const auto length = static_cast<uint16_t>(strnlen(text, ntx_expression_bytes));
@@ -111,6 +115,8 @@ int16_t Index::open_checked() {
     return report_error(context_, err_out_of_memory);
   }
   expression_.source().trim();
+  // No key expression: nothing could make a key, and the index is no index.
+  if (expression_.source().len() == 0) return report_error(context_, err_not_index_file, file_);
   expression_.clear_code();
   const int16_t bound = bind_key_expression();
   if (bound != 0) return bound;

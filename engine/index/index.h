@@ -52,6 +52,8 @@ class Index : public Tag {
 
  private:
   int16_t open_checked();
+  // -70 for a file too short for its header and key expression.
+  int16_t report_too_short();
   int16_t read_header(uint8_t (&bytes)[ntx_header_bytes]);
   int16_t bind_key_expression();
   int16_t fail_open(int16_t code);

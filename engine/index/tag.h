@@ -32,6 +32,7 @@ class Tag : public DataIndex, public TreeWalk {
   // The key expression on the data file's current record in key form: its type letter, or
   // negative on failure.
   int16_t record_key(Str& target) override { return expression_.key_value(target); }
+  int16_t report_damage() override { return file_.report_read_failure(); }
   // The keys of this engine need no conversion: the text is copied unchanged, so a date is
   // sought as CCYYMMDD and a number as its zero-filled key text.
   void text_to_key(Str& target, const Str& text) override { target.assign(text); }

@@ -177,7 +177,8 @@ TEST_F(DiskFileTest, ReportsAFileThatCannotBeOpened) {
   EXPECT_EQ(file.open(), err_opening_file);
   EXPECT_EQ(file.handle, -1);
   EXPECT_EQ(context.error_code, err_opening_file);
-  EXPECT_EQ(recorder.last_text(), "Error # -60\nOpening File\nFile Name:\n" + missing + "\n");
+  EXPECT_EQ(recorder.last_text(),
+            "Error # -60\nOpening File\nFile Name:\n" + missing + "\nNo such file or directory\n");
 }
 
 TEST_F(DiskFileTest, QuietlyGivesNoOpenWhenOpenErrorsAreOff) {

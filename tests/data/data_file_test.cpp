@@ -215,9 +215,11 @@ std::vector<Refusal> refusals() {
        "File is not a Data File"},
       {"record_length_differs", with_u16(table, 10, 15), -1, err_not_data_file, "File is not a Data File"},
       {"record_length_0", with_u16(table, 10, 0), -1, err_not_data_file, "File is not a Data File"},
-      {"header_beyond_end_of_file", with_u16(table, 8, 4000), -1, err_reading_file, "Reading File"},
-      {"shorter_than_a_header", table.substr(0, 20), -1, err_reading_file, "Reading File"},
-      {"empty_file", std::string(), -1, err_reading_file, "Reading File"},
+      {"header_beyond_end_of_file", with_u16(table, 8, 4000), -1, err_reading_file,
+       "File is shorter than its header\n"},
+      {"shorter_than_a_header", table.substr(0, 20), -1, err_reading_file,
+       "File is shorter than its header\n"},
+      {"empty_file", std::string(), -1, err_reading_file, "File is shorter than its header\n"},
       {"record_longer_than_65532", long_field, -1, err_record_length, "Record Length is too Large"},
   };
 }

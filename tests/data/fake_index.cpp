@@ -91,6 +91,8 @@ int16_t FakeIndex::record_key(Str& target) {
 
 void FakeIndex::text_to_key(Str& target, const Str& text) { target.assign(text); }
 
+int16_t FakeIndex::report_damage() { return report_error(data_file_.context, err_reading_file, "FAKE.NTX"); }
+
 int16_t FakeIndex::flush_index() {
   ++flushes;
   return 0;

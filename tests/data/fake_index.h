@@ -38,6 +38,7 @@ class FakeIndex : public DataIndex {
   char key_type() override { return key_type_; }
   int16_t record_key(Str& target) override;
   void text_to_key(Str& target, const Str& text) override;
+  int16_t report_damage() override;
   int16_t flush_index() override;
   int16_t close_with_data_file() override;
 

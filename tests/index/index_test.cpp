@@ -248,6 +248,38 @@ TEST_F(IndexTest, ARecordMissingFromTheIndexIsReportedOrSkipped) {
   EXPECT_EQ(context.error_code, 0);
 }
 
+// An entry whose record the table does not hold is the index's damage: the message names the
+// index, not the table.
+TEST_F(IndexTest, AnEntryPastTheLastRecordIsTheIndexsDamage) {
+  std::vector<test::NtxEntry> entries = test::ntx_entries(data_file, "LAST");
+  entries[3].record = 501;  // test.dbf has 500
+  test::NtxLayout layout;
+  layout.key_size = 20;
+  layout.expression = "LAST";
+  Index index(data_file);
+  ASSERT_EQ(open(index, test::ntx_image(layout, entries)), 0);
+  int16_t moved = data_file.top();
+  while (moved == 0) moved = data_file.skip(1);
+  EXPECT_EQ(moved, err_reading_file);
+  EXPECT_NE(recorder.last_text().find("Reading File\nFile Name:\n"), std::string::npos)
+      << recorder.last_text();
+  EXPECT_NE(recorder.last_text().find("MADE.NTX"), std::string::npos) << recorder.last_text();
+  EXPECT_EQ(recorder.last_text().find("TEST.DBF"), std::string::npos) << recorder.last_text();
+}
+
+// An index without a key expression is no index, and its message names it.
+TEST_F(IndexTest, AnEmptyKeyExpressionNamesItsIndexFile) {
+  test::NtxLayout layout;
+  layout.key_size = 20;
+  layout.expression = "";
+  Index index(data_file);
+  EXPECT_EQ(open(index, test::ntx_image(layout, {})), err_not_index_file);
+  EXPECT_NE(recorder.last_text().find("Not a Correct Index File\n"), std::string::npos)
+      << recorder.last_text();
+  EXPECT_NE(recorder.last_text().find("MADE.NTX"), std::string::npos) << recorder.last_text();
+  EXPECT_FALSE(index.is_open());
+}
+
 // Right after the open no record has been read: the first skip in key order finds no entry to
 // step from, as on a record that the index lacks, and reads no record.
 TEST_F(IndexTest, ASkipBeforeAnyMovementStandsOnNoEntry) {
