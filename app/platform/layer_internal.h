@@ -83,7 +83,7 @@ struct TextCell {
   int right = 0;
   int top = 0;
   int height = 0;
-  char byte = ' ';
+  std::string bytes = " ";  // the character in the code page: one byte, or its sequence
   int centerX() const { return (left + right) / 2; }
   int centerY() const { return top + height / 2; }
 };

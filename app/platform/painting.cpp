@@ -136,11 +136,22 @@ void drawText(HDC dc, int x, int y, const QString& text, const std::string& byte
   touched += textArea;
   drawGlyphs(painter);
   painter->end();
-  // One cell per byte: the code page maps each byte to one character.
-  const size_t count = std::min(bytes.size(), static_cast<size_t>(text.size()));
-  for (size_t i = 0; i < count; ++i) {
-    TextCell cell{x + lefts[i], x + lefts[i + 1], y, height, bytes[i]};
+  // One cell per character. In a single-byte code page that is one per byte; in one of several
+  // bytes (UTF-8) each character's sequence is found by encoding it again, and a byte the code
+  // page could not read (shown as U+FFFD) is one character.
+  const bool bytePerCharacter = bytes.size() == static_cast<size_t>(text.size());
+  size_t at = 0;
+  for (qsizetype i = 0; i < text.size() && at < bytes.size();) {
+    const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    size_t length = 1;
+    if (!bytePerCharacter && text.at(i) != QChar::ReplacementCharacter)
+      length = std::max<size_t>(1, encodeText(text.mid(i, units)).size());
+    const auto left = static_cast<size_t>(i);
+    TextCell cell{x + lefts[left], x + lefts[left + static_cast<size_t>(units)], y, height,
+                  bytes.substr(at, length)};
     if (textArea.contains(QPoint(cell.centerX(), cell.centerY()))) window->cells.add(cell);
+    at += length;
+    i += units;
   }
   finishDrawing(dc, touched);
 }

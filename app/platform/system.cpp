@@ -20,7 +20,20 @@ namespace {
 struct CodePage {
   QStringDecoder decoder{"windows-1252", QStringConverter::Flag::Stateless};
   QStringEncoder encoder{"windows-1252", QStringConverter::Flag::Stateless};
+  bool utf8 = false;
 };
+
+// The length of text less an incomplete UTF-8 sequence at its end: a field cut inside a
+// character shows the characters before it, never a part of it.
+qsizetype completeUtf8Length(const char* text, qsizetype size) {
+  qsizetype start = size;
+  while (start > 0 && size - start < 4 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
+    --start;
+  if (start == 0) return size;
+  const auto lead = static_cast<unsigned char>(text[start - 1]);
+  const qsizetype needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return size - (start - 1) < needed ? start - 1 : size;
+}
 
 CodePage& codePage() {
   static CodePage page;
@@ -53,7 +66,8 @@ HICON iconFromTemplate(const IconTemplate& icon) {
 
 QString decodeText(const char* text, int length) {
   if (text == nullptr) return QString();
-  const auto size = length < 0 ? static_cast<qsizetype>(std::strlen(text)) : static_cast<qsizetype>(length);
+  auto size = length < 0 ? static_cast<qsizetype>(std::strlen(text)) : static_cast<qsizetype>(length);
+  if (codePage().utf8) size = completeUtf8Length(text, size);
   return codePage().decoder.decode(QByteArrayView(text, size));
 }
 
@@ -102,6 +116,7 @@ BOOL setCodePage(const char* name) {
   QStringDecoder decoder(name, QStringConverter::Flag::Stateless);
   QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
   if (!decoder.isValid() || !encoder.isValid()) return 0;
+  codePage().utf8 = QString::fromLatin1(decoder.name()).compare("UTF-8", Qt::CaseInsensitive) == 0;
   codePage().decoder = std::move(decoder);
   codePage().encoder = std::move(encoder);
   return 1;

@@ -547,7 +547,7 @@ std::vector<TextRun> shownTextRuns(HWND window) {
   for (const TextCell& cell : cells) {
     if (runs.empty() || runs.back().y != cell.top || cell.left != lastRight)
       runs.push_back(TextRun{cell.left, cell.top, {}});
-    runs.back().text += cell.byte;
+    runs.back().text += cell.bytes;
     lastRight = cell.right;
   }
   return runs;

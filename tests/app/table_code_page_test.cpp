@@ -83,6 +83,7 @@ TEST_F(CodePageTest, EachTableFindsItsOwnAndTheUsersChoiceComesFirst) {
   EXPECT_EQ(fileInfoCodePage(), "        Code Page:\tCP850 (the table's language driver 0x02)");
   open(utf8);
   EXPECT_EQ(fileInfoCodePage(), "        Code Page:\tUTF-8 (from words.cpg)");
+  EXPECT_TRUE(anyLineHas(lines(), "M\xC3\xBCller")) << "the grid shows the word whole";
   EXPECT_EQ(tableConverter().from_utf8("M\xC3\xBCller"), "M\xC3\xBCller");
 
   chooseCodePage("1252");

@@ -389,6 +389,23 @@ TEST_F(LayerTest, EachTextIsDecodedOnItsOwn) {
   ASSERT_EQ(setCodePage("windows-1252"), 1);
 }
 
+TEST_F(LayerTest, Utf8TextHasACellPerCharacterAndNeverShowsACutOne) {
+  HWND window = createShown();
+  ASSERT_EQ(setCodePage("UTF-8"), 1);
+  HDC dc = GetDC(window);
+  const std::string word =
+      "M\xC3\xBCller \xE2\x82\xAC"
+      "5";  // u with diaeresis and a euro sign
+  TextOut(dc, 0, 0, word.c_str(), static_cast<int>(word.size()));
+  TextOut(dc, 0, 40, "Caf\xC3", 4);  // cut inside its last character
+  ReleaseDC(window, dc);
+  const std::vector<platform_test::TextRun> runs = platform_test::shownTextRuns(window);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, word);
+  EXPECT_EQ(runs[1].text, "Caf");
+  ASSERT_EQ(setCodePage("windows-1252"), 1);
+}
+
 TEST_F(LayerTest, ScrollBarsComeAndGoWithTheirRangeAndResizeTheClient) {
   HWND window = createShown(400, 300);
   RECT before;
