@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 "$root/scripts/deps.sh"
 
-jobs=$(nproc)
+# VANTORIX_JOBS caps the parallel jobs on a shared machine.
+jobs=${VANTORIX_JOBS:-$(nproc)}
 fuzz_seconds=${VANTORIX_FUZZ_SECONDS:-60}
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
