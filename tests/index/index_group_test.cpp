@@ -120,6 +120,9 @@ TEST_F(IndexGroupTest, AnIndexThatDoesNotOpenIsReportedAndLeftOut) {
   EXPECT_EQ(context.error_code, err_opening_file);
   ASSERT_EQ(recorder.count(), 1u);
   EXPECT_NE(recorder.last_text().find("MISSING.NTX"), std::string::npos);
+  // The message says which group file names the index.
+  EXPECT_NE(recorder.last_text().find("\nNamed in Group File:\n"), std::string::npos) << recorder.last_text();
+  EXPECT_NE(recorder.last_text().find("GROUPED.CGP\n"), std::string::npos) << recorder.last_text();
   // The error stops the rest of the group, as every engine call while it is pending.
   EXPECT_TRUE(data_file.indexes.empty());
   swap_error_code(&context, 0);

@@ -2,6 +2,7 @@
 // with the usage line; nothing is written to standard output in either case.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,30 @@ TEST(Help, ListsTheOptionsAndExitsZero) {
   DumpRun version = run_dump({"--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out.rfind("vantorix-dump ", 0), 0u);
+}
+
+// Bytes from files reach the terminal with their control characters escaped: a field name in
+// -s and in the table's header, a file name in an engine message.
+TEST(Escaping, ControlBytesFromFilesAreShownEscaped) {
+  const std::string table = scratch_path("esc.dbf");
+  ASSERT_TRUE(vx::test::write_bytes(table, vx::test::dbf_image({{"A\x1b[2J", 'C', 4, 0}}, {{{"x"}}})));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-s", table}, std::vector<std::string>{"--format", "table", table}}) {
+    DumpRun run = run_dump(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("A\\x1b[2J"), std::string::npos) << run.out;
+  }
+  std::remove(table.c_str());
+
+  const std::string short_table = scratch_path("bell\x07.dbf");
+  ASSERT_TRUE(vx::test::write_bytes(short_table, "x"));
+  DumpRun run = run_dump({short_table});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err.find('\x07'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\\x07"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("File is shorter than its header"), std::string::npos) << run.err;
+  std::remove(short_table.c_str());
 }
 
 }  // namespace

@@ -407,6 +407,7 @@ class TableWriter final : public RecordWriter {
     for (const FieldColumn& field : columns.fields) {
       std::string name;
       code_page.append_utf8(field.name, name);
+      name = escape_controls(name);
       size_t shown = field.type == 'D'   ? 8
                      : field.type == 'M' ? 4
                                          : static_cast<size_t>(std::max(field.width, 0));
@@ -425,7 +426,7 @@ class TableWriter final : public RecordWriter {
     for (const FieldColumn& field : columns_.fields) {
       std::string utf8;
       code_page_.append_utf8(field.name, utf8);
-      name(utf8, is_numeric_type(field.type));
+      name(escape_controls(utf8), is_numeric_type(field.type));
     }
     end_line(text);
     for (size_t width : widths_) append_cell(std::string(width, '-'), width, false, text);

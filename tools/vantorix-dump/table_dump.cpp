@@ -44,7 +44,10 @@ class StandardErrorPresenter final : public MessagePresenter {
  private:
   static void write_line(std::string_view text) {
     while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    // Names and expressions in a message are bytes from files: no control byte of theirs
+    // reaches the terminal as it is.
+    const std::string shown = escape_controls(text, true);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(shown.size()), shown.data());
     std::fflush(stderr);
   }
 };
@@ -98,12 +101,14 @@ int write_structure(IndexedDataFile& data, const CodePage& code_page, const Tabl
     const Field& field = *data.field(n);
     name.clear();
     code_page.append_utf8(field.name.view(), name);
+    name = escape_controls(name);
     const size_t shown = utf8_characters(name);
     if (shown < 10) name.append(10 - shown, ' ');
     std::snprintf(line, sizeof line, "%3.3d  ", n);
     text.append(line).append(name);
-    std::snprintf(line, sizeof line, "     %c  %4.4d   %2.2d\n", static_cast<char>(field.type), field.width,
-                  field.decimal_count);
+    const char type = static_cast<char>(field.type);
+    text.append("     ").append(escape_controls(std::string_view(&type, 1)));
+    std::snprintf(line, sizeof line, "  %4.4d   %2.2d\n", field.width, field.decimal_count);
     text.append(line);
   }
   std::snprintf(line, sizeof line, "\n# Records in File: %ld\n", static_cast<long>(records));
