@@ -2,41 +2,10 @@
 
 #include <utility>
 
+#include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/json_text.h"
 
 namespace vx::dump {
-
-std::string escape_control(std::string_view text) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string shown;
-  shown.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\t':
-        shown.append("\\t");
-        break;
-      case '\n':
-        shown.append("\\n");
-        break;
-      case '\r':
-        shown.append("\\r");
-        break;
-      case '\\':
-        shown.append("\\\\");
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          shown.append("\\x");
-          shown.push_back(hex[byte >> 4]);
-          shown.push_back(hex[byte & 15]);
-        } else {
-          shown.push_back(c);
-        }
-    }
-  }
-  return shown;
-}
 
 void CheckReport::begin_file(std::string name, std::string role) {
   file_ = std::move(name);
@@ -58,7 +27,7 @@ void CheckReport::write_finding(const Finding& finding) {
   std::string& text = out_.text();
   if (json_) {
     text.append("{\"file\":");
-    append_json_string(escape_control(file_), text);
+    append_json_string(escape_controls(file_), text);
     text.append(",\"kind\":");
     append_json_string(finding.kind, text);
     if (finding.record) text.append(",\"record\":").append(std::to_string(*finding.record));
@@ -79,7 +48,7 @@ void CheckReport::write_finding(const Finding& finding) {
     }
     text.append("}\n");
   } else {
-    text.append(escape_control(file_)).append(": ");
+    text.append(escape_controls(file_)).append(": ");
     if (finding.block) text.append("block ").append(std::to_string(*finding.block)).append(": ");
     if (finding.record) text.append("record ").append(std::to_string(*finding.record));
     if (!finding.field.empty()) text.append(finding.record ? ", field " : "field ").append(finding.field);
@@ -101,12 +70,12 @@ void CheckReport::end_file() {
     const int64_t more = count - listed_per_kind;
     if (json_) {
       text.append("{\"file\":");
-      append_json_string(escape_control(file_), text);
+      append_json_string(escape_controls(file_), text);
       text.append(",\"kind\":");
       append_json_string(kind, text);
       text.append(",\"not_listed\":").append(std::to_string(more)).append("}\n");
     } else {
-      text.append(escape_control(file_))
+      text.append(escape_controls(file_))
           .append(": ")
           .append(std::to_string(more))
           .append(" more findings of kind ")
@@ -116,7 +85,7 @@ void CheckReport::end_file() {
   }
   if (json_) {
     text.append("{\"file\":");
-    append_json_string(escape_control(file_), text);
+    append_json_string(escape_controls(file_), text);
     text.append(",\"role\":");
     append_json_string(role_, text);
     for (const auto& [name, value] : facts_) {
@@ -126,7 +95,7 @@ void CheckReport::end_file() {
     }
     text.append(",\"findings\":").append(std::to_string(file_findings_)).append("}\n");
   } else {
-    text.append(escape_control(file_)).append(": ").append(role_);
+    text.append(escape_controls(file_)).append(": ").append(role_);
     for (const auto& [name, value] : facts_)
       text.append(", ").append(std::to_string(value)).append(" ").append(name);
     text.append(file_findings_ == 0 ? ": ok\n" : ": " + std::to_string(file_findings_) + " findings\n");

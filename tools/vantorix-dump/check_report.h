@@ -61,8 +61,4 @@ class CheckReport {
   int32_t faulty_files_ = 0;
 };
 
-// Text from a file shown safely on a terminal or in JSON: bytes below 32, 127 and the
-// backslash become escapes (\t, \n, \r, \\, \xNN); everything else is kept.
-std::string escape_control(std::string_view text);
-
 }  // namespace vx::dump

@@ -16,6 +16,7 @@
 #include "engine/data/table_code_page.h"
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/check_report.h"
+#include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/index_check.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/table_check.h"
@@ -33,7 +34,7 @@ class CollectingPresenter final : public MessagePresenter {
     for (char& c : line)
       if (c == '\n') c = ' ';
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    messages_.push_back(escape_control(line));
+    messages_.push_back(escape_controls(line));
     return true;
   }
   [[noreturn]] void end_program(std::string_view text) override {
@@ -106,7 +107,7 @@ class IntegrityCheck {
   std::string shown(std::string_view stored) const {
     std::string utf8;
     code_page_->append_utf8(stored, utf8);
-    return escape_control(utf8);
+    return escape_controls(utf8);
   }
 
   const DumpOptions& options_;
@@ -163,8 +164,8 @@ void IntegrityCheck::check_memos() {
       const int64_t block = memo.block_of(stored);
       Finding finding{.kind = "memo_block",
                       .record = record,
-                      .field = escape_control(std::string(field->name.view())),
-                      .stored = escape_control(stored)};
+                      .field = escape_controls(std::string(field->name.view())),
+                      .stored = escape_controls(stored)};
       if (block < 0) {
         finding.message = "is not a memo block number";
       } else if (block == 0) {

@@ -9,6 +9,7 @@
 #include "engine/base/file_name.h"
 #include "engine/base/little_endian.h"
 #include "tools/vantorix-dump/check_file.h"
+#include "tools/vantorix-dump/engine_text.h"
 
 namespace vx::dump {
 
@@ -71,20 +72,6 @@ bool reads_as_number(std::string_view value, bool exponent_allowed) {
   return i == value.size();
 }
 
-bool is_date(std::string_view value) {
-  if (value.size() != 8 || !std::all_of(value.begin(), value.end(), is_digit)) return false;
-  auto number = [&](size_t at, size_t count) {
-    int n = 0;
-    for (size_t i = at; i < at + count; ++i) n = n * 10 + (value[i] - '0');
-    return n;
-  };
-  const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
-  if (month < 1 || month > 12 || day < 1) return false;
-  constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 class TableChecker {
  public:
   TableChecker(const std::string& path, CheckReport& report) : path_(path), report_(report) {}
@@ -101,7 +88,7 @@ class TableChecker {
                  .record = record,
                  .field = field ? field->name : std::string(),
                  .message = std::move(message),
-                 .stored = escape_control(value)});
+                 .stored = escape_controls(value)});
   }
   bool read_descriptors();
   void check_length();
@@ -134,8 +121,8 @@ bool TableChecker::read_descriptors() {
     }
     if (offset + descriptor_bytes > size) break;
     FieldLayout field;
-    field.name = escape_control(std::string(reinterpret_cast<const char*>(descriptor),
-                                            strnlen(reinterpret_cast<const char*>(descriptor), 10)));
+    field.name = escape_controls(std::string(reinterpret_cast<const char*>(descriptor),
+                                             strnlen(reinterpret_cast<const char*>(descriptor), 10)));
     field.type = static_cast<char>(descriptor[11]);
     if (field.type >= 'a' && field.type <= 'z') field.type = static_cast<char>(field.type - 'a' + 'A');
     field.width = field.type == 'C' ? descriptor[16] + 256 * descriptor[17] : descriptor[16];
@@ -146,7 +133,7 @@ bool TableChecker::read_descriptors() {
       report_.add({.kind = "field_type",
                    .field = named->name,
                    .message = "unknown type letter",
-                   .stored = escape_control(std::string(1, field.type))});
+                   .stored = escape_controls(std::string(1, field.type))});
     } else if (field.type == 'D' && field.width != 8) {
       report_.add({.kind = "field_type",
                    .field = named->name,
@@ -192,7 +179,7 @@ void TableChecker::check_length() {
   if (!file_.read(end, &mark, 1) || mark != end_of_file_mark) {
     report_.add({.kind = "end_of_file",
                  .message = "the byte after the last whole record is not the end-of-file mark (26)",
-                 .stored = escape_control(std::string(1, mark))});
+                 .stored = escape_controls(std::string(1, mark))});
   }
   if (rest > 1) fault("end_of_file", std::to_string(rest - 1) + " bytes after the end-of-file mark");
 }
@@ -211,7 +198,7 @@ void TableChecker::check_record(int64_t number, std::string_view record) {
           value_fault(number, &field, "numeric_value", "does not read as a number", value);
         break;
       case 'D':
-        if (!is_blank(value) && !is_date(value))
+        if (!is_blank(value) && !is_valid_date(value))
           value_fault(number, &field, "date_value", "is not a date", value);
         break;
       case 'L':
