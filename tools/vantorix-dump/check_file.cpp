@@ -33,18 +33,22 @@ bool CheckFile::open(const std::string& path) {
   return false;
 }
 
+int64_t read_up_to(int fd, void* target, size_t count, int64_t offset) {
+  auto* bytes = static_cast<char*>(target);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
 bool CheckFile::read(int64_t offset, void* target, size_t count) const {
   if (offset < 0 || offset > length_ || static_cast<int64_t>(count) > length_ - offset) return false;
-  auto* bytes = static_cast<char*>(target);
-  while (count > 0) {
-    const ssize_t got = ::pread(fd_, bytes, count, offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    bytes += got;
-    offset += got;
-    count -= static_cast<size_t>(got);
-  }
-  return true;
+  return read_up_to(fd_, target, count, offset) == static_cast<int64_t>(count);
 }
 
 }  // namespace vx::dump

@@ -4,10 +4,15 @@
 // layer: it needs the bytes as they are, and every failure as a finding, not as a message box.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace vx::dump {
+
+// Reads up to count bytes at offset, with as many positioned reads as that takes: the bytes
+// read (fewer only at the end of the file), or -1 when a read fails.
+int64_t read_up_to(int fd, void* target, size_t count, int64_t offset);
 
 class CheckFile {
  public:

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "engine/data/record_filter.h"
 #include "engine/data/table_code_page.h"
 #include "engine/index/index.h"
+#include "tools/vantorix-dump/check_file.h"
 #include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/parallel_writer.h"
@@ -144,6 +144,8 @@ class TableDump {
   // seek, key or memo text) reads the records in large runs and leaves the rest to the workers.
   bool whole_records_suffice() const;
   int write_record_run(ParallelWriter& writer);
+  // Where each chosen field's value lies in a record (a narrow date has none).
+  std::vector<ParallelWriter::Slice> field_slices() const;
   // Puts the text of each memo field of the current record in place of its block number: a
   // view without data when the record has none or the memo file is missing. False after the
   // engine reported a damaged memo.
@@ -291,13 +293,7 @@ int TableDump::write_records(Cursor& cursor) {
 
   // A field's characters keep their place in the record buffer while the file is open, so
   // each value is found from the buffer's address once per record.
-  struct Slice {
-    uint16_t offset;
-    uint16_t length;
-  };
-  std::vector<Slice> slices;
-  for (const Field* field : fields_)
-    slices.push_back({field->offset, is_narrow_date(*field) ? uint16_t{0} : field->len()});
+  const std::vector<ParallelWriter::Slice> slices = field_slices();
   std::vector<std::string_view> values(fields_.size());
   const int32_t step = options_.reverse ? -1 : 1;
   int64_t written = 0;
@@ -332,10 +328,14 @@ bool TableDump::whole_records_suffice() const {
   return data_.record_number() == 1;
 }
 
-int TableDump::write_record_run(ParallelWriter& writer) {
+std::vector<ParallelWriter::Slice> TableDump::field_slices() const {
   std::vector<ParallelWriter::Slice> slices;
   for (const Field* field : fields_)
     slices.push_back({field->offset, is_narrow_date(*field) ? uint16_t{0} : field->len()});
+  return slices;
+}
+
+int TableDump::write_record_run(ParallelWriter& writer) {
   const uint16_t record_length = data_.record_length();
   const int64_t header_length = data_.header_length();
   const int handle = data_.file.handle;
@@ -343,20 +343,14 @@ int TableDump::write_record_run(ParallelWriter& writer) {
   if (count < 0) return exit_engine_error;
   if (options_.limit) count = std::min(count, *options_.limit);
   bool failed = false;
-  writer.write_record_run(1, count, record_length, std::move(slices),
+  writer.write_record_run(1, count, record_length, field_slices(),
                           [&](int32_t first, int64_t wanted, std::string& target) -> int64_t {
                             target.resize(static_cast<size_t>(wanted * record_length));
-                            size_t done = 0;
-                            const off_t at = header_length + (static_cast<off_t>(first) - 1) * record_length;
-                            while (done < target.size()) {
-                              const ssize_t got = ::pread(handle, target.data() + done, target.size() - done,
-                                                          at + static_cast<off_t>(done));
-                              if (got < 0 && errno == EINTR) continue;
-                              if (got < 0) failed = true;
-                              if (got <= 0) break;
-                              done += static_cast<size_t>(got);
-                            }
-                            return static_cast<int64_t>(done / record_length);
+                            const int64_t got =
+                                read_up_to(handle, target.data(), target.size(),
+                                           header_length + (first - int64_t{1}) * record_length);
+                            failed = got < 0;
+                            return failed ? 0 : got / record_length;
                           });
   writer.finish();
   if (failed) {
