@@ -63,6 +63,16 @@ int open_for_reading(const std::string& path, std::string& reason) {
   return handle;
 }
 
+// A file name with a letter in it and no upper-case letter.
+bool is_lower_case_name(std::string_view name) {
+  bool lower = false;
+  for (const char c : name) {
+    if (c >= 'A' && c <= 'Z') return false;
+    if (c >= 'a' && c <= 'z') lower = true;
+  }
+  return lower;
+}
+
 }  // namespace
 
 int16_t DiskFile::set_name(const char* name) { return set_name(StrPtr(name)); }
@@ -76,14 +86,15 @@ int16_t DiskFile::set_name(const Str& name) {
 int16_t DiskFile::apply_extension(const char* extension, bool force) {
   if (context->error_code != 0 || len() == 0) return -1;
   const std::size_t dot = file_extension_dot(view());
-  if (dot != std::string_view::npos && !force) {
-    upper();
-    return 0;
-  }
+  if (dot != std::string_view::npos && !force) return 0;
   if (dot != std::string_view::npos) set_len(static_cast<uint16_t>(dot));
   if (extension != nullptr && *extension == '.') ++extension;
-  if (append(StrChar('.')) != 0 || append(StrPtr(extension)) != 0) return -1;
-  upper();
+  // A name written in lower case gets its extension in lower case: "test" names test.dbf, the
+  // file such a user has. Opening matches names without regard to case either way.
+  std::string added = extension != nullptr ? extension : "";
+  if (is_lower_case_name(view().substr(file_name_start(view()))))
+    for (char& c : added) c = ascii_lower(c);
+  if (append(StrChar('.')) != 0 || append(StrPtr(added.c_str())) != 0) return -1;
   return null_ensure();
 }
 

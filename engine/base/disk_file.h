@@ -36,8 +36,9 @@ class DiskFile : public StrAlloc {
   int16_t set_name(const Str& name);
 
   // Gives the name the extension (a leading "." in it is ignored) unless it
-  // has one and force is off, and upper-cases the name. -1 if the name is
-  // empty or cannot be extended.
+  // has one and force is off; the extension is lower-cased for a name in
+  // lower case. The name keeps its case. -1 if the name is empty or cannot
+  // be extended.
   int16_t apply_extension(const char* extension, bool force);
 
   // Assigns a piece of the name to target (directory and extension each kept
@@ -45,8 +46,10 @@ class DiskFile : public StrAlloc {
   // result of the assignment.
   int16_t split_name(Str& target, bool keep_directory, bool keep_extension) const;
 
-  // Opens the existing file for reading. A file that cannot be opened gives
-  // res_no_open when err_on_open is off, else -60 "File Name:" and the name.
+  // Opens the existing file for reading, matching the name's components
+  // without regard to case where no file has it exactly; the name stays as
+  // given. A file that cannot be opened gives res_no_open when err_on_open
+  // is off, else -60 "File Name:", the name and the system's reason.
   int16_t open();
   // 0 when already closed; handle is -1 afterwards whatever the outcome.
   int16_t close();

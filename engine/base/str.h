@@ -31,6 +31,7 @@ class StrLen;
 // The capital of an ASCII letter a to z; every other byte as it is (names, keywords and type
 // letters of the file formats are ASCII).
 inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 class Str {
  public:

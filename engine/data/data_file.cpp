@@ -33,7 +33,9 @@ int16_t DataFile::open(const char* name) {
   const int16_t opened = file.open();
   if (opened != 0) return opened;
   context->open_files.add(this);
+  // The alias is compared, so it is upper case whatever the file's name is.
   file.split_name(alias, false, false);
+  alias.upper();
   const int16_t structure = read_structure();
   if (structure != 0) {
     close();

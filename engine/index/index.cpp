@@ -64,7 +64,10 @@ int16_t Index::open(const Str& name) {
   if (file_.set_name(name) != 0 || file_.apply_extension("NTX", false) != 0) {
     return report_error(context_, err_opening_file, "File Name:", name);
   }
-  if (name_.len() == 0) file_.split_name(name_, false, false);
+  if (name_.len() == 0) {
+    file_.split_name(name_, false, false);
+    name_.upper();  // a tag name is compared, like an alias
+  }
   const int16_t opened = file_.open();
   if (opened != 0) return opened;
   data_file_->indexes.add(this);

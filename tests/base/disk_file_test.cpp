@@ -31,17 +31,22 @@ struct NameCase {
 };
 
 TEST(DiskFileName, ApplyExtensionLooksOnlyInTheLastComponent) {
+  // The name keeps its case; an added extension follows a name in lower case.
   const NameCase cases[] = {
-      {"sales", "DBF", false, "SALES.DBF"},
-      {"sales.dat", "DBF", false, "SALES.DAT"},
+      {"sales", "DBF", false, "sales.dbf"},
+      {"SALES", "DBF", false, "SALES.DBF"},
+      {"Sales", "DBF", false, "Sales.DBF"},
+      {"sales.dat", "DBF", false, "sales.dat"},
       {"C:\\A.B\\SALES", "DBF", false, "C:\\A.B\\SALES.DBF"},
-      {"c:\\data\\sales.dbf", "CGP", true, "C:\\DATA\\SALES.CGP"},
-      {"/srv/my.data/sales.dbf", "CGP", true, "/SRV/MY.DATA/SALES.CGP"},
-      {"/srv/my.data/sales", "NTX", false, "/SRV/MY.DATA/SALES.NTX"},
-      {"A:sales", "DBF", false, "A:SALES.DBF"},
-      {"sales", ".NTX", false, "SALES.NTX"},
-      {"sales.tar.gz", "CGP", true, "SALES.CGP"},
-      {"sales.", "DBF", false, "SALES."},
+      {"c:\\data\\sales.dbf", "CGP", true, "c:\\data\\sales.cgp"},
+      {"/srv/my.data/sales.DBF", "CGP", true, "/srv/my.data/sales.cgp"},
+      {"/SRV/data/sales", "NTX", false, "/SRV/data/sales.ntx"},
+      {"/srv/data/SALES", "NTX", false, "/srv/data/SALES.NTX"},
+      {"A:sales", "DBF", false, "A:sales.dbf"},
+      {"sales", ".NTX", false, "sales.ntx"},
+      {"sales.tar.gz", "CGP", true, "sales.cgp"},
+      {"2024.", "DBF", false, "2024."},
+      {"2024", "DBF", false, "2024.DBF"},
   };
   DbContext context;
   for (const NameCase& c : cases) {
@@ -68,7 +73,7 @@ TEST(DiskFileName, NamesHaveNoLengthLimit) {
   EXPECT_EQ(file.len(), name.size() + 4);
   Str255 base;
   file.split_name(base, false, false);
-  EXPECT_EQ(text_of(base), std::string(150, 'F'));
+  EXPECT_EQ(text_of(base), std::string(150, 'f'));
 }
 
 TEST(DiskFileName, SplitNameKeepsTheAskedForPieces) {

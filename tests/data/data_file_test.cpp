@@ -237,7 +237,7 @@ TEST_P(Refusals, LeaveTheFileClosedWithTheEnginesMessage) {
   EXPECT_EQ(context.error_code, refusal.error_code);
   ASSERT_EQ(messages.count(), 1u);
   EXPECT_NE(messages.last_text().find(refusal.text), std::string::npos) << messages.last_text();
-  EXPECT_NE(messages.last_text().find("BAD.DBF"), std::string::npos) << messages.last_text();
+  EXPECT_NE(messages.last_text().find("bad.dbf"), std::string::npos) << messages.last_text();
   EXPECT_FALSE(data_file.is_open());
   EXPECT_TRUE(context.open_files.empty());
   swap_error_code(&context, 0);
@@ -256,7 +256,7 @@ TEST(DataFileOpen, MissingFileIsReportedOrQuietByTheSetting) {
   EXPECT_EQ(data_file.open(dir.path("nothing").c_str()), err_opening_file);
   EXPECT_NE(messages.last_text().find("Opening File\nFile Name:\n"), std::string::npos)
       << messages.last_text();
-  EXPECT_NE(messages.last_text().find("NOTHING.DBF"), std::string::npos);
+  EXPECT_NE(messages.last_text().find("nothing.dbf"), std::string::npos);
   swap_error_code(&context, 0);
 
   context.err_on_open = 0;

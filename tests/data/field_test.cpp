@@ -153,7 +153,7 @@ TEST_F(FieldsOfATable, RecordLongerThan65532IsRefusedAtTheFieldThatPassesIt) {
   EXPECT_EQ(context_.error_code, err_record_length);
   ASSERT_EQ(messages_.count(), 1u);
   EXPECT_NE(messages_.last_text().find("Record Length is too Large\n"), std::string::npos);
-  EXPECT_NE(messages_.last_text().find("WIDE.DBF"), std::string::npos);
+  EXPECT_NE(messages_.last_text().find("wide.dbf"), std::string::npos);
   swap_error_code(&context_, 0);
 
   // Exactly 65532 is accepted.

@@ -102,7 +102,7 @@ TEST_F(Movement, GoPastTheEndIsReportedOrQuietByTheSetting) {
   ASSERT_EQ(file.go(2), 0);
   EXPECT_EQ(file.go(6), err_reading_file);
   EXPECT_NE(messages_.last_text().find("Reading File\n"), std::string::npos);
-  EXPECT_NE(messages_.last_text().find("T.DBF"), std::string::npos);
+  EXPECT_NE(messages_.last_text().find("t.dbf"), std::string::npos);
   EXPECT_EQ(file.record_number(), 2);
   // While the error is pending nothing moves.
   EXPECT_EQ(file.top(), -1);
@@ -242,7 +242,7 @@ TEST_F(Movement, RecordMissingFromTheIndex) {
   ASSERT_EQ(file.go(4), 0);
   EXPECT_EQ(file.skip(1), err_tag_entry);
   EXPECT_NE(messages_.last_text().find("Tag Entry Missing\n"), std::string::npos);
-  EXPECT_NE(messages_.last_text().find("T.DBF"), std::string::npos);
+  EXPECT_NE(messages_.last_text().find("t.dbf"), std::string::npos);
   swap_error_code(&context_, 0);
   context_.err_on_tag_entry = 0;
   EXPECT_EQ(file.skip(1), res_no_entry);

@@ -122,7 +122,7 @@ TEST_F(IndexGroupTest, AnIndexThatDoesNotOpenIsReportedAndLeftOut) {
   EXPECT_NE(recorder.last_text().find("MISSING.NTX"), std::string::npos);
   // The message says which group file names the index.
   EXPECT_NE(recorder.last_text().find("\nNamed in Group File:\n"), std::string::npos) << recorder.last_text();
-  EXPECT_NE(recorder.last_text().find("GROUPED.CGP\n"), std::string::npos) << recorder.last_text();
+  EXPECT_NE(recorder.last_text().find("grouped.cgp\n"), std::string::npos) << recorder.last_text();
   // The error stops the rest of the group, as every engine call while it is pending.
   EXPECT_TRUE(data_file.indexes.empty());
   swap_error_code(&context, 0);
@@ -157,7 +157,7 @@ TEST_F(IndexGroupTest, ATruncatedGroupFileFailsTheOpenOfItsTable) {
     EXPECT_EQ(context.error_code, err_reading_file);
     EXPECT_EQ(recorder.count(), 1u);
     EXPECT_NE(recorder.last_text().find("Reading File\n"), std::string::npos) << recorder.last_text();
-    EXPECT_NE(recorder.last_text().find("GROUPED.CGP"), std::string::npos) << recorder.last_text();
+    EXPECT_NE(recorder.last_text().find("grouped.cgp"), std::string::npos) << recorder.last_text();
     EXPECT_FALSE(data_file.is_open());
     EXPECT_TRUE(data_file.indexes.empty());
     swap_error_code(&context, 0);

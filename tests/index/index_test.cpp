@@ -86,7 +86,7 @@ TEST_F(IndexTest, RefusesAHeaderThatBreaksALayoutRule) {
     EXPECT_EQ(context.error_code, c.result) << c.what;
     ASSERT_EQ(recorder.count(), 1u) << c.what;
     EXPECT_NE(recorder.last_text().find("Not a Correct Index File\n"), std::string::npos);
-    EXPECT_NE(recorder.last_text().find("MADE.NTX"), std::string::npos);
+    EXPECT_NE(recorder.last_text().find("made.ntx"), std::string::npos);
     // A refused index is left closed and out of its data file's indexes.
     EXPECT_FALSE(index.is_open()) << c.what;
     EXPECT_TRUE(data_file.indexes.empty()) << c.what;
@@ -263,7 +263,7 @@ TEST_F(IndexTest, AnEntryPastTheLastRecordIsTheIndexsDamage) {
   EXPECT_EQ(moved, err_reading_file);
   EXPECT_NE(recorder.last_text().find("Reading File\nFile Name:\n"), std::string::npos)
       << recorder.last_text();
-  EXPECT_NE(recorder.last_text().find("MADE.NTX"), std::string::npos) << recorder.last_text();
+  EXPECT_NE(recorder.last_text().find("made.ntx"), std::string::npos) << recorder.last_text();
   EXPECT_EQ(recorder.last_text().find("TEST.DBF"), std::string::npos) << recorder.last_text();
 }
 
@@ -276,7 +276,7 @@ TEST_F(IndexTest, AnEmptyKeyExpressionNamesItsIndexFile) {
   EXPECT_EQ(open(index, test::ntx_image(layout, {})), err_not_index_file);
   EXPECT_NE(recorder.last_text().find("Not a Correct Index File\n"), std::string::npos)
       << recorder.last_text();
-  EXPECT_NE(recorder.last_text().find("MADE.NTX"), std::string::npos) << recorder.last_text();
+  EXPECT_NE(recorder.last_text().find("made.ntx"), std::string::npos) << recorder.last_text();
   EXPECT_FALSE(index.is_open());
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/base/str.h"
 #include "tests/support/dbf_writer.h"
 
 namespace vx::test {
@@ -12,7 +13,9 @@ namespace vx::test {
 TempDir::TempDir(std::string_view purpose) {
   static int made = 0;
   const std::filesystem::path base = std::filesystem::temp_directory_path();
-  const std::string prefix = "VANTORIX-" + std::string(purpose) + "-" + std::to_string(::getpid()) + "-";
+  std::string word(purpose);
+  for (char& c : word) c = ascii_lower(c);
+  const std::string prefix = "vantorix-" + word + "-" + std::to_string(::getpid()) + "-";
   // A directory left behind by an earlier process of the same number is not ours: take the next.
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::filesystem::path candidate = base / (prefix + std::to_string(++made));

@@ -1,9 +1,6 @@
 // A fresh directory for the files of one test or benchmark, removed with everything in it when
 // the object goes.
-//
-// Its name is upper case ("VANTORIX-DATA-1234-1"): the engine spells a name in upper case when
-// it opens an index, so a file in this directory is found as named instead of through a search
-// of the temporary directory for a name that matches regardless of case.
+// Its name is like "vantorix-data-1234-1".
 #pragma once
 
 #include <filesystem>
@@ -14,7 +11,7 @@ namespace vx::test {
 
 class TempDir {
  public:
-  // purpose is a word for the name, in upper case ("DATA", "INDEX"). A directory that cannot be
+  // purpose is a word for the name ("DATA", "INDEX"), taken in lower case. A directory that cannot be
   // made throws std::runtime_error, which fails the test that wanted it.
   explicit TempDir(std::string_view purpose = "TEST");
   ~TempDir();
