@@ -37,11 +37,12 @@ struct TableCopy {
   std::string path = dir.path("test.dbf");
   TableCopy() { std::filesystem::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/test.dbf", path); }
 };
-const std::string& testTableCopy() {
+// Made at the first use, not when the program starts: a death test's child ends with _Exit,
+// which would leave the directory behind.
+const std::string& testTable() {
   static const TableCopy copy;
   return copy.path;
 }
-const std::string& testTable = testTableCopy();
 const std::string bigTable = std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf";
 
 std::vector<std::string> shownLines() { return platform_test::shownTextLines(state.mainWindow); }
@@ -54,7 +55,7 @@ int rowY(int row) { return state.yFirstRow + row * state.lineHeight; }
 
 // FIRST of record n of test.dbf, read from the file (header 386 bytes, records of 200).
 std::string firstName(int n) {
-  std::FILE* file = std::fopen(testTable.c_str(), "rb");
+  std::FILE* file = std::fopen(testTable().c_str(), "rb");
   char name[21] = {};
   if (file != nullptr) {
     std::fseek(file, 386 + (n - 1) * 200 + 1, SEEK_SET);
@@ -93,7 +94,7 @@ class GridTest : public ::testing::Test {
 };
 
 TEST_F(GridTest, OpeningShowsFieldNamesAndFirstRecords) {
-  open(testTable);
+  open(testTable());
   const std::string header = headerLine();
   EXPECT_EQ(header.rfind("FIRST LAST STREET", 0), 0u) << header;
   EXPECT_TRUE(contains(lineAt(state.yHeader + state.lineHeight), "---"));
@@ -118,7 +119,7 @@ TEST_F(GridTest, FixtureOpensInTheOrderOfItsGroupFilesLastIndex) {
 }
 
 TEST_F(GridTest, RecordKeysMoveByRecordAndPage) {
-  open(testTable);
+  open(testTable());
   const int32_t page = state.linesPerPage;
   press(VK_UP);  // at the top: nothing
   EXPECT_EQ(state.topRecord, 1);
@@ -157,7 +158,7 @@ TEST_F(GridTest, RecordKeysMoveByRecordAndPage) {
 }
 
 TEST_F(GridTest, ResizeKeepsTheTopRecord) {
-  open(testTable);
+  open(testTable());
   press(VK_END, ctrl);
   for (int i = 1; i < state.linesPerPage; ++i) press(VK_UP);
   ASSERT_EQ(state.bottomRecord, 500);
@@ -196,7 +197,7 @@ TEST_F(GridTest, FilteredGridShowsAndWalksOnlyTheRecordsThatMeetIt) {
 }
 
 TEST_F(GridTest, ColumnKeysMoveByColumnAndScreen) {
-  open(testTable);
+  open(testTable());
   press(VK_LEFT);  // at the first column: nothing
   EXPECT_EQ(state.firstColumn, 1);
   press(VK_RIGHT);
@@ -278,7 +279,7 @@ TEST_F(GridTest, EmptyTableShowsItsHeaderAndMovesNowhere) {
 }
 
 TEST_F(GridTest, HiddenColumnsArePassedOver) {
-  open(testTable);
+  open(testTable());
   columns()[2].hidden = 1;
   columns()[3].hidden = 1;
   placeColumns(PlaceMode::refill);
@@ -426,7 +427,7 @@ int32_t checkRandomScrolls(int steps, unsigned seed, const std::vector<Scroll>& 
 // A notch of the wheel is three records, as the scroll bar's arrow three times; with Shift it
 // is a column. The screen is what a full repaint shows.
 TEST_F(GridTest, TheWheelScrollsRecordsAndWithShiftColumns) {
-  open(testTable);
+  open(testTable());
   const auto repaintShowsTheSame = [] {
     const platform_test::Bitmap wheeled = platform_test::grabClient(state.mainWindow);
     browser_harness::repaintAll();
@@ -453,7 +454,7 @@ TEST_F(GridTest, TheWheelScrollsRecordsAndWithShiftColumns) {
 }
 
 TEST_F(GridTest, IncrementalPaintingEqualsAFullRepaint) {
-  open(testTable);
+  open(testTable());
   checkRandomScrolls(150, 20261222);
 }
 
@@ -563,10 +564,10 @@ TEST_F(GridTest, SidewaysScrollingEqualsAFullRepaintForEveryWidth) {
     std::vector<Scroll> keys;  // pressed first, each checked
   };
   const std::vector<Case> cases = {
-      {&testTable, 300, {right[0], right[0], pageRight[0], pageRight[0], pageRight[0]}},
-      {&testTable, 460, {pageRight[0], pageRight[0], right[0], pageRight[0]}},
-      {&testTable, 640, {pageRight[0], pageRight[0]}},
-      {&testTable, 1000, {pageRight[0], right[0]}},
+      {&testTable(), 300, {right[0], right[0], pageRight[0], pageRight[0], pageRight[0]}},
+      {&testTable(), 460, {pageRight[0], pageRight[0], right[0], pageRight[0]}},
+      {&testTable(), 640, {pageRight[0], pageRight[0]}},
+      {&testTable(), 1000, {pageRight[0], right[0]}},
       {&wide, 300, {home, right[0], pageRight[0], pageRight[0]}},
       {&wide, 640, {home, right[0], pageRight[0]}},
       {&wide, 2200, {pageRight[0], right[0], pageRight[0]}},
