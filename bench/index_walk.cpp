@@ -104,6 +104,29 @@ void BM_WalkWholeIndexReadingEachRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkWholeIndexReadingEachRecord)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The walk alone: the record numbers of every entry in key order, a run of 8,192 at a time, as
+// the dump hands them to the threads that read the records.
+void BM_WalkWholeIndexInRunsOfRecordNumbers(benchmark::State& state) {
+  OpenTable open;
+  std::vector<int32_t> run(8192);
+  int64_t visited = 0;
+  for (auto _ : state) {
+    if (open.index.top_entry() != 0) state.SkipWithError("the walk could not start");
+    int64_t in_round = 1;
+    for (;;) {
+      const int32_t got =
+          open.index.next_records(1, record_count, run.data(), static_cast<int32_t>(run.size()));
+      in_round += got;
+      if (got < static_cast<int32_t>(run.size())) break;
+    }
+    if (in_round != record_count) state.SkipWithError("the walk missed records");
+    visited += in_round;
+    benchmark::DoNotOptimize(run.data());
+  }
+  state.counters["records"] = benchmark::Counter(static_cast<double>(visited), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WalkWholeIndexInRunsOfRecordNumbers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_RandomSeeks(benchmark::State& state) {
   OpenTable open;
   int64_t rounds = 0;

@@ -55,6 +55,15 @@ class DataIndex : public ListLink {
   // returns how many.
   virtual int32_t records_ahead(int32_t direction, int32_t* records) = 0;
 
+  // Moves up to `most` entries in `direction` (1 or -1), step by step as skip_entries(direction)
+  // moves and with the same checks, and writes the record number of each entry it comes to. It
+  // stops early at either end of the index, on a failure (reported: the caller tells it by the
+  // context's error code), and after an entry whose record number lies outside
+  // 1 .. highest_record, which it writes last and leaves to the caller to judge. Returns how
+  // many it wrote. For walks that want the records of a long run of entries at once, without a
+  // skip_entries call for each.
+  virtual int32_t next_records(int32_t direction, int32_t highest_record, int32_t* records, int32_t most) = 0;
+
   // Positions on the first entry whose first key.len() bytes are at or above key: 0 when they
   // are equal, `res_after` when it stopped on a greater entry or past the last one; -1 on error.
   virtual int16_t seek_key(const Str& key) = 0;

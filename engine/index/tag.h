@@ -21,6 +21,9 @@ class Tag : public DataIndex, public TreeWalk {
   int16_t seek_key(const Str& key) override { return TreeWalk::seek_key(key); }
   int16_t seek_entry(const Str& key, int32_t record) override { return TreeWalk::seek_entry(key, record); }
   int32_t skip_entries(int32_t n) override { return TreeWalk::skip_entries(n); }
+  int32_t next_records(int32_t direction, int32_t highest_record, int32_t* records, int32_t most) override {
+    return TreeWalk::next_records(direction, highest_record, records, most);
+  }
   int16_t past_last() override { return TreeWalk::past_last(); }
   int32_t entry_record() override { return TreeWalk::entry_record(); }
   int32_t records_ahead(int32_t direction, int32_t* records) override {

@@ -393,6 +393,40 @@ int32_t TreeWalk::skip_entries(int32_t n) {
   return n;
 }
 
+int32_t TreeWalk::next_records(int32_t direction, int32_t highest_record, int32_t* records, int32_t most) {
+  if (most <= 0 || begin_operation() != 0) return 0;
+  int32_t written = 0;
+  while (written < most) {
+    BlockBuffer* last = path_.last();
+    if (last != nullptr && NtxBlock(last->image).is_leaf()) {
+      // The step of skip_entries within a leaf: onto the neighbouring key, which must follow
+      // the key left in order.
+      const NtxBlock leaf(last->image);
+      const int32_t count = leaf.count();
+      while (written < most && last->current < count &&
+             (direction > 0 ? last->current + 1 < count : last->current > 0)) {
+        const uint8_t* left_key = leaf.key(last->current);
+        const int32_t left_record = leaf.record(last->current);
+        last->current = static_cast<int16_t>(last->current + direction);
+        if (!in_order(left_key, left_record, direction)) {
+          report_damage();
+          return written;
+        }
+        const int32_t record = leaf.record(last->current);
+        records[written++] = record;
+        if (record < 1 || record > highest_record) return written;
+      }
+      if (written == most) break;
+    }
+    // Out of a leaf, or from a branch key: the climbs and descents are skip_entries' own.
+    if (skip_entries(direction) != direction || context_->error_code != 0) break;
+    const int32_t record = entry_record();
+    records[written++] = record;
+    if (record < 1 || record > highest_record) break;
+  }
+  return written;
+}
+
 bool TreeWalk::in_order(const uint8_t* left_key, int32_t left_record, int32_t direction) const {
   const int order = compare_keys(entry_key(), reinterpret_cast<const char*>(left_key), header_.key_size);
   if (order != 0) return (order > 0) == (direction > 0);

@@ -72,6 +72,11 @@ class TreeWalk {
   // Moves n entries (back for n < 0); the number actually moved, -1 when a block could not
   // be released, -n when the walk could not be positioned again.
   int32_t skip_entries(int32_t n);
+  // Moves up to `most` entries in `direction` as that many skip_entries(direction) would, with
+  // the same checks, writing the record number of each entry it comes to; stops early at either
+  // end, on damage (reported), and after writing a record outside 1 .. highest_record. The
+  // number written. Steps within a leaf take no call each.
+  int32_t next_records(int32_t direction, int32_t highest_record, int32_t* records, int32_t most);
   // The records of the next entries in `direction` within the current leaf and of the branch
   // key that follows it, for reading ahead: all within `most` steps when the walk has just
   // come into the leaf, else only the one `most` steps ahead, which the last step brought

@@ -61,6 +61,16 @@ int32_t FakeIndex::skip_entries(int32_t n) {
   return static_cast<int32_t>(n > 0 ? std::max<long>(0, target - from) : std::min<long>(0, target - from));
 }
 
+int32_t FakeIndex::next_records(int32_t direction, int32_t highest_record, int32_t* records, int32_t most) {
+  int32_t written = 0;
+  while (written < most && skip_entries(direction) == direction) {
+    const int32_t record = entry_record();
+    records[written++] = record;
+    if (record < 1 || record > highest_record) break;
+  }
+  return written;
+}
+
 int16_t FakeIndex::seek_key(const Str& key) {
   if (lock_index() != 0) return -1;
   const std::string sought(key.view());

@@ -31,6 +31,7 @@ class FakeIndex : public DataIndex {
   int16_t past_last() override;
   int32_t entry_record() override;
   int32_t skip_entries(int32_t n) override;
+  int32_t next_records(int32_t direction, int32_t highest_record, int32_t* records, int32_t most) override;
   // Its entries are in memory: there is nothing to read ahead.
   int32_t records_ahead(int32_t, int32_t*) override { return 0; }
   int16_t seek_key(const Str& key) override;

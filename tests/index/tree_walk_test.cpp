@@ -74,6 +74,20 @@ class FileWalk : public TreeWalk {
     return records;
   }
 
+  // The same walks in runs of `most` entries at a time.
+  std::vector<int32_t> walk_in_runs(int32_t direction, int32_t most, int32_t highest_record = INT32_MAX) {
+    std::vector<int32_t> records;
+    if ((direction > 0 ? top_entry() : bottom_entry()) != 0 || past_last()) return records;
+    records.push_back(entry_record());
+    std::vector<int32_t> run(static_cast<size_t>(most));
+    for (;;) {
+      const int32_t got = next_records(direction, highest_record, run.data(), most);
+      records.insert(records.end(), run.begin(), run.begin() + got);
+      if (got < most || records.back() > highest_record) break;
+    }
+    return records;
+  }
+
   int locks = 0;
 };
 
@@ -157,8 +171,34 @@ TEST_F(TreeWalkTest, WalksEveryShapeForwardAndBackInKeyOrder) {
     EXPECT_EQ(walk.walk_forward(), expected) << shape.entries << " entries";
     std::vector<int32_t> reversed(expected.rbegin(), expected.rend());
     EXPECT_EQ(walk.walk_backward(), reversed) << shape.entries << " entries";
+    // In runs: a run that ends inside a leaf, at its end, or covers several leaves at once.
+    for (const int32_t most : {1, 3, 4, 64}) {
+      EXPECT_EQ(walk.walk_in_runs(1, most), expected) << shape.entries << " entries, runs of " << most;
+      EXPECT_EQ(walk.walk_in_runs(-1, most), reversed) << shape.entries << " entries, runs of " << most;
+    }
     EXPECT_EQ(context.error_code, 0);
   }
+  EXPECT_EQ(recorder.count(), 0u);
+}
+
+TEST_F(TreeWalkTest, RunsOfEntriesStopAfterARecordOutsideTheTable) {
+  const NtxLayout layout = four_item_blocks();
+  const std::vector<NtxEntry> entries = numbered_entries(40);  // records rising for the first 13
+  FileWalk walk(context, write(layout, entries));
+  const std::vector<int32_t> all = records_of(entries);
+  // The entry outside is in a leaf, a branch key, the first of a leaf after a branch key.
+  for (const size_t foreign : {size_t{2}, size_t{4}, size_t{5}}) {
+    const int32_t highest = all[foreign] - 1;
+    // Up to that entry, which comes last.
+    const std::vector<int32_t> expected(all.begin(), all.begin() + static_cast<long>(foreign) + 1);
+    EXPECT_EQ(walk.walk_in_runs(1, 64, highest), expected) << "highest " << highest;
+    EXPECT_EQ(walk.entry_record(), all[foreign]);
+  }
+  int32_t record = 0;
+  ASSERT_EQ(walk.top_entry(), 0);
+  EXPECT_EQ(walk.next_records(1, INT32_MAX, &record, 0), 0);
+  EXPECT_EQ(walk.entry_record(), all[0]);  // a run of none does not move
+  EXPECT_EQ(context.error_code, 0);
   EXPECT_EQ(recorder.count(), 0u);
 }
 
@@ -591,6 +631,9 @@ TEST_F(TreeWalkTest, BranchesThatRepeatASubtreeAreDamageAsSoonAsAKeyComesBack) {
   EXPECT_EQ(steps, 4);
   EXPECT_EQ(context.error_code, err_reading_file);
   swap_error_code(&context, 0);
+  EXPECT_EQ(walk.walk_in_runs(1, 64).size(), 5u);  // the same entries in a run
+  EXPECT_EQ(context.error_code, err_reading_file);
+  swap_error_code(&context, 0);
   // Back and forth within the leaf and over the root's key is no damage.
   ASSERT_EQ(walk.top_entry(), 0);
   for (int i = 0; i < 100; ++i) {
@@ -644,6 +687,15 @@ TEST_F(TreeWalkTest, AWalkStopsAtKeysOutOfOrderAndAtALeafOfAnotherDepth) {
       ASSERT_EQ(recorder.count(), 1u) << c.what;
       EXPECT_NE(recorder.last_text().find("Reading File\nFile Name:\n"), std::string::npos);
       swap_error_code(&context, 0);
+      // Runs of entries stop at the same entry, with the same report.
+      for (const int32_t most : {1, 3, 64}) {
+        FileWalk in_runs(context, path);
+        recorder.clear();
+        EXPECT_EQ(in_runs.walk_in_runs(forward ? 1 : -1, most), records) << c.what << ", runs of " << most;
+        EXPECT_EQ(context.error_code, err_reading_file) << c.what;
+        EXPECT_EQ(recorder.count(), 1u) << c.what;
+        swap_error_code(&context, 0);
+      }
     }
   }
 }
@@ -666,8 +718,10 @@ TEST_F(TreeWalkTest, AnEmptyLeafBelowTheRootIsSteppedOver) {
     test::put_u16(image, static_cast<size_t>(leaf), 0);
     FileWalk walk(context, files.write("empty_leaf.ntx", image));
     EXPECT_EQ(walk.walk_forward(), expected) << "leaf " << child;
+    EXPECT_EQ(walk.walk_in_runs(1, 64), expected) << "leaf " << child;
     std::reverse(expected.begin(), expected.end());
     EXPECT_EQ(walk.walk_backward(), expected) << "leaf " << child;
+    EXPECT_EQ(walk.walk_in_runs(-1, 64), expected) << "leaf " << child;
   }
   EXPECT_EQ(recorder.count(), 0u);
   EXPECT_EQ(context.error_code, 0);

@@ -2,9 +2,15 @@
 // for both the walk that reads whole records in runs and the one that goes through the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/base/little_endian.h"
+#include "tests/support/dbf_writer.h"
+#include "tests/support/ntx_writer.h"
 #include "tests/tools/dump_runner.h"
 
 namespace vx::dump_test {
@@ -45,9 +51,122 @@ INSTANTIATE_TEST_SUITE_P(
         ThreadCase{"csv_memo_texts", {"--format", "csv", "big.dbf"}},
         ThreadCase{"json_memo_texts", {"--format", "json", "big.dbf"}},
         ThreadCase{"index_with_key", {"--format", "tsv", "-i", "bname", "--key", "--recno", "big.dbf"}},
+        // An index's order, the index walked alone and the records read by the workers.
+        ThreadCase{"csv_index_order", {"--format", "csv", "--no-memo", "-i", "bname", "big.dbf"}},
+        ThreadCase{"tsv_index_order",
+                   {"--format", "tsv", "--no-memo", "--recno", "--deleted", "-i", "bcity", "big.dbf"}},
+        ThreadCase{"json_index_order_reversed",
+                   {"--format", "json", "--no-memo", "-r", "-i", "bamount", "big.dbf"}},
+        ThreadCase{"index_order_limited",
+                   {"--format", "csv", "--no-memo", "-n", "8193", "-i", "bdue", "big.dbf"}},
+        ThreadCase{"index_order_some_fields",
+                   {"--format", "csv", "--fields", "LAST,HIREDATE", "-i", "tlast", "test.dbf"}},
         ThreadCase{"filter", {"--format", "csv", "-w", "AMOUNT > 500", "big.dbf"}},
         ThreadCase{"reversed", {"--format", "json", "-r", "--no-memo", "big.dbf"}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A table of 30,000 records whose NAME order visits them out of record order, with an index
+// that a case damages at the entry of one key: far enough into the walk that several blocks of
+// records have gone to the workers, and in a leaf.
+class DamagedIndexTest : public ::testing::Test {
+ protected:
+  static constexpr int records = 30000;
+
+  static std::string key_of(int record) {
+    char key[16];
+    std::snprintf(key, sizeof key, "N%09d", (record * 7919) % 30011);
+    return key;
+  }
+
+  void SetUp() override {
+    std::vector<test::DbfField> fields = {{"NAME", 'C', 10, 0}, {"SIZE", 'N', 6, 0}};
+    std::vector<test::DbfRecord> rows;
+    std::vector<test::NtxEntry> entries;
+    for (int record = 1; record <= records; ++record) {
+      rows.push_back({{key_of(record), std::to_string(record % 977)}, record % 7 == 0});
+      entries.push_back({key_of(record), record});
+    }
+    table_ = dir_.write("names.dbf", test::dbf_image(fields, rows));
+    test::NtxLayout layout;
+    layout.expression = "NAME";
+    layout.key_size = 10;
+    index_ = test::ntx_image(layout, entries);
+    std::sort(entries.begin(), entries.end(),
+              [](const test::NtxEntry& a, const test::NtxEntry& b) { return a.key < b.key; });
+    // The first entry from the 20,000th on in key order that lies in a leaf (its child is 0).
+    for (damaged_rank_ = 20000; damaged_rank_ < records; ++damaged_rank_) {
+      damaged_key_at_ = index_.find(entries[static_cast<size_t>(damaged_rank_)].key);
+      ASSERT_NE(damaged_key_at_, std::string::npos);
+      if (read_u32_le(reinterpret_cast<const uint8_t*>(index_.data() + damaged_key_at_ - 8)) == 0) break;
+    }
+  }
+
+  ScratchDir dir_{"damaged-index"};
+  std::string table_;
+  std::string index_;
+  int damaged_rank_ = 0;  // the damaged entry's place in key order
+  // Where its key lies in the index image: its record number is the four bytes before it, and
+  // its leaf's count the first two bytes of the leaf.
+  size_t damaged_key_at_ = 0;
+};
+
+TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDamage) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string&, size_t key_at)> damage;
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {"a key below the keys before it", [](std::string& image, size_t at) { image.replace(at, 3, "!!!"); },
+       1},
+      {"an entry past the last record",
+       [](std::string& image, size_t at) { test::put_u32(image, at - 4, records + 1); }, 1},
+      {"an entry of record 0", [](std::string& image, size_t at) { test::put_u32(image, at - 4, 0); }, 1},
+      {"a leaf that cannot be used",
+       [](std::string& image, size_t at) { test::put_u16(image, at / 1024 * 1024, 999); }, 1},
+      {"a leaf without keys",
+       [](std::string& image, size_t at) { test::put_u16(image, at / 1024 * 1024, 0); }, 0},
+  };
+  for (const Case& c : cases) {
+    std::string image = index_;
+    c.damage(image, damaged_key_at_);
+    const std::string index = dir_.write("names.ntx", image);
+    // Forward and back; and a limit that ends right before the damaged entry, where the walk
+    // still steps onto it, and one that ends before that.
+    const std::vector<std::vector<std::string>> walks = {
+        {},
+        {"-r"},
+        {"-n", std::to_string(damaged_rank_)},
+        {"-n", std::to_string(damaged_rank_ - 1)},
+    };
+    for (const std::vector<std::string>& walk : walks) {
+      std::vector<std::string> args{"--format", "tsv", "--recno", "--deleted", "-i", index};
+      args.insert(args.end(), walk.begin(), walk.end());
+      args.push_back(table_);
+      std::vector<std::string> one{"--threads", "1"};
+      one.insert(one.end(), args.begin(), args.end());
+      const DumpRun single = run_dump(one);
+      const std::string label = std::string(c.what) + (walk.empty() ? "" : " " + walk[0]);
+      if (walk.size() == 2 && walk[1] == std::to_string(damaged_rank_ - 1)) {
+        EXPECT_EQ(single.exit_code, 0) << label << ": " << single.err;
+      } else {
+        EXPECT_EQ(single.exit_code, c.exit_code) << label << ": " << single.err;
+      }
+      if (single.exit_code != 0) {
+        EXPECT_NE(single.err.find("names.ntx"), std::string::npos) << single.err;
+      }
+      ASSERT_GT(lines_of(single.out).size(), 8192u) << label;
+      for (const char* threads : {"2", "3", "8"}) {
+        std::vector<std::string> many{"--threads", threads};
+        many.insert(many.end(), args.begin(), args.end());
+        const DumpRun threaded = run_dump(many);
+        EXPECT_EQ(threaded.exit_code, single.exit_code) << label << " on " << threads << " threads";
+        EXPECT_EQ(threaded.err, single.err) << label << " on " << threads << " threads";
+        EXPECT_TRUE(threaded.out == single.out) << label << " on " << threads << " threads";
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace vx::dump_test

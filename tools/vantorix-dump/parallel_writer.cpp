@@ -42,16 +42,22 @@ void ParallelWriter::format(Work& work) const {
   text.text().swap(work.text);
   text.text().clear();
   std::unique_ptr<RecordWriter> writer = make_record_writer(format_, columns_, code_page_, text);
-  const Block& block = work.block;
+  Block& block = work.block;
   const size_t field_count = columns_.fields.size();
   std::vector<std::string_view> values(field_count);
+  if (block.source != nullptr) {
+    const auto listed = static_cast<int64_t>(block.numbers.size());
+    block.bytes.resize(static_cast<size_t>(listed * block.raw_length));
+    block.raw_count = block.source->copy_records(block.numbers.data(), listed, block.bytes.data());
+  }
   std::string_view bytes = block.bytes;
   if (block.raw_length != 0) {
     for (int64_t i = 0; i < block.raw_count; ++i) {
       const char* record = bytes.data() + i * block.raw_length;
       for (size_t f = 0; f < field_count; ++f) values[f] = {record + slices_[f].offset, slices_[f].length};
-      writer->write_record(RecordView{static_cast<int32_t>(block.raw_first + i), record[0] == '*',
-                                      std::string_view(), values});
+      const int32_t number = block.source != nullptr ? block.numbers[static_cast<size_t>(i)]
+                                                     : static_cast<int32_t>(block.raw_first + i);
+      writer->write_record(RecordView{number, record[0] == '*', std::string_view(), values});
     }
     text.text().swap(work.text);
     return;
@@ -86,6 +92,8 @@ void ParallelWriter::send_block() {
   filling_.block.value_lengths.clear();
   filling_.block.bytes.clear();
   filling_.block.raw_length = 0;
+  filling_.block.numbers.clear();
+  filling_.block.source = nullptr;
 }
 
 int64_t ParallelWriter::write_record_run(int32_t first, int64_t count, uint16_t record_length,
@@ -109,10 +117,36 @@ int64_t ParallelWriter::write_record_run(int32_t first, int64_t count, uint16_t 
   return written;
 }
 
+int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vector<Slice> slices,
+                                               NumberedRecords& source) {
+  if (!filling_.block.records.empty()) send_block();
+  slices_ = std::move(slices);
+  not_copied_ = 0;
+  for (;;) {
+    Block& block = filling_.block;
+    block.numbers.resize(records_per_block);
+    const int64_t got = source.next_numbers(block.numbers.data(), records_per_block);
+    if (got <= 0) break;
+    block.numbers.resize(static_cast<size_t>(got));
+    block.raw_length = record_length;
+    block.source = &source;
+    send_block();
+    // A block that could not be copied whole ends the run: the walk need not go on.
+    if (got < static_cast<int64_t>(records_per_block) || not_copied_ != 0) break;
+  }
+  finish();
+  return not_copied_;
+}
+
 void ParallelWriter::write_oldest() {
   Work done = in_flight_.front().get();
   in_flight_.erase(in_flight_.begin());
-  out_.write_through(done.text);
+  // After a record that could not be copied nothing more is written.
+  if (not_copied_ == 0) out_.write_through(done.text);
+  const Block& block = done.block;
+  if (not_copied_ == 0 && block.source != nullptr &&
+      block.raw_count < static_cast<int64_t>(block.numbers.size()))
+    not_copied_ = block.numbers[static_cast<size_t>(block.raw_count)];
   spare_.push_back(std::move(done));
 }
 

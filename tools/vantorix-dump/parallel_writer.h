@@ -5,7 +5,8 @@
 // record alone.
 //
 // Only the walk (the engine) stays on the calling thread; the workers touch nothing but their
-// copies of the records and their own writer.
+// copies of the records and their own writer, and, in a run of numbered records, the source's
+// copying of records, which is made to be called from several threads at once.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,23 @@ class ParallelWriter final : public RecordWriter {
   int64_t write_record_run(int32_t first, int64_t count, uint16_t record_length, std::vector<Slice> slices,
                            const std::function<int64_t(int32_t, int64_t, std::string&)>& read);
 
+  // Where the whole records of a walk in any order come from: a walk that needs nothing of the
+  // engine per record but the record numbers (an index's order, say).
+  class NumberedRecords {
+   public:
+    virtual ~NumberedRecords() = default;
+    // On the calling thread: writes the numbers of the next records to write, at most `most`;
+    // fewer ends the run after them.
+    virtual int64_t next_numbers(int32_t* numbers, int64_t most) = 0;
+    // On the workers, several at a time: copies those records into target, record_length bytes
+    // each, and answers how many it copied; fewer ends the run after them.
+    virtual int64_t copy_records(const int32_t* numbers, int64_t count, char* target) const = 0;
+  };
+  // Writes the records in the order their numbers come, each copied and formatted on a worker.
+  // Answers the number of the first record that could not be copied, or 0 when there was none:
+  // everything before it is written, nothing after.
+  int32_t write_numbered_records(uint16_t record_length, std::vector<Slice> slices, NumberedRecords& source);
+
  private:
   // The records of one block, copied: each record's key and values back to back in `bytes`.
   struct Block {
@@ -54,10 +72,13 @@ class ParallelWriter final : public RecordWriter {
     std::vector<Record> records;
     std::vector<uint32_t> value_lengths;  // per record, one per field column
     std::string bytes;
-    // A run of whole records instead: raw_count records of raw_length bytes from raw_first.
+    // A run of whole records instead: raw_count records of raw_length bytes from raw_first, or
+    // those whose numbers are listed, once the worker has copied them.
     int32_t raw_first = 0;
     int64_t raw_count = 0;
     uint16_t raw_length = 0;
+    std::vector<int32_t> numbers;
+    const NumberedRecords* source = nullptr;  // copies the listed records
   };
   // A block and the text formatted from it; both keep their memory from one use to the next.
   struct Work {
@@ -77,6 +98,7 @@ class ParallelWriter final : public RecordWriter {
   std::vector<std::future<Work>> in_flight_;  // oldest first
   std::vector<Work> spare_;                   // written out, ready to be filled again
   std::vector<Slice> slices_;                 // of a run of whole records
+  int32_t not_copied_ = 0;                    // the record a worker could not copy; 0: none
 };
 
 }  // namespace vx::dump

@@ -20,6 +20,7 @@
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/check_file.h"
 #include "tools/vantorix-dump/engine_text.h"
+#include "tools/vantorix-dump/index_order_records.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/parallel_writer.h"
 #include "tools/vantorix-dump/record_writer.h"
@@ -144,6 +145,12 @@ class TableDump {
   // seek, key or memo text) reads the records in large runs and leaves the rest to the workers.
   bool whole_records_suffice() const;
   int write_record_run(ParallelWriter& writer);
+  // A walk in an index's order that needs nothing of the engine per record but the record
+  // number (no filter, seek, key or memo text) walks the index alone and leaves the reading of
+  // the records to the workers.
+  bool record_numbers_suffice() const;
+  int write_index_order(ParallelWriter& writer);
+  bool writes_memo_texts() const;
   // Where each chosen field's value lies in a record (a narrow date has none).
   std::vector<ParallelWriter::Slice> field_slices() const;
   // Puts the text of each memo field of the current record in place of its block number: a
@@ -290,6 +297,7 @@ int TableDump::write_records(Cursor& cursor) {
   writer->write_header();
   if (!have_record) return exit_done;
   if (parallel != nullptr && whole_records_suffice()) return write_record_run(*parallel);
+  if (parallel != nullptr && record_numbers_suffice()) return write_index_order(*parallel);
 
   // A field's characters keep their place in the record buffer while the file is open, so
   // each value is found from the buffer's address once per record.
@@ -297,35 +305,55 @@ int TableDump::write_records(Cursor& cursor) {
   std::vector<std::string_view> values(fields_.size());
   const int32_t step = options_.reverse ? -1 : 1;
   int64_t written = 0;
+  int status = exit_done;
   while (!options_.limit || written < *options_.limit) {
     const char* record = data_.record.ptr();
     for (size_t i = 0; i < slices.size(); ++i) values[i] = {record + slices[i].offset, slices[i].length};
-    if (options_.memo_texts && !take_memo_texts(values)) return exit_engine_error;
+    if (options_.memo_texts && !take_memo_texts(values)) {
+      status = exit_engine_error;
+      break;
+    }
     std::string_view key_text;
     if (options_.show_key) {
-      if (order->record_key(key) < 0) return exit_engine_error;
+      if (order->record_key(key) < 0) {
+        status = exit_engine_error;
+        break;
+      }
       key_text = key.view();
     }
     writer->write_record(RecordView{data_.record_number(), record[0] == '*', key_text, values});
     ++written;
     r = cursor.skip(step);
     if (r == res_eof || r == res_bof) break;
-    if (r != 0 || engine_failed()) return exit_engine_error;
+    if (r != 0 || engine_failed()) {
+      status = exit_engine_error;
+      break;
+    }
     // The filtered view may report a step onto the blank end-of-file record when the
     // condition accepts blanks; the end of the file is where the walk stops in any case.
     if (data_.at_eof() != 0) break;
   }
+  // After a failure too: every record before it is written, on any number of threads.
   writer->finish();
-  return exit_done;
+  return status;
+}
+
+bool TableDump::writes_memo_texts() const {
+  if (options_.memo_texts)
+    for (const Field* field : fields_)
+      if (field->type == 'M') return true;
+  return false;
 }
 
 bool TableDump::whole_records_suffice() const {
   if (data_.selected_index() || condition_ || options_.seek_key || options_.reverse || options_.show_key)
     return false;
-  if (options_.memo_texts)
-    for (const Field* field : fields_)
-      if (field->type == 'M') return false;
-  return data_.record_number() == 1;
+  return !writes_memo_texts() && data_.record_number() == 1;
+}
+
+bool TableDump::record_numbers_suffice() const {
+  if (!data_.selected_index() || condition_ || options_.seek_key || options_.show_key) return false;
+  return !writes_memo_texts() && data_.record_length() != 0;
 }
 
 std::vector<ParallelWriter::Slice> TableDump::field_slices() const {
@@ -358,6 +386,30 @@ int TableDump::write_record_run(ParallelWriter& writer) {
     return exit_engine_error;
   }
   return exit_done;
+}
+
+int TableDump::write_index_order(ParallelWriter& writer) {
+  const uint16_t record_length = data_.record_length();
+  const int64_t header_length = data_.header_length();
+  const int64_t file_length = data_.file.length();
+  if (file_length < 0) return exit_engine_error;
+  // The records the file holds whole: an entry of any other record is the index's damage.
+  const int64_t whole = file_length > header_length ? (file_length - header_length) / record_length : 0;
+  const RecordPlace place{data_.file.handle, header_length, record_length,
+                          static_cast<int32_t>(std::min<int64_t>(whole, INT32_MAX))};
+  DataIndex& index = *data_.selected_index();
+  IndexOrderRecords records(index, context_, place, options_.reverse ? -1 : 1, data_.record_number(),
+                            options_.limit.value_or(INT64_MAX));
+  const int32_t not_copied = writer.write_numbered_records(record_length, field_slices(), records);
+  if (not_copied != 0) {
+    if (records.read_fails(not_copied)) {
+      report_error(&context_, err_reading_file, data_.file);
+    } else {
+      index.report_damage();
+    }
+    return exit_engine_error;
+  }
+  return records.failed() ? exit_engine_error : exit_done;
 }
 
 int TableDump::run() {

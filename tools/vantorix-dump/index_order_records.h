@@ -1,0 +1,67 @@
+// The records of a walk in an index's key order, for the parallel writer: this thread steps
+// through the index's entries and hands over only their record numbers; the workers copy the
+// records themselves, from a map of the table.
+//
+// The walk is the engine's walk to the letter: the index's own steps with their checks (keys
+// out of order, a leaf at another depth, an unusable block: reported by the index, and the walk
+// stops before that entry), and an entry whose record the table does not wholly hold is the
+// index's damage, reported as when the data file goes to that entry. A limit stops the records
+// handed over, yet the walk takes one step more, as the engine's walk steps on after the last
+// record it writes: damage right after it is reported all the same.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/db_context.h"
+#include "engine/base/file_mapping.h"
+#include "engine/data/data_index.h"
+#include "tools/vantorix-dump/parallel_writer.h"
+
+namespace vx::dump {
+
+// Where the table's records lie: a record n is wholly in the file when n <= records_in_file.
+struct RecordPlace {
+  int handle;
+  int64_t header_length;
+  uint16_t record_length;
+  int32_t records_in_file;
+};
+
+class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
+ public:
+  // The walk starts on the index's current entry, whose record `first` the engine has read;
+  // direction 1 or -1; at most `limit` records.
+  IndexOrderRecords(DataIndex& index, const DbContext& context, const RecordPlace& place, int32_t direction,
+                    int32_t first, int64_t limit);
+
+  int64_t next_numbers(int32_t* numbers, int64_t most) override;
+  int64_t copy_records(const int32_t* numbers, int64_t count, char* target) const override;
+
+  // Why a worker could not copy the record: true when reading it fails outright (the table's
+  // read failure), false when the file no longer holds it whole (the index's damage, as the
+  // engine judges an entry whose record is not there).
+  bool read_fails(int32_t record) const;
+  // The walk stopped on damage or a failure, which has been reported.
+  bool failed() const { return failed_; }
+
+ private:
+  // One more step past the last record handed over, for its checks alone.
+  void step_past_the_limit();
+  bool in_file(int32_t record) const { return record >= 1 && record <= place_.records_in_file; }
+  // Takes in the `got` records a run of the index wrote: how many of them are handed over. A
+  // failure the index reported, or a record outside the file (reported here as the index's
+  // damage, and not handed over), ends the walk.
+  int32_t take_run(const int32_t* numbers, int32_t got);
+
+  DataIndex& index_;
+  const DbContext& context_;
+  RecordPlace place_;
+  int32_t direction_;
+  int32_t first_;  // not yet handed over; 0 once it has been
+  int64_t remaining_;
+  bool ended_ = false;
+  bool failed_ = false;
+  FileMapping map_;
+};
+
+}  // namespace vx::dump
