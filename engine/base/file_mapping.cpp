@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -46,18 +47,62 @@ struct CopyWork {
   bool proven;
 };
 
+// Whether the file still reaches the last byte of a copied range: a non-zero byte at or after
+// it, before proof_end, shows it does.
+bool proven(const char* last, const char* proof_end) {
+  for (const char* byte = last; byte < proof_end; ++byte) {
+    if (*byte != 0) return true;
+  }
+  return false;
+}
+
 void copy_and_prove(void* state) {
   CopyWork& work = *static_cast<CopyWork*>(state);
   std::memcpy(work.target, work.source, work.count);
-  for (const char* byte = work.source + work.count - 1; byte < work.proof_end; ++byte) {
-    if (*byte != 0) {
-      work.proven = true;
-      return;
+  work.proven = proven(work.source + work.count - 1, work.proof_end);
+}
+
+struct CopyEachWork {
+  const char* base;
+  std::size_t mapped;
+  const int64_t* offsets;
+  std::size_t count;
+  std::size_t length;
+  char* target;
+  std::size_t done;  // kept in memory after each range, for a fault to find
+};
+
+// How many ranges ahead of the one being copied the processor is asked to load: scattered
+// ranges then wait for memory together rather than one after the other.
+constexpr std::size_t copy_ahead = 8;
+
+void copy_and_prove_each(void* state) {
+  CopyEachWork& work = *static_cast<CopyEachWork*>(state);
+  for (std::size_t i = 0; i < work.count; ++i) {
+    if (i + copy_ahead < work.count) {
+      const char* ahead = work.base + work.offsets[i + copy_ahead];
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + work.length - 1);
     }
+    const auto offset = static_cast<std::size_t>(work.offsets[i]);
+    const std::size_t end = offset + work.length;
+    std::memcpy(work.target + i * work.length, work.base + offset, work.length);
+    const std::size_t proof_end = end + proof_reach < work.mapped ? end + proof_reach : work.mapped;
+    if (!proven(work.base + end - 1, work.base + proof_end)) return;
+    work.done = i + 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
   }
 }
 
 }  // namespace
+
+std::size_t FileMapping::copy_out_each(const int64_t* offsets, std::size_t count, std::size_t length,
+                                       char* target, Copy& stopped) const {
+  CopyEachWork work{base_, length_, offsets, count, length, target, 0};
+  const bool finished = run_guarded(copy_and_prove_each, &work);
+  stopped = !finished ? Copy::cut_short : work.done < count ? Copy::needs_read_call : Copy::done;
+  return work.done;
+}
 
 FileMapping::Copy FileMapping::copy_out(int64_t offset, char* target, std::size_t count) const {
   const std::size_t end = static_cast<std::size_t>(offset) + count;

@@ -48,6 +48,12 @@ class FileMapping {
   };
   // Copies a covered, non-empty range to target.
   Copy copy_out(int64_t offset, char* target, std::size_t count) const;
+  // Copies many covered ranges of one non-zero length, from the offsets given, to target one
+  // after the other, in a single guarded run: far cheaper than a copy_out each. Stops at the
+  // first range that is not done and tells why in `stopped` (done when none stopped it);
+  // returns the number of ranges before it, which are copied and proven.
+  std::size_t copy_out_each(const int64_t* offsets, std::size_t count, std::size_t length, char* target,
+                            Copy& stopped) const;
   // Asks the processor to start loading a covered range, so that a copy of it soon after
   // waits less. Only a hint: it reads nothing, so a page that is gone raises no signal.
   void prefetch(int64_t offset, std::size_t count) const {

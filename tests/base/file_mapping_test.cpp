@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/base/bus_error_guard.h"
 #include "engine/base/db_context.h"
@@ -231,6 +232,34 @@ TEST_F(FileMappingTest, AGuardedCopyOfAPageGoneReportsIt) {
   ASSERT_EQ(::ftruncate(emptier, 0), 0);
   ::close(emptier);
   EXPECT_FALSE(mapping.map(reader)) << "an empty file is not mapped";
+  ::close(reader);
+}
+
+TEST_F(FileMappingTest, ManyRangesAreCopiedInOneRunUntilOneIsNotDone) {
+  FileMapping mapping;
+  const int reader = ::open(path.c_str(), O_RDONLY);
+  ASSERT_TRUE(mapping.map(reader));
+  const std::vector<int64_t> offsets = {3 * page + 5, 0, 2 * page - 10, page, 4 * page - 48};
+  std::string target(offsets.size() * 48, '\0');
+  FileMapping::Copy stopped = FileMapping::Copy::cut_short;
+  ASSERT_EQ(mapping.copy_out_each(offsets.data(), offsets.size(), 48, target.data(), stopped),
+            offsets.size());
+  EXPECT_EQ(stopped, FileMapping::Copy::done);
+  for (size_t i = 0; i < offsets.size(); ++i)
+    EXPECT_EQ(target.substr(i * 48, 48), bytes.substr(static_cast<size_t>(offsets[i]), 48)) << i;
+  EXPECT_EQ(mapping.copy_out_each(offsets.data(), 0, 48, target.data(), stopped), 0u);
+  EXPECT_EQ(stopped, FileMapping::Copy::done);
+
+  // Cut short inside the second page: the range on the first page is copied; the one at the end
+  // of the page that holds the new end reads as zeros and needs a read call; a page gone faults.
+  const int writer = other_writer();
+  ASSERT_EQ(::ftruncate(writer, page + 100), 0);
+  ::close(writer);
+  const std::vector<int64_t> cut = {10, 2 * page - 400, 3 * page};
+  EXPECT_EQ(mapping.copy_out_each(cut.data(), cut.size(), 48, target.data(), stopped), 1u);
+  EXPECT_EQ(stopped, FileMapping::Copy::needs_read_call);
+  EXPECT_EQ(mapping.copy_out_each(cut.data() + 2, 1, 48, target.data(), stopped), 0u);
+  EXPECT_EQ(stopped, FileMapping::Copy::cut_short);
   ::close(reader);
 }
 

@@ -20,16 +20,16 @@ void ParallelWriter::write_header() {
 }
 
 void ParallelWriter::write_record(const RecordView& record) {
-  filling_.block.records.push_back(
-      {record.record_number, record.deleted, static_cast<uint32_t>(record.key.size())});
-  filling_.block.bytes.append(record.key);
+  Block& block = filling_.block;
+  if (block.records.empty()) block.bytes.clear();
+  block.records.push_back({record.record_number, record.deleted, static_cast<uint32_t>(record.key.size())});
+  block.bytes.append(record.key);
   for (std::string_view value : record.fields) {
     // A view without data (a memo field with no text) stays one: the formats tell it apart.
-    filling_.block.value_lengths.push_back(value.data() == nullptr ? no_data
-                                                                   : static_cast<uint32_t>(value.size()));
-    filling_.block.bytes.append(value);
+    block.value_lengths.push_back(value.data() == nullptr ? no_data : static_cast<uint32_t>(value.size()));
+    block.bytes.append(value);
   }
-  if (filling_.block.records.size() == records_per_block) send_block();
+  if (block.records.size() == records_per_block) send_block();
 }
 
 void ParallelWriter::finish() {
@@ -43,25 +43,14 @@ void ParallelWriter::format(Work& work) const {
   text.text().clear();
   std::unique_ptr<RecordWriter> writer = make_record_writer(format_, columns_, code_page_, text);
   Block& block = work.block;
-  const size_t field_count = columns_.fields.size();
-  std::vector<std::string_view> values(field_count);
   if (block.source != nullptr) {
-    const auto listed = static_cast<int64_t>(block.numbers.size());
-    block.bytes.resize(static_cast<size_t>(listed * block.raw_length));
-    block.raw_count = block.source->copy_records(block.numbers.data(), listed, block.bytes.data());
-  }
-  std::string_view bytes = block.bytes;
-  if (block.raw_length != 0) {
-    for (int64_t i = 0; i < block.raw_count; ++i) {
-      const char* record = bytes.data() + i * block.raw_length;
-      for (size_t f = 0; f < field_count; ++f) values[f] = {record + slices_[f].offset, slices_[f].length};
-      const int32_t number = block.source != nullptr ? block.numbers[static_cast<size_t>(i)]
-                                                     : static_cast<int32_t>(block.raw_first + i);
-      writer->write_record(RecordView{number, record[0] == '*', std::string_view(), values});
-    }
+    format_whole_records(block, *writer);
     text.text().swap(work.text);
     return;
   }
+  const size_t field_count = columns_.fields.size();
+  std::vector<std::string_view> values(field_count);
+  std::string_view bytes = block.bytes;
   size_t value = 0;
   for (const Block::Record& record : block.records) {
     const std::string_view key = bytes.substr(0, record.key_length);
@@ -74,6 +63,21 @@ void ParallelWriter::format(Work& work) const {
     writer->write_record(RecordView{record.record_number, record.deleted, key, values});
   }
   text.text().swap(work.text);
+}
+
+void ParallelWriter::format_whole_records(Block& block, RecordWriter& writer) const {
+  const size_t listed = block.numbers.size();
+  // Grown, never shrunk: the bytes of a block that is used again are not cleared first.
+  if (block.bytes.size() < listed * record_length_) block.bytes.resize(listed * record_length_);
+  block.copied =
+      block.source->copy_records(block.numbers.data(), static_cast<int64_t>(listed), block.bytes.data());
+  std::vector<std::string_view> values(slices_.size());
+  for (int64_t i = 0; i < block.copied; ++i) {
+    const char* record = block.bytes.data() + i * record_length_;
+    for (size_t f = 0; f < slices_.size(); ++f) values[f] = {record + slices_[f].offset, slices_[f].length};
+    writer.write_record(
+        RecordView{block.numbers[static_cast<size_t>(i)], record[0] == '*', std::string_view(), values});
+  }
 }
 
 void ParallelWriter::send_block() {
@@ -90,37 +94,15 @@ void ParallelWriter::send_block() {
   }
   filling_.block.records.clear();
   filling_.block.value_lengths.clear();
-  filling_.block.bytes.clear();
-  filling_.block.raw_length = 0;
   filling_.block.numbers.clear();
   filling_.block.source = nullptr;
-}
-
-int64_t ParallelWriter::write_record_run(int32_t first, int64_t count, uint16_t record_length,
-                                         std::vector<Slice> slices,
-                                         const std::function<int64_t(int32_t, int64_t, std::string&)>& read) {
-  if (!filling_.block.records.empty()) send_block();
-  slices_ = std::move(slices);
-  int64_t written = 0;
-  while (written < count) {
-    const int64_t wanted = std::min<int64_t>(records_per_block, count - written);
-    Block& block = filling_.block;
-    const int64_t got = read(static_cast<int32_t>(first + written), wanted, block.bytes);
-    if (got <= 0) break;
-    block.raw_first = static_cast<int32_t>(first + written);
-    block.raw_count = got;
-    block.raw_length = record_length;
-    written += got;
-    send_block();
-    if (got < wanted) break;
-  }
-  return written;
 }
 
 int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vector<Slice> slices,
                                                NumberedRecords& source) {
   if (!filling_.block.records.empty()) send_block();
   slices_ = std::move(slices);
+  record_length_ = record_length;
   not_copied_ = 0;
   for (;;) {
     Block& block = filling_.block;
@@ -128,7 +110,6 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vect
     const int64_t got = source.next_numbers(block.numbers.data(), records_per_block);
     if (got <= 0) break;
     block.numbers.resize(static_cast<size_t>(got));
-    block.raw_length = record_length;
     block.source = &source;
     send_block();
     // A block that could not be copied whole ends the run: the walk need not go on.
@@ -145,8 +126,8 @@ void ParallelWriter::write_oldest() {
   if (not_copied_ == 0) out_.write_through(done.text);
   const Block& block = done.block;
   if (not_copied_ == 0 && block.source != nullptr &&
-      block.raw_count < static_cast<int64_t>(block.numbers.size()))
-    not_copied_ = block.numbers[static_cast<size_t>(block.raw_count)];
+      block.copied < static_cast<int64_t>(block.numbers.size()))
+    not_copied_ = block.numbers[static_cast<size_t>(block.copied)];
   spare_.push_back(std::move(done));
 }
 

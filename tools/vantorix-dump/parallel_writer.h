@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -36,16 +35,8 @@ class ParallelWriter final : public RecordWriter {
     uint16_t offset;
     uint16_t length;
   };
-  // The fast way for a walk in record order with nothing to compute per record: whole records
-  // as the file holds them, read by `read` into the block's memory a block at a time. read(first,
-  // count, target) fills target with records first to first + count - 1 (record_length bytes
-  // each) and answers how many whole records it holds; fewer than count ends the run. The
-  // records' values are cut out by the workers. Answers the number of records written.
-  int64_t write_record_run(int32_t first, int64_t count, uint16_t record_length, std::vector<Slice> slices,
-                           const std::function<int64_t(int32_t, int64_t, std::string&)>& read);
-
-  // Where the whole records of a walk in any order come from: a walk that needs nothing of the
-  // engine per record but the record numbers (an index's order, say).
+  // Where the whole records of a walk that needs nothing of the engine per record but the
+  // record numbers come from (record order, an index's order).
   class NumberedRecords {
    public:
     virtual ~NumberedRecords() = default;
@@ -56,13 +47,15 @@ class ParallelWriter final : public RecordWriter {
     // each, and answers how many it copied; fewer ends the run after them.
     virtual int64_t copy_records(const int32_t* numbers, int64_t count, char* target) const = 0;
   };
-  // Writes the records in the order their numbers come, each copied and formatted on a worker.
-  // Answers the number of the first record that could not be copied, or 0 when there was none:
+  // The fast way for such a walk: writes the records in the order their numbers come, each
+  // copied and formatted on a worker, whose values the workers cut out by the slices. Answers
+  // the number of the first record that could not be copied, or 0 when there was none:
   // everything before it is written, nothing after.
   int32_t write_numbered_records(uint16_t record_length, std::vector<Slice> slices, NumberedRecords& source);
 
  private:
-  // The records of one block, copied: each record's key and values back to back in `bytes`.
+  // The records of one block: copied from the walk, each record's key and values back to back
+  // in `bytes`; or whole records, listed by number and copied by the workers from the source.
   struct Block {
     struct Record {
       int32_t record_number;
@@ -72,13 +65,9 @@ class ParallelWriter final : public RecordWriter {
     std::vector<Record> records;
     std::vector<uint32_t> value_lengths;  // per record, one per field column
     std::string bytes;
-    // A run of whole records instead: raw_count records of raw_length bytes from raw_first, or
-    // those whose numbers are listed, once the worker has copied them.
-    int32_t raw_first = 0;
-    int64_t raw_count = 0;
-    uint16_t raw_length = 0;
-    std::vector<int32_t> numbers;
-    const NumberedRecords* source = nullptr;  // copies the listed records
+    std::vector<int32_t> numbers;             // of whole records
+    const NumberedRecords* source = nullptr;  // copies them; none in a block of copied values
+    int64_t copied = 0;                       // whole records the source copied
   };
   // A block and the text formatted from it; both keep their memory from one use to the next.
   struct Work {
@@ -89,6 +78,7 @@ class ParallelWriter final : public RecordWriter {
   static constexpr uint32_t no_data = UINT32_MAX;  // the length of a value without data
 
   void format(Work& work) const;
+  void format_whole_records(Block& block, RecordWriter& writer) const;
   void send_block();
   void write_oldest();
 
@@ -97,7 +87,8 @@ class ParallelWriter final : public RecordWriter {
   Work filling_;
   std::vector<std::future<Work>> in_flight_;  // oldest first
   std::vector<Work> spare_;                   // written out, ready to be filled again
-  std::vector<Slice> slices_;                 // of a run of whole records
+  std::vector<Slice> slices_;                 // of whole records
+  uint16_t record_length_ = 0;                // of whole records
   int32_t not_copied_ = 0;                    // the record a worker could not copy; 0: none
 };
 

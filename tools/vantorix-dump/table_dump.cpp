@@ -20,9 +20,9 @@
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/check_file.h"
 #include "tools/vantorix-dump/engine_text.h"
-#include "tools/vantorix-dump/index_order_records.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/parallel_writer.h"
+#include "tools/vantorix-dump/record_sources.h"
 #include "tools/vantorix-dump/record_writer.h"
 #include "tools/vantorix-dump/where_clause.h"
 
@@ -150,6 +150,9 @@ class TableDump {
   // the records to the workers.
   bool record_numbers_suffice() const;
   int write_index_order(ParallelWriter& writer);
+  // Where the records lie, and how many the file holds whole (failed when its length does not
+  // come: the engine reported it).
+  RecordPlace record_place();
   bool writes_memo_texts() const;
   // Where each chosen field's value lies in a record (a narrow date has none).
   std::vector<ParallelWriter::Slice> field_slices() const;
@@ -353,7 +356,7 @@ bool TableDump::whole_records_suffice() const {
 
 bool TableDump::record_numbers_suffice() const {
   if (!data_.selected_index() || condition_ || options_.seek_key || options_.show_key) return false;
-  return !writes_memo_texts() && data_.record_length() != 0;
+  return !writes_memo_texts();
 }
 
 std::vector<ParallelWriter::Slice> TableDump::field_slices() const {
@@ -363,25 +366,26 @@ std::vector<ParallelWriter::Slice> TableDump::field_slices() const {
   return slices;
 }
 
-int TableDump::write_record_run(ParallelWriter& writer) {
+RecordPlace TableDump::record_place() {
   const uint16_t record_length = data_.record_length();
   const int64_t header_length = data_.header_length();
-  const int handle = data_.file.handle;
+  const int64_t file_length = data_.file.length();
+  // The records the file holds whole.
+  const int64_t whole = file_length > header_length ? (file_length - header_length) / record_length : 0;
+  return {data_.file.handle, header_length, record_length,
+          static_cast<int32_t>(std::min<int64_t>(whole, INT32_MAX))};
+}
+
+int TableDump::write_record_run(ParallelWriter& writer) {
   int64_t count = data_.record_count();
   if (count < 0) return exit_engine_error;
   if (options_.limit) count = std::min(count, *options_.limit);
-  bool failed = false;
-  writer.write_record_run(1, count, record_length, field_slices(),
-                          [&](int32_t first, int64_t wanted, std::string& target) -> int64_t {
-                            target.resize(static_cast<size_t>(wanted * record_length));
-                            const int64_t got =
-                                read_up_to(handle, target.data(), target.size(),
-                                           header_length + (first - int64_t{1}) * record_length);
-                            failed = got < 0;
-                            return failed ? 0 : got / record_length;
-                          });
-  writer.finish();
-  if (failed) {
+  const RecordPlace place = record_place();
+  if (engine_failed()) return exit_engine_error;
+  RecordOrderRecords records(place, count);
+  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), records);
+  // A file cut short under the walk ends it at its last whole record, as the record count would.
+  if (not_copied != 0 && place.read_fails(not_copied)) {
     report_error(&context_, err_reading_file, data_.file);
     return exit_engine_error;
   }
@@ -389,20 +393,15 @@ int TableDump::write_record_run(ParallelWriter& writer) {
 }
 
 int TableDump::write_index_order(ParallelWriter& writer) {
-  const uint16_t record_length = data_.record_length();
-  const int64_t header_length = data_.header_length();
-  const int64_t file_length = data_.file.length();
-  if (file_length < 0) return exit_engine_error;
-  // The records the file holds whole: an entry of any other record is the index's damage.
-  const int64_t whole = file_length > header_length ? (file_length - header_length) / record_length : 0;
-  const RecordPlace place{data_.file.handle, header_length, record_length,
-                          static_cast<int32_t>(std::min<int64_t>(whole, INT32_MAX))};
+  const RecordPlace place = record_place();
+  if (engine_failed()) return exit_engine_error;
+  // An entry of a record the file does not hold whole is the index's damage.
   DataIndex& index = *data_.selected_index();
   IndexOrderRecords records(index, context_, place, options_.reverse ? -1 : 1, data_.record_number(),
                             options_.limit.value_or(INT64_MAX));
-  const int32_t not_copied = writer.write_numbered_records(record_length, field_slices(), records);
+  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), records);
   if (not_copied != 0) {
-    if (records.read_fails(not_copied)) {
+    if (place.read_fails(not_copied)) {
       report_error(&context_, err_reading_file, data_.file);
     } else {
       index.report_damage();

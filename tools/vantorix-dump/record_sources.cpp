@@ -1,19 +1,31 @@
-#include "tools/vantorix-dump/index_order_records.h"
+#include "tools/vantorix-dump/record_sources.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tools/vantorix-dump/check_file.h"
 
 namespace vx::dump {
 
-namespace {
+bool RecordPlace::read_fails(int32_t record) const {
+  std::string bytes(record_length, '\0');
+  return read_up_to(handle, bytes.data(), bytes.size(), offset_of(record)) < 0;
+}
 
-// How many records ahead of the one being copied the processor is asked to load: their
-// waits overlap instead of coming one after the other.
-constexpr int64_t copy_ahead = 8;
+int64_t RecordOrderRecords::next_numbers(int32_t* numbers, int64_t most) {
+  const int64_t handed = std::min<int64_t>(most, count_ - (next_ - int64_t{1}));
+  for (int64_t i = 0; i < handed; ++i) numbers[i] = next_++;
+  return handed;
+}
 
-}  // namespace
+int64_t RecordOrderRecords::copy_records(const int32_t* numbers, int64_t count, char* target) const {
+  if (count == 0) return 0;
+  // The numbers follow one another: one read brings them all.
+  const int64_t got = read_up_to(place_.handle, target, static_cast<size_t>(count * place_.record_length),
+                                 place_.offset_of(numbers[0]));
+  return got < 0 ? 0 : got / place_.record_length;
+}
 
 IndexOrderRecords::IndexOrderRecords(DataIndex& index, const DbContext& context, const RecordPlace& place,
                                      int32_t direction, int32_t first, int64_t limit)
@@ -70,30 +82,26 @@ void IndexOrderRecords::step_past_the_limit() {
 
 int64_t IndexOrderRecords::copy_records(const int32_t* numbers, int64_t count, char* target) const {
   const uint16_t length = place_.record_length;
-  const auto offset_of = [&](int32_t record) {
-    return place_.header_length + (static_cast<int64_t>(record) - 1) * length;
-  };
-  for (int64_t i = 0; i < std::min(count, copy_ahead); ++i) {
-    if (map_.covers(offset_of(numbers[i]), length)) map_.prefetch(offset_of(numbers[i]), length);
-  }
-  for (int64_t i = 0; i < count; ++i, target += length) {
-    if (i + copy_ahead < count) {
-      const int64_t ahead = offset_of(numbers[i + copy_ahead]);
-      if (map_.covers(ahead, length)) map_.prefetch(ahead, length);
+  std::vector<int64_t> offsets(static_cast<size_t>(count));
+  for (int64_t i = 0; i < count; ++i) offsets[i] = place_.offset_of(numbers[i]);
+  bool from_map = map_.mapped();
+  int64_t i = 0;
+  while (i < count) {
+    if (from_map) {
+      int64_t covered = i;
+      while (covered < count && map_.covers(offsets[covered], length)) ++covered;
+      FileMapping::Copy stopped = FileMapping::Copy::done;
+      i += static_cast<int64_t>(map_.copy_out_each(offsets.data() + i, static_cast<size_t>(covered - i),
+                                                   length, target + i * length, stopped));
+      // A file cut short under the map is read with read calls from here on.
+      if (stopped == FileMapping::Copy::cut_short) from_map = false;
+      if (i == count) break;
     }
-    const int64_t offset = offset_of(numbers[i]);
-    if (map_.covers(offset, length) && map_.copy_out(offset, target, length) == FileMapping::Copy::done)
-      continue;
-    // A record the map cannot vouch for (the file may have been cut short) is read afresh.
-    if (read_up_to(place_.handle, target, length, offset) != length) return i;
+    // A record the map does not hold or cannot vouch for is read afresh.
+    if (read_up_to(place_.handle, target + i * length, length, offsets[i]) != length) return i;
+    ++i;
   }
   return count;
-}
-
-bool IndexOrderRecords::read_fails(int32_t record) const {
-  std::string bytes(place_.record_length, '\0');
-  return read_up_to(place_.handle, bytes.data(), bytes.size(),
-                    place_.header_length + (static_cast<int64_t>(record) - 1) * place_.record_length) < 0;
 }
 
 }  // namespace vx::dump

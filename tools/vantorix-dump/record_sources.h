@@ -1,13 +1,18 @@
-// The records of a walk in an index's key order, for the parallel writer: this thread steps
-// through the index's entries and hands over only their record numbers; the workers copy the
-// records themselves, from a map of the table.
+// Where the whole records of a dump that needs nothing of the engine per record come from,
+// for the parallel writer: the calling thread only says which records come next, and the
+// workers read them themselves.
 //
-// The walk is the engine's walk to the letter: the index's own steps with their checks (keys
-// out of order, a leaf at another depth, an unusable block: reported by the index, and the walk
-// stops before that entry), and an entry whose record the table does not wholly hold is the
-// index's damage, reported as when the data file goes to that entry. A limit stops the records
-// handed over, yet the walk takes one step more, as the engine's walk steps on after the last
-// record it writes: damage right after it is reported all the same.
+// RecordOrderRecords: the records in the order of their numbers, read a block at a time with
+// one positioned read.
+//
+// IndexOrderRecords: the records in an index's key order. This thread steps through the
+// index's entries and hands over only their record numbers; the workers copy the records from
+// a map of the table. The walk is the engine's walk to the letter: the index's own steps with
+// their checks (keys out of order, a leaf at another depth, an unusable block: reported by the
+// index, and the walk stops before that entry), and an entry whose record the table does not
+// wholly hold is the index's damage, reported as when the data file goes to that entry. A limit
+// stops the records handed over, yet the walk takes one step more, as the engine's walk steps on
+// after the last record it writes: damage right after it is reported all the same.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,25 @@ struct RecordPlace {
   int64_t header_length;
   uint16_t record_length;
   int32_t records_in_file;
+
+  int64_t offset_of(int32_t record) const { return header_length + (int64_t{record} - 1) * record_length; }
+  // Why a worker could not copy the record: true when reading it fails outright (the table's
+  // read failure), false when the file no longer holds it whole.
+  bool read_fails(int32_t record) const;
+};
+
+class RecordOrderRecords final : public ParallelWriter::NumberedRecords {
+ public:
+  // Records 1 to count.
+  RecordOrderRecords(const RecordPlace& place, int64_t count) : place_(place), count_(count) {}
+
+  int64_t next_numbers(int32_t* numbers, int64_t most) override;
+  int64_t copy_records(const int32_t* numbers, int64_t count, char* target) const override;
+
+ private:
+  RecordPlace place_;
+  int64_t count_;
+  int32_t next_ = 1;
 };
 
 class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
@@ -37,10 +61,6 @@ class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
   int64_t next_numbers(int32_t* numbers, int64_t most) override;
   int64_t copy_records(const int32_t* numbers, int64_t count, char* target) const override;
 
-  // Why a worker could not copy the record: true when reading it fails outright (the table's
-  // read failure), false when the file no longer holds it whole (the index's damage, as the
-  // engine judges an entry whose record is not there).
-  bool read_fails(int32_t record) const;
   // The walk stopped on damage or a failure, which has been reported.
   bool failed() const { return failed_; }
 
