@@ -13,6 +13,26 @@ ParallelWriter::ParallelWriter(OutputFormat format, const ColumnSet& columns, co
 ParallelWriter::~ParallelWriter() {
   // A walk that stopped on an error leaves blocks being formatted: wait for them, drop their text.
   for (auto& block : in_flight_) block.wait();
+  {
+    const std::lock_guard<std::mutex> lock(jobs_mutex_);
+    closing_ = true;
+  }
+  jobs_waiting_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void ParallelWriter::work_on_blocks() {
+  for (;;) {
+    std::packaged_task<Work()> job;
+    {
+      std::unique_lock<std::mutex> lock(jobs_mutex_);
+      jobs_waiting_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+  }
 }
 
 void ParallelWriter::write_header() {
@@ -82,10 +102,17 @@ void ParallelWriter::format_whole_records(Block& block, RecordWriter& writer) co
 
 void ParallelWriter::send_block() {
   if (in_flight_.size() >= static_cast<size_t>(threads_)) write_oldest();
-  in_flight_.push_back(std::async(std::launch::async, [this, work = std::move(filling_)]() mutable {
+  std::packaged_task<Work()> job([this, work = std::move(filling_)]() mutable {
     format(work);
     return std::move(work);
-  }));
+  });
+  in_flight_.push_back(job.get_future());
+  {
+    const std::lock_guard<std::mutex> lock(jobs_mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  jobs_waiting_.notify_one();
+  if (workers_.size() < in_flight_.size()) workers_.emplace_back([this] { work_on_blocks(); });
   if (spare_.empty()) {
     filling_ = Work{};
   } else {

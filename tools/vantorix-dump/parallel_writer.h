@@ -9,10 +9,14 @@
 // copying of records, which is made to be called from several threads at once.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/vantorix-dump/record_writer.h"
@@ -81,15 +85,23 @@ class ParallelWriter final : public RecordWriter {
   void format_whole_records(Block& block, RecordWriter& writer) const;
   void send_block();
   void write_oldest();
+  // A worker's life: the blocks sent, in turn, until the writer closes.
+  void work_on_blocks();
 
   OutputFormat format_;
   int threads_;
   Work filling_;
   std::vector<std::future<Work>> in_flight_;  // oldest first
-  std::vector<Work> spare_;                   // written out, ready to be filled again
-  std::vector<Slice> slices_;                 // of whole records
-  uint16_t record_length_ = 0;                // of whole records
-  int32_t not_copied_ = 0;                    // the record a worker could not copy; 0: none
+  // The workers, started as blocks come (at most threads_), and the blocks waiting for one.
+  std::vector<std::thread> workers_;
+  std::mutex jobs_mutex_;
+  std::condition_variable jobs_waiting_;
+  std::deque<std::packaged_task<Work()>> jobs_;
+  bool closing_ = false;
+  std::vector<Work> spare_;     // written out, ready to be filled again
+  std::vector<Slice> slices_;   // of whole records
+  uint16_t record_length_ = 0;  // of whole records
+  int32_t not_copied_ = 0;      // the record a worker could not copy; 0: none
 };
 
 }  // namespace vx::dump
