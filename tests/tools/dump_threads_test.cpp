@@ -1,5 +1,7 @@
 // Formatting on several threads writes exactly what one thread writes, for every format and
-// for both the walk that reads whole records in runs and the one that goes through the engine.
+// for every walk: the one that reads whole records in runs, the one that walks an index alone
+// and leaves the records to the workers, and the one that goes through the engine; a damaged
+// index stops each of them after the same records with the same message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,11 +133,12 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
     std::string image = index_;
     c.damage(image, damaged_key_at_);
     const std::string index = dir_.write("names.ntx", image);
-    // Forward and back; and a limit that ends right before the damaged entry, where the walk
-    // still steps onto it, and one that ends before that.
+    // Forward and back; through the engine (a key column); and a limit that ends right before
+    // the damaged entry, where the walk still steps onto it, and one that ends before that.
     const std::vector<std::vector<std::string>> walks = {
         {},
         {"-r"},
+        {"--key"},
         {"-n", std::to_string(damaged_rank_)},
         {"-n", std::to_string(damaged_rank_ - 1)},
     };

@@ -78,7 +78,9 @@ class ParallelWriter final : public RecordWriter {
     Block block;
     std::string text;
   };
-  static constexpr size_t records_per_block = 8192;
+  // Enough records to keep a worker busy well past the cost of handing a block over, few enough
+  // that the blocks in flight stay small: memory is bounded by the threads, not the table.
+  static constexpr size_t records_per_block = 4096;
   static constexpr uint32_t no_data = UINT32_MAX;  // the length of a value without data
 
   void format(Work& work) const;

@@ -53,8 +53,8 @@ class StandardErrorPresenter final : public MessagePresenter {
   }
 };
 
-// Formatting threads when none are asked for: the processors there are, at most eight (past
-// that the walk, which stays on one thread, is what takes the time).
+// Formatting threads when none are asked for: the processors there are, at most eight (more
+// won no time on a fifteen-core machine: the start, the walk and the writes stay on one thread).
 int automatic_threads() {
   const unsigned processors = std::thread::hardware_concurrency();
   return static_cast<int>(std::clamp(processors, 1u, 8u));
