@@ -1,6 +1,7 @@
 #include "tools/vantorix-dump/parallel_writer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 #include <utility>
 
@@ -101,7 +102,12 @@ void ParallelWriter::format_whole_records(Block& block, RecordWriter& writer) co
 }
 
 void ParallelWriter::send_block() {
-  if (in_flight_.size() >= static_cast<size_t>(threads_)) write_oldest();
+  // Formatted blocks go out as soon as their turn comes; the walk waits only while twice as
+  // many blocks as threads are in flight, so that a worker done early finds the next one queued.
+  while (!in_flight_.empty() &&
+         in_flight_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    write_oldest();
+  if (in_flight_.size() >= 2 * static_cast<size_t>(threads_)) write_oldest();
   std::packaged_task<Work()> job([this, work = std::move(filling_)]() mutable {
     format(work);
     return std::move(work);
@@ -112,7 +118,8 @@ void ParallelWriter::send_block() {
     jobs_.push_back(std::move(job));
   }
   jobs_waiting_.notify_one();
-  if (workers_.size() < in_flight_.size()) workers_.emplace_back([this] { work_on_blocks(); });
+  if (workers_.size() < std::min(in_flight_.size(), static_cast<size_t>(threads_)))
+    workers_.emplace_back([this] { work_on_blocks(); });
   if (spare_.empty()) {
     filling_ = Work{};
   } else {

@@ -25,7 +25,8 @@ namespace vx::dump {
 
 class ParallelWriter final : public RecordWriter {
  public:
-  // threads: the most blocks formatted at once (at least 2; 1 needs no parallel writer).
+  // threads: the most blocks formatted at once (at least 2; 1 needs no parallel writer); twice
+  // as many may be in flight.
   ParallelWriter(OutputFormat format, const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out,
                  int threads);
   ~ParallelWriter() override;
@@ -80,7 +81,7 @@ class ParallelWriter final : public RecordWriter {
   };
   // Enough records to keep a worker busy well past the cost of handing a block over, few enough
   // that the blocks in flight stay small: memory is bounded by the threads, not the table.
-  static constexpr size_t records_per_block = 4096;
+  static constexpr size_t records_per_block = 2048;
   static constexpr uint32_t no_data = UINT32_MAX;  // the length of a value without data
 
   void format(Work& work) const;
@@ -93,7 +94,7 @@ class ParallelWriter final : public RecordWriter {
   OutputFormat format_;
   int threads_;
   Work filling_;
-  std::vector<std::future<Work>> in_flight_;  // oldest first
+  std::vector<std::future<Work>> in_flight_;  // oldest first: queued, being formatted, or done
   // The workers, started as blocks come (at most threads_), and the blocks waiting for one.
   std::vector<std::thread> workers_;
   std::mutex jobs_mutex_;
