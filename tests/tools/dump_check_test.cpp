@@ -1,8 +1,9 @@
 // --check: every fixture table with its indexes checks sound; each kind of damage, made by the
-// test writers in a small table and its index, gives exactly the findings of its kinds; the JSON
-// form and the exit codes.
+// test writers in a small table and its index, gives exactly the findings of its kinds, and a
+// dump in key order over it is whole or reported; the JSON form and the exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -234,6 +235,7 @@ const DamageCase damage_cases[] = {
        f.index = test::ntx_image(narrow_layout(), entries);
      },
      {"missing_record"}},
+    {"no_entries", [](Files& f) { f.index = test::ntx_image(narrow_layout(), {}); }, {"missing_record"}},
     {"shared_block",
      [](Files& f) {
        const uint32_t root = root_of(f.index);
@@ -260,6 +262,38 @@ const DamageCase damage_cases[] = {
      [](Files& f) { put_u16(f.index, first_leaf(f.index), 600); },
      {"block", "missing_record"}},
 };
+
+// The same damage met by a dump in key order, both ways: the whole order with every record once
+// (the sound order is the record order), or a message and exit 1, never a shorter or repeated
+// walk without a word.
+TEST_P(DamageTest, AWalkInKeyOrderIsWholeOrReported) {
+  Files files = sound_files();
+  GetParam().damage(files);
+  ScratchDir dir(std::string("walk_") + GetParam().label);
+  const std::string table = dir.write("t.dbf", files.table);
+  const std::string index = dir.write("t.ntx", files.index);
+  if (!files.memo.empty()) dir.write("t.dbt", files.memo);
+  std::vector<std::string> sound_order;
+  for (int n = 1; n <= record_count; ++n) sound_order.push_back(std::to_string(n));
+  // On several threads the workers read the records of the walk; on one, the engine does.
+  for (const std::string threads : {"1", "4"}) {
+    for (const bool reverse : {false, true}) {
+      std::vector<std::string> args = {"--no-group", "-i",  index,       "--recno", "-f", "NAME",
+                                       "--format",   "tsv", "--threads", threads,   table};
+      if (reverse) args.push_back("-r");
+      DumpRun run = run_dump(args);
+      const std::string walk = (reverse ? "reverse walk on " : "walk on ") + threads + " threads";
+      if (!run.err.empty()) {
+        EXPECT_EQ(run.exit_code, 1) << walk << ": " << run.err;
+        continue;
+      }
+      ASSERT_EQ(run.exit_code, 0) << walk;
+      std::vector<std::string> records = record_numbers(run);
+      if (reverse) std::reverse(records.begin(), records.end());
+      EXPECT_EQ(records, sound_order) << walk << " without a message";
+    }
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamageTest, ::testing::ValuesIn(damage_cases),
                          [](const auto& info) { return std::string(info.param.label); });

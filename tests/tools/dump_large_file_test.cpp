@@ -63,8 +63,9 @@ TEST_F(LargeFileTest, ReadsTheFirstMiddleAndLastRecord) {
   } cases[] = {
       {{"-n", "1"}, {"1\tFIRST"}},
       {{"-r", "-n", "1"}, {"30000000\tLAST"}},
-      {{"-i", index_}, {"1\tFIRST", "30000000\tLAST", "15000000\tMIDDLE"}},
-      {{"-i", index_, "-r"}, {"15000000\tMIDDLE", "30000000\tLAST", "1\tFIRST"}},
+      // The index holds three of the records: a walk of the whole order would end with its message.
+      {{"-i", index_, "-n", "3"}, {"1\tFIRST", "30000000\tLAST", "15000000\tMIDDLE"}},
+      {{"-i", index_, "-r", "-n", "3"}, {"15000000\tMIDDLE", "30000000\tLAST", "1\tFIRST"}},
       {{"-i", index_, "-k", "MIDDLE", "--exact"}, {"15000000\tMIDDLE"}},
   };
   for (const Case& c : cases) {

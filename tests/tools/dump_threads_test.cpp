@@ -117,6 +117,8 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
     const char* what;
     std::function<void(std::string&, size_t key_at)> damage;
     int exit_code;
+    // The damage hides records, which only a walk of the whole order (no limit) shows.
+    bool only_a_whole_walk_sees_it = false;
   };
   const std::vector<Case> cases = {
       {"a key below the keys before it", [](std::string& image, size_t at) { image.replace(at, 3, "!!!"); },
@@ -127,7 +129,7 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
       {"a leaf that cannot be used",
        [](std::string& image, size_t at) { test::put_u16(image, at / 1024 * 1024, 999); }, 1},
       {"a leaf without keys",
-       [](std::string& image, size_t at) { test::put_u16(image, at / 1024 * 1024, 0); }, 0},
+       [](std::string& image, size_t at) { test::put_u16(image, at / 1024 * 1024, 0); }, 1, true},
   };
   for (const Case& c : cases) {
     std::string image = index_;
@@ -150,7 +152,9 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
       one.insert(one.end(), args.begin(), args.end());
       const DumpRun single = run_dump(one);
       const std::string label = std::string(c.what) + (walk.empty() ? "" : " " + walk[0]);
-      if (walk.size() == 2 && walk[1] == std::to_string(damaged_rank_ - 1)) {
+      const bool limited = walk.size() == 2;
+      if ((limited && walk[1] == std::to_string(damaged_rank_ - 1)) ||
+          (limited && c.only_a_whole_walk_sees_it)) {
         EXPECT_EQ(single.exit_code, 0) << label << ": " << single.err;
       } else {
         EXPECT_EQ(single.exit_code, c.exit_code) << label << ": " << single.err;

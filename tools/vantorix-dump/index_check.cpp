@@ -6,29 +6,12 @@
 #include <vector>
 
 #include "engine/index/ntx_format.h"
+#include "tools/vantorix-dump/bit_set.h"
 #include "tools/vantorix-dump/check_file.h"
 
 namespace vx::dump {
 
 namespace {
-
-// One bit per number from 0 to size - 1.
-class BitSet {
- public:
-  explicit BitSet(int64_t size) : words_(static_cast<size_t>(size / 64 + 1)) {}
-  // Sets the bit; whether it was set before.
-  bool test_and_set(int64_t n) {
-    uint64_t& word = words_[static_cast<size_t>(n / 64)];
-    const uint64_t bit = uint64_t{1} << (n % 64);
-    const bool was = (word & bit) != 0;
-    word |= bit;
-    return was;
-  }
-  bool test(int64_t n) const { return (words_[static_cast<size_t>(n / 64)] >> (n % 64) & 1) != 0; }
-
- private:
-  std::vector<uint64_t> words_;
-};
 
 class IndexChecker {
  public:

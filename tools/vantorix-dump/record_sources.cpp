@@ -34,7 +34,8 @@ IndexOrderRecords::IndexOrderRecords(DataIndex& index, const DbContext& context,
       place_(place),
       direction_(direction),
       first_(first),
-      remaining_(limit) {
+      remaining_(limit),
+      tally_(place.records_in_file) {
   // Without a map every record is read with a read call: slower, but the same records.
   map_.map(place.handle);
 }
@@ -47,6 +48,13 @@ int32_t IndexOrderRecords::take_run(const int32_t* numbers, int32_t got) {
     failed_ = true;
     --got;
   }
+  for (int32_t i = 0; i < got; ++i) {
+    if (!tally_.meet(numbers[i])) {
+      if (!failed_) index_.report_damage();
+      failed_ = true;
+      got = i;
+    }
+  }
   if (failed_) ended_ = true;
   return got;
 }
@@ -54,6 +62,7 @@ int32_t IndexOrderRecords::take_run(const int32_t* numbers, int32_t got) {
 int64_t IndexOrderRecords::next_numbers(int32_t* numbers, int64_t most) {
   int64_t handed = 0;
   if (first_ != 0 && remaining_ > 0 && most > 0) {
+    tally_.meet(first_);
     numbers[handed++] = first_;
     first_ = 0;
     if (--remaining_ == 0) step_past_the_limit();
@@ -67,6 +76,7 @@ int64_t IndexOrderRecords::next_numbers(int32_t* numbers, int64_t most) {
     if (ended_) break;
     if (written < wanted) {
       ended_ = true;
+      reached_end_ = true;
     } else if (remaining_ == 0) {
       step_past_the_limit();
     }

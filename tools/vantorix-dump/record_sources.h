@@ -12,7 +12,8 @@
 // index, and the walk stops before that entry), and an entry whose record the table does not
 // wholly hold is the index's damage, reported as when the data file goes to that entry. A limit
 // stops the records handed over, yet the walk takes one step more, as the engine's walk steps on
-// after the last record it writes: damage right after it is reported all the same.
+// after the last record it writes: damage right after it is reported all the same. A record
+// met a second time is the index's damage too (as in the engine's walk, see walk_tally.h).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "engine/base/file_mapping.h"
 #include "engine/data/data_index.h"
 #include "tools/vantorix-dump/parallel_writer.h"
+#include "tools/vantorix-dump/walk_tally.h"
 
 namespace vx::dump {
 
@@ -63,6 +65,9 @@ class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
 
   // The walk stopped on damage or a failure, which has been reported.
   bool failed() const { return failed_; }
+  // The walk came to the index's end and met every record of the table on its way.
+  bool reached_end() const { return reached_end_; }
+  bool met_every_record() const { return tally_.met_every_record(); }
 
  private:
   // One more step past the last record handed over, for its checks alone.
@@ -81,6 +86,8 @@ class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
   int64_t remaining_;
   bool ended_ = false;
   bool failed_ = false;
+  bool reached_end_ = false;
+  WalkTally tally_;
   FileMapping map_;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "tools/vantorix-dump/parallel_writer.h"
 #include "tools/vantorix-dump/record_sources.h"
 #include "tools/vantorix-dump/record_writer.h"
+#include "tools/vantorix-dump/walk_tally.h"
 #include "tools/vantorix-dump/where_clause.h"
 
 namespace vx::dump {
@@ -298,7 +300,15 @@ int TableDump::write_records(Cursor& cursor) {
     writer = make_record_writer(format, columns, *code_page_, out_);
   }
   writer->write_header();
-  if (!have_record) return exit_done;
+  if (!have_record) {
+    // An index that seems empty while its table has records has lost them all.
+    if (order != nullptr && !condition_ && !options_.seek_key && columns.record_count > 0) {
+      writer->finish();
+      order->report_damage();
+      return exit_engine_error;
+    }
+    return exit_done;
+  }
   if (parallel != nullptr && whole_records_suffice()) return write_record_run(*parallel);
   if (parallel != nullptr && record_numbers_suffice()) return write_index_order(*parallel);
 
@@ -307,6 +317,9 @@ int TableDump::write_records(Cursor& cursor) {
   const std::vector<ParallelWriter::Slice> slices = field_slices();
   std::vector<std::string_view> values(fields_.size());
   const int32_t step = options_.reverse ? -1 : 1;
+  std::optional<WalkTally> tally;
+  if (order != nullptr && columns.record_count >= 0) tally.emplace(columns.record_count);
+  bool reached_end = false;
   int64_t written = 0;
   int status = exit_done;
   while (!options_.limit || written < *options_.limit) {
@@ -324,20 +337,33 @@ int TableDump::write_records(Cursor& cursor) {
       }
       key_text = key.view();
     }
+    if (tally && !tally->meet(data_.record_number())) {
+      order->report_damage();
+      status = exit_engine_error;
+      break;
+    }
     writer->write_record(RecordView{data_.record_number(), record[0] == '*', key_text, values});
     ++written;
     r = cursor.skip(step);
-    if (r == res_eof || r == res_bof) break;
+    reached_end = r == res_eof || r == res_bof;
+    if (reached_end) break;
     if (r != 0 || engine_failed()) {
       status = exit_engine_error;
       break;
     }
     // The filtered view may report a step onto the blank end-of-file record when the
     // condition accepts blanks; the end of the file is where the walk stops in any case.
-    if (data_.at_eof() != 0) break;
+    reached_end = data_.at_eof() != 0;
+    if (reached_end) break;
   }
   // After a failure too: every record before it is written, on any number of threads.
   writer->finish();
+  // Only a walk of the whole order shows that records are missing: no condition, seek or limit.
+  if (status == exit_done && tally && reached_end && !condition_ && !options_.seek_key && !options_.limit &&
+      !tally->met_every_record()) {
+    order->report_damage();
+    return exit_engine_error;
+  }
   return status;
 }
 
@@ -408,7 +434,13 @@ int TableDump::write_index_order(ParallelWriter& writer) {
     }
     return exit_engine_error;
   }
-  return records.failed() ? exit_engine_error : exit_done;
+  if (records.failed()) return exit_engine_error;
+  // Only a walk of the whole order shows that records are missing.
+  if (!options_.limit && records.reached_end() && !records.met_every_record()) {
+    index.report_damage();
+    return exit_engine_error;
+  }
+  return exit_done;
 }
 
 int TableDump::run() {

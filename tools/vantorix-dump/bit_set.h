@@ -1,0 +1,26 @@
+// One bit per number from 0 to size - 1: which records or blocks a walk has met.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vx::dump {
+
+class BitSet {
+ public:
+  explicit BitSet(int64_t size) : words_(static_cast<size_t>(size / 64 + 1)) {}
+  // Sets the bit; whether it was set before.
+  bool test_and_set(int64_t n) {
+    uint64_t& word = words_[static_cast<size_t>(n / 64)];
+    const uint64_t bit = uint64_t{1} << (n % 64);
+    const bool was = (word & bit) != 0;
+    word |= bit;
+    return was;
+  }
+  bool test(int64_t n) const { return (words_[static_cast<size_t>(n / 64)] >> (n % 64) & 1) != 0; }
+
+ private:
+  std::vector<uint64_t> words_;
+};
+
+}  // namespace vx::dump
