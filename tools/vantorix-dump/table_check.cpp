@@ -91,6 +91,7 @@ class TableChecker {
                  .stored = escape_controls(value)});
   }
   bool read_descriptors();
+  void check_name(const uint8_t* descriptor, const std::string& shown);
   void check_length();
   void check_records();
   void check_record(int64_t number, std::string_view record);
@@ -104,7 +105,29 @@ class TableChecker {
   int64_t record_length_ = 0;
   int64_t stated_count_ = 0;
   std::vector<FieldLayout> fields_;
+  std::vector<std::string> names_;  // upper-cased, of the descriptors read so far
 };
+
+// A field is found by its name, upper-cased: one without a name, or with the name of a field
+// before it, cannot be named, and a control byte is in no name.
+void TableChecker::check_name(const uint8_t* descriptor, const std::string& shown) {
+  const std::string_view name(reinterpret_cast<const char*>(descriptor),
+                              strnlen(reinterpret_cast<const char*>(descriptor), 10));
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string problem;
+  if (name.empty()) {
+    problem = "a field without a name";
+  } else if (std::any_of(name.begin(), name.end(),
+                         [](char c) { return static_cast<uint8_t>(c) < 32 || c == 127; })) {
+    problem = "a control byte in the field's name";
+  } else if (std::find(names_.begin(), names_.end(), upper) != names_.end()) {
+    problem = "a second field of this name";
+  }
+  names_.push_back(std::move(upper));
+  if (!problem.empty()) report_.add({.kind = "field_name", .field = shown, .message = std::move(problem)});
+}
 
 bool TableChecker::read_descriptors() {
   std::vector<uint8_t> header(static_cast<size_t>(std::min(header_length_, file_.length())));
@@ -140,7 +163,14 @@ bool TableChecker::read_descriptors() {
                    .message = "a date field " + std::to_string(field.width) + " wide (a date takes 8)"});
     } else if (field.width == 0) {
       report_.add({.kind = "field_type", .field = named->name, .message = "a field of width 0"});
+    } else if ((field.type == 'N' || field.type == 'F') && descriptor[17] > 0 &&
+               descriptor[17] >= field.width) {
+      report_.add({.kind = "field_type",
+                   .field = named->name,
+                   .message = std::to_string(descriptor[17]) + " decimals in a field " +
+                              std::to_string(field.width) + " wide (no room for the point)"});
     }
+    check_name(descriptor, field.name);
     fields_.push_back(std::move(field));
   }
   // Descriptors that fill the header exactly need no terminator; one more byte does.
