@@ -16,13 +16,21 @@
 # as dbview, index order at most 1.3 times the record-order time, and how far record order is
 # from cat. The target is checked on the
 # NAME index, whose order visits the records in no particular order of the file; the ID index
-# shows what the walk of the tree itself costs when the records come in file order.
+# shows what the walk of the tree itself costs when the records come in file order. It also
+# gives the largest private (anonymous) memory of a dump in NAME order.
+#
+# VANTORIX_BENCH_RECORDS sets the table's size (default 1000000). With VANTORIX_BENCH_GROWTH_RECORDS
+# (say 10000000) the same is measured on a table of that size too, and the growth of each time and
+# of the memory is printed against the growth of the table: the times may grow at most as the
+# records do, the memory not at all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 dump=$build/tools/vantorix-dump
 maker=$build/tests/support/make_million
 records=${VANTORIX_BENCH_RECORDS:-1000000}
+growth_records=${VANTORIX_BENCH_GROWTH_RECORDS:-}
+rounds=${VANTORIX_BENCH_ROUNDS:-7}
 for program in "$dump" "$maker"; do
   [ -x "$program" ] || { echo "compare-dump: $program is missing; build first" >&2; exit 2; }
 done
@@ -30,11 +38,6 @@ command -v dbview >/dev/null || { echo "compare-dump: dbview is not installed (a
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$maker" "$work" "$records"
-table=$work/million.dbf
-index=$work/million.ntx
-id_index=$work/million_id.ntx
-cat "$table" "$index" "$id_index" >/dev/null
 
 # Wall-clock seconds of one run; output goes to /dev/null.
 seconds_of() {
@@ -47,38 +50,81 @@ seconds_of() {
 # The smaller of a best time so far (empty at first) and a new time.
 best() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.3f", (b == "" || t < b) ? t : b }'; }
 
-# The outputs must hold one line per record (plus the header for csv) before anything is timed.
-lines_dump=$("$dump" --format csv "$table" | wc -l)
-lines_index=$("$dump" --format csv -i "$index" "$table" | wc -l)
-[ "$lines_dump" -eq $((records + 1)) ] && [ "$lines_index" -eq $((records + 1)) ] || {
-  echo "compare-dump: vantorix-dump wrote $lines_dump and $lines_index lines for $records records" >&2
-  exit 1
+# The largest anonymous memory of one run in kB, read from /proc while it runs.
+private_kb_of() {
+  "$@" >/dev/null &
+  local pid=$! most=0 now
+  while kill -0 "$pid" 2>/dev/null; do
+    now=$(awk '/^Anonymous:/ { s += $2 } END { print s + 0 }' "/proc/$pid/smaps_rollup" 2>/dev/null) || now=0
+    [ "${now:-0}" -gt "$most" ] 2>/dev/null && most=$now
+    sleep 0.002
+  done
+  wait "$pid"
+  echo "$most"
 }
 
-rounds=${VANTORIX_BENCH_ROUNDS:-7}
-record_order="" index_order="" id_order="" dbview_time="" cat_time=""
-for _ in $(seq "$rounds"); do
-  cat_time=$(best "$cat_time" "$(seconds_of cat "$table")")
-  record_order=$(best "$record_order" "$(seconds_of "$dump" --format csv "$table")")
-  index_order=$(best "$index_order" "$(seconds_of "$dump" --format csv -i "$index" "$table")")
-  id_order=$(best "$id_order" "$(seconds_of "$dump" --format csv -i "$id_index" "$table")")
-  dbview_time=$(best "$dbview_time" "$(seconds_of dbview -b -t "$table")")
-done
+# Measures a table of $1 records; sets record_order, index_order, id_order, dbview_time,
+# cat_time and private_kb.
+measure() {
+  local count=$1 dir="$work/$1"
+  mkdir -p "$dir"
+  "$maker" "$dir" "$count"
+  local table=$dir/million.dbf index=$dir/million.ntx id_index=$dir/million_id.ntx
+  cat "$table" "$index" "$id_index" >/dev/null
 
+  # The outputs must hold one line per record (plus the header for csv) before anything is timed.
+  local lines_dump lines_index
+  lines_dump=$("$dump" --format csv "$table" | wc -l)
+  lines_index=$("$dump" --format csv -i "$index" "$table" | wc -l)
+  [ "$lines_dump" -eq $((count + 1)) ] && [ "$lines_index" -eq $((count + 1)) ] || {
+    echo "compare-dump: vantorix-dump wrote $lines_dump and $lines_index lines for $count records" >&2
+    exit 1
+  }
+
+  record_order="" index_order="" id_order="" dbview_time="" cat_time=""
+  for _ in $(seq "$rounds"); do
+    cat_time=$(best "$cat_time" "$(seconds_of cat "$table")")
+    record_order=$(best "$record_order" "$(seconds_of "$dump" --format csv "$table")")
+    index_order=$(best "$index_order" "$(seconds_of "$dump" --format csv -i "$index" "$table")")
+    id_order=$(best "$id_order" "$(seconds_of "$dump" --format csv -i "$id_index" "$table")")
+    dbview_time=$(best "$dbview_time" "$(seconds_of dbview -b -t "$table")")
+  done
+  private_kb=$(private_kb_of "$dump" --format csv -i "$index" "$table")
+  rm -rf "$dir"
+}
+
+measure "$records"
 awk -v r="$record_order" -v i="$index_order" -v s="$id_order" -v d="$dbview_time" -v c="$cat_time" \
-  -v n="$records" 'BEGIN {
+  -v m="$private_kb" -v n="$records" 'BEGIN {
   printf "records                              %d\n", n
   printf "vantorix-dump, record order          %.3f s\n", r
   printf "vantorix-dump, index order (NAME)    %.3f s\n", i
   printf "vantorix-dump, index order (ID)      %.3f s\n", s
   printf "dbview -b -t                         %.3f s\n", d
   printf "cat                                  %.3f s\n", c
+  printf "private memory, index order (NAME)   %.1f MB\n", m / 1024
   printf "dbview / record order                %.2f   (target: at least 2)\n", d / r
   printf "index order (NAME) / record order    %.2f   (target: at most 1.3)\n", i / r
   printf "record order / cat                    %.1f\n", r / c
   printf "index order (ID) / record order      %.2f\n", s / r
   printf "record order                         %.3f s (target: at most 0.05 s for a million)\n", r
   ok = (d / r >= 2) && (i / r <= 1.3)
-  print ok ? "targets met" : "targets NOT met"
   exit ok ? 0 : 1
-}'
+}' && ok=1 || ok=0
+
+if [ -n "$growth_records" ]; then
+  small_record=$record_order small_index=$index_order small_id=$id_order small_kb=$private_kb
+  measure "$growth_records"
+  awk -v n="$records" -v g="$growth_records" -v r0="$small_record" -v i0="$small_index" -v s0="$small_id" \
+    -v m0="$small_kb" -v r="$record_order" -v i="$index_order" -v s="$id_order" -v m="$private_kb" 'BEGIN {
+    limit = g / n
+    printf "records                              %d (%.0f times as many)\n", g, limit
+    printf "vantorix-dump, record order          %.3f s, %.1f times   (target: at most %.0f)\n", r, r / r0, limit
+    printf "vantorix-dump, index order (NAME)    %.3f s, %.1f times   (target: at most %.0f)\n", i, i / i0, limit
+    printf "vantorix-dump, index order (ID)      %.3f s, %.1f times\n", s, s / s0
+    printf "private memory, index order (NAME)   %.1f MB, %.2f times   (target: the same)\n", m / 1024, m / m0
+    exit (r / r0 <= limit && i / i0 <= limit && m <= m0 * 1.1) ? 0 : 1
+  }' || ok=0
+fi
+if [ "$ok" = 1 ]; then echo "targets met"; else echo "targets NOT met"; fi
+[ "$ok" = 1 ]
