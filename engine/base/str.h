@@ -32,6 +32,8 @@ class StrLen;
 // letters of the file formats are ASCII).
 inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Whether the byte is one of the ASCII digits 0 to 9.
+inline bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 class Str {
  public:

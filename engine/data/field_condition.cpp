@@ -103,6 +103,8 @@ double read_number(std::string_view text) {
   // from_chars takes no sign of its own here (a second sign is not a number) and never
   // looks at the locale.
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) return 0.0;
+  // Nor does it read words: "inf" and "nan" are no digits, and nothing readable gives 0.
+  if (at == text.size() || (!ascii_digit(text[at]) && text[at] != '.')) return 0.0;
   double value = 0.0;
   const char* first = text.data() + at;
   const auto result = std::from_chars(first, text.data() + text.size(), value);

@@ -42,9 +42,26 @@ TEST(FieldCondition, NumbersReadLikeAtof) {
     const char* text;
     double value;
   } cases[] = {
-      {"   100", 100}, {"100   ", 100}, {"  -12.50", -12.5}, {"+7", 7},  {"1e3", 1000},
-      {"12abc", 12},   {"", 0},         {"   ", 0},          {"abc", 0}, {"--5", 0},
-      {".5", 0.5},     {"1e-400", 0},   {"  3.", 3},
+      {"   100", 100},
+      {"100   ", 100},
+      {"  -12.50", -12.5},
+      {"+7", 7},
+      {"1e3", 1000},
+      {"12abc", 12},
+      {"", 0},
+      {"   ", 0},
+      {"abc", 0},
+      {"--5", 0},
+      {".5", 0.5},
+      {"1e-400", 0},
+      {"  3.", 3},
+      // Words are no digits: a damaged field reading "inf" or "NaN" is 0, not a value that
+      // meets every comparison (NaN) or exceeds every number.
+      {"   inf", 0},
+      {"  -INF", 0},
+      {"   NaN", 0},
+      {"infinity", 0},
+      {"nan(1)", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
