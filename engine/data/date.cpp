@@ -53,6 +53,13 @@ int32_t DateText::day_number() const {
   return day_of_year + days_before_year(year) + day_number_of_year_0_end;
 }
 
+bool DateText::is_stored_day() const {
+  const char* date = chars();
+  for (uint16_t i = 0; i < date_length; ++i)
+    if (!ascii_digit(date[i])) return false;
+  return day_number() > 0;
+}
+
 void DateText::set_day_number(int32_t n) {
   char* date = chars();
   if (n <= 0) {

@@ -28,6 +28,10 @@ class DateText {
 
   // 0 for a blank date, -1 for one that is not valid, else the day number.
   int32_t day_number() const;
+  // Whether the date is in the stored form and names a day: 8 digits of a calendar day. The
+  // day number reads each part leniently (" 1" as a month is 1); a stored date with a blank or
+  // a sign among its digits is none the less no date.
+  bool is_stored_day() const;
   // Writes the date of day number n; n of 0 or less writes 8 blanks.
   void set_day_number(int32_t n);
   // Writes the date through the picture into target, whose length becomes the picture's;

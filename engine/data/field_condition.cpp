@@ -72,8 +72,12 @@ int FieldCondition::compare() const {
 }
 
 bool FieldCondition::accepts() const {
-  // A stored date that is no day of the calendar is neither before, at nor after a date.
-  if (kind_ == Kind::date && Date(stored_date(field_)).day_number() < 0) return op_ == CompareOp::ne;
+  // A stored date that is no day of the calendar is neither before, at nor after a date; a
+  // blank one is the empty date.
+  if (kind_ == Kind::date) {
+    const Date stored(stored_date(field_));
+    if (stored.day_number() != 0 && !stored.is_stored_day()) return op_ == CompareOp::ne;
+  }
   return operator_accepts(op_, compare());
 }
 

@@ -145,8 +145,9 @@ TEST(Where, WithAnIndexReverseAndSeek) {
   EXPECT_EQ(lines_of(none.out).size(), 1u);
 }
 
-// A stored date that is no day of the calendar meets no comparison with a date but NE, a blank
-// one stays less than every date, and a narrower date field is blank.
+// A stored date that is no day of the calendar meets no comparison with a date but NE (nor does
+// one with a blank among its digits, which would read as another day), a blank one stays less
+// than every date, and a narrower date field is blank.
 TEST(Where, DatesThatAreNoDates) {
   using vx::test::DbfField;
   using vx::test::DbfRecord;
@@ -154,6 +155,7 @@ TEST(Where, DatesThatAreNoDates) {
   const std::vector<DbfRecord> records = {
       {{"19910315", "199103", "1"}}, {{"abcdefgh", "", "2"}}, {{"20231345", "", "3"}},
       {{"20230230", "", "4"}},       {{"", "", "5"}},         {{"19890101", "", "6"}},
+      {{"2023 101", "", "7"}},       {{" 1991031", "", "8"}},
   };
   const std::string path = scratch_path("nodates.dbf");
   ASSERT_TRUE(vx::test::write_bytes(path, vx::test::dbf_image(fields, records)));
@@ -166,9 +168,9 @@ TEST(Where, DatesThatAreNoDates) {
   EXPECT_EQ(met("WHEN < 01/01/90"), (Records{"5", "6"}));
   EXPECT_EQ(met("WHEN <= 01/01/90"), (Records{"5", "6"}));
   EXPECT_EQ(met("WHEN = 03/15/91"), (Records{"1"}));
-  EXPECT_EQ(met("WHEN <> 03/15/91"), (Records{"2", "3", "4", "5", "6"}));
+  EXPECT_EQ(met("WHEN <> 03/15/91"), (Records{"2", "3", "4", "5", "6", "7", "8"}));
   // The six bytes of SHORT and the next field's do not make a date: every one is blank.
-  EXPECT_EQ(met("SHORT ="), (Records{"1", "2", "3", "4", "5", "6"}));
+  EXPECT_EQ(met("SHORT ="), (Records{"1", "2", "3", "4", "5", "6", "7", "8"}));
   std::remove(path.c_str());
 }
 

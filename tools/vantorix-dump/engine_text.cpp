@@ -33,6 +33,8 @@ std::string escape_controls(std::string_view text, bool keep_line_feeds) {
   return shown;
 }
 
-bool is_valid_date(std::string_view stored) { return Date(engine_text(stored)).day_number() > 0; }
+bool is_valid_date(std::string_view stored) {
+  return stored.size() == date_length && Date(engine_text(stored)).is_stored_day();
+}
 
 }  // namespace vx::dump
