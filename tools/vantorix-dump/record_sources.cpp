@@ -48,13 +48,7 @@ int32_t IndexOrderRecords::take_run(const int32_t* numbers, int32_t got) {
     failed_ = true;
     --got;
   }
-  for (int32_t i = 0; i < got; ++i) {
-    if (!tally_.meet(numbers[i])) {
-      if (!failed_) index_.report_damage();
-      failed_ = true;
-      got = i;
-    }
-  }
+  for (int32_t i = 0; i < got; ++i) tally_.meet(numbers[i]);
   if (failed_) ended_ = true;
   return got;
 }

@@ -12,8 +12,8 @@
 // index, and the walk stops before that entry), and an entry whose record the table does not
 // wholly hold is the index's damage, reported as when the data file goes to that entry. A limit
 // stops the records handed over, yet the walk takes one step more, as the engine's walk steps on
-// after the last record it writes: damage right after it is reported all the same. A record
-// met a second time is the index's damage too (as in the engine's walk, see walk_tally.h).
+// after the last record it writes: damage right after it is reported all the same. A whole
+// walk that met a record twice or missed one is the index's damage too (walk_tally.h).
 #pragma once
 
 #include <cstdint>
@@ -65,8 +65,9 @@ class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
 
   // The walk stopped on damage or a failure, which has been reported.
   bool failed() const { return failed_; }
-  // The walk came to the index's end and met every record of the table on its way.
+  // The walk came to the index's end.
   bool reached_end() const { return reached_end_; }
+  // After a whole walk: it met each record of the table once.
   bool met_every_record() const { return tally_.met_every_record(); }
 
  private:

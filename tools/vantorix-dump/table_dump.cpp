@@ -337,11 +337,7 @@ int TableDump::write_records(Cursor& cursor) {
       }
       key_text = key.view();
     }
-    if (tally && !tally->meet(data_.record_number())) {
-      order->report_damage();
-      status = exit_engine_error;
-      break;
-    }
+    if (tally) tally->meet(data_.record_number());
     writer->write_record(RecordView{data_.record_number(), record[0] == '*', key_text, values});
     ++written;
     r = cursor.skip(step);
