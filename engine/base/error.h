@@ -73,6 +73,7 @@ const char* error_text(int16_t code);
 
 // The line that tells a file too short for its header from one that could not be read.
 inline constexpr const char* short_file_text = "File is shorter than its header";
+inline constexpr const char* cut_short_text = "File holds fewer records than its header counts";
 
 // Where the engine's messages go. The viewer installs a message box, the
 // command-line tool prints to standard error, tests install a recorder.
@@ -90,6 +91,25 @@ class MessagePresenter {
 // prints to standard error and ends the program with a non-zero exit code).
 void set_message_presenter(MessagePresenter* presenter);
 MessagePresenter& message_presenter();
+
+// While it lives, every message shown ends with a label and a file name ("Named in Group
+// File:" and the group file): the part that reports an error cannot know that its input came
+// from that file, and a person needs to know which file is at fault.
+class MessageNote final : public MessagePresenter {
+ public:
+  MessageNote(std::string_view label, std::string_view file_name);
+  ~MessageNote() override;
+  MessageNote(const MessageNote&) = delete;
+  MessageNote& operator=(const MessageNote&) = delete;
+
+  bool show_message(std::string_view text, bool system_modal) override;
+  [[noreturn]] void end_program(std::string_view text) override;
+
+ private:
+  MessagePresenter& previous_;
+  std::string_view label_;
+  std::string_view file_name_;
+};
 
 // One text argument of a message: any text, a Str, or an absent (null) text,
 // which ends the list of texts.

@@ -27,6 +27,7 @@
 
 #include "engine/base/db_context.h"
 #include "engine/base/disk_file.h"
+#include "engine/base/little_endian.h"
 #include "engine/base/str.h"
 #include "engine/data/field.h"
 #include "engine/data/record_window.h"
@@ -102,6 +103,9 @@ class DataFile : public OpenDataFile {
   int32_t record_number() const { return record_number_; }
   uint16_t header_length() const { return header_length_; }
   uint16_t record_length() const { return record.length; }
+  // The record count the header states, as read: the file may hold fewer records (cut short)
+  // or more (appended to by a program that had not yet updated the count).
+  uint32_t header_record_count() const { return read_u32_le(reinterpret_cast<const uint8_t*>(header) + 4); }
   // The version byte, as read.
   uint8_t version() const { return static_cast<uint8_t>(header[0]); }
   // The language-driver byte, as read.

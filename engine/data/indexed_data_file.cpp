@@ -110,9 +110,15 @@ int16_t IndexedDataFile::go_reporting_past_end(int32_t n, int16_t report_past_en
 }
 
 int16_t IndexedDataFile::go_to_entry(DataIndex& index) {
-  // An entry whose record the table does not hold is the index's damage, not the table's.
-  const int16_t reached = go_reporting_past_end(index.entry_record(), 0);
-  return reached == res_no_entry ? index.report_damage() : reached;
+  const int32_t record = index.entry_record();
+  const int16_t reached = go_reporting_past_end(record, 0);
+  return reached == res_no_entry ? report_entry_not_there(index, record) : reached;
+}
+
+int16_t IndexedDataFile::report_entry_not_there(DataIndex& index, int32_t record) {
+  if (record >= 1 && static_cast<uint32_t>(record) <= header_record_count())
+    return report_error(context, err_reading_file, file, cut_short_text);
+  return index.report_damage();
 }
 
 int16_t IndexedDataFile::go_eof() {

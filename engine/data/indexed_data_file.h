@@ -59,6 +59,10 @@ class IndexedDataFile : public DataFile {
   DataIndex* selected_index() const { return indexes.current(); }
   // The selected index, or else the first open one, or none.
   DataIndex* seek_index() const;
+  // Reports an entry of the index whose record the file does not hold (wholly): the table's
+  // fault when its header counts the record, as a file cut short by another program loses
+  // records it still counts; else the index's damage. The result of the report.
+  int16_t report_entry_not_there(DataIndex& index, int32_t record);
 
   // ---- index side -------------------------------------------------------------------
   // Filled in by the index layer: the group named after the data file opens with it and is

@@ -131,9 +131,14 @@ int16_t Index::open_checked() {
 }
 
 int16_t Index::bind_key_expression() {
-  // The expression was bound to the data file when the tag was made.
+  // The expression was bound to the data file when the tag was made. It compiles now, against
+  // the table's fields: a failure there says which index holds the expression.
   StrAlloc key(context_);
-  const int16_t type = expression_.key_value(key);
+  int16_t type = 0;
+  {
+    const MessageNote note("Index File:", file_.view());
+    type = expression_.key_value(key);
+  }
   if (type < 0) return -1;
   if (type != 'C' && type != 'c' && type != 'd') {
     return report_error(context_, err_unexpected_info, "Invalid key type in index file", file_);

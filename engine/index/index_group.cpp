@@ -1,6 +1,5 @@
 #include "engine/index/index_group.h"
 
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
@@ -14,36 +13,6 @@
 #include "engine/index/index.h"
 
 namespace vx {
-
-namespace {
-
-// While the indexes that a group file names open, a message about one of them also says which
-// group file names it.
-class NamedByGroup final : public MessagePresenter {
- public:
-  explicit NamedByGroup(std::string_view group) : previous_(message_presenter()), group_(group) {
-    set_message_presenter(this);
-  }
-  ~NamedByGroup() override { set_message_presenter(&previous_); }
-  NamedByGroup(const NamedByGroup&) = delete;
-  NamedByGroup& operator=(const NamedByGroup&) = delete;
-
-  bool show_message(std::string_view text, bool system_modal) override {
-    std::string noted(text);
-    noted.append("Named in Group File:\n").append(group_).push_back('\n');
-    return previous_.show_message(noted, system_modal);
-  }
-  [[noreturn]] void end_program(std::string_view text) override {
-    previous_.end_program(text);
-    std::abort();  // end_program does not return; the compiler cannot see that through the call
-  }
-
- private:
-  MessagePresenter& previous_;
-  std::string_view group_;
-};
-
-}  // namespace
 
 IndexGroup::IndexGroup(IndexedDataFile& data_file)
     : context_(data_file.context), data_file_(&data_file), file_(data_file.context) {}
@@ -144,7 +113,7 @@ void IndexGroup::open_indexes() {
   const std::string_view group_name = file_.view();
   const std::string_view directory = group_name.substr(0, file_name_start(group_name));
   StrAlloc path(context_);
-  const NamedByGroup note(group_name);
+  const MessageNote note("Named in Group File:", group_name);
   for (Name* name = names_.first(); name != nullptr; name = names_.next(name)) {
     path.set_len(0);
     if (file_name_start(name->text.view()) == 0 &&

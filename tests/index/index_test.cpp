@@ -264,7 +264,7 @@ TEST_F(IndexTest, AnEntryPastTheLastRecordIsTheIndexsDamage) {
   EXPECT_NE(recorder.last_text().find("Reading File\nFile Name:\n"), std::string::npos)
       << recorder.last_text();
   EXPECT_NE(recorder.last_text().find("made.ntx"), std::string::npos) << recorder.last_text();
-  EXPECT_EQ(recorder.last_text().find("TEST.DBF"), std::string::npos) << recorder.last_text();
+  EXPECT_EQ(recorder.last_text().find("test.dbf"), std::string::npos) << recorder.last_text();
 }
 
 // An index without a key expression is no index, and its message names it.

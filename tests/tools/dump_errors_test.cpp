@@ -69,32 +69,32 @@ TEST_P(EngineErrorTest, PrintsTheEngineMessageAndExitsOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, EngineErrorTest,
-    ::testing::Values(EngineErrorCase{"missing_table",
-                                      {"nothere.dbf"},
-                                      {"Error # -60", "Opening File", "File Name:", "nothere.dbf",
-                                       "No such file or directory"}},
-                      EngineErrorCase{"missing_index",
-                                      {"-i", "nothere", "test.dbf"},
-                                      {"Error # -60", "Opening File", "File Name:", "nothere.ntx",
-                                       "No such file or directory"}},
-                      EngineErrorCase{"directory_as_table",
-                                      {"."},
-                                      {"Error # -60", "Opening File", "File Name:", ".", "Is a directory"}},
-                      EngineErrorCase{"index_as_table",
-                                      {"tlast.ntx"},
-                                      {"Error #-200", "File is not a Data File", "tlast.ntx"}},
-                      EngineErrorCase{"table_as_index",
-                                      {"-i", "test.dbf", "test.dbf"},
-                                      {"Error #-310", "Not a Correct Index File", "test.dbf"}},
-                      EngineErrorCase{"index_of_another_table",
-                                      {"-i", "bname", "test.dbf"},
-                                      {"Error #-210", "Unrecognized Field Name", "NAME"}},
-                      EngineErrorCase{"unknown_field",
-                                      {"-f", "LAST,NOPE", "test.dbf"},
-                                      {"Error #-210", "Unrecognized Field Name", "NOPE"}},
-                      EngineErrorCase{"unknown_condition_field",
-                                      {"-w", "NOPE = 1", "test.dbf"},
-                                      {"Error #-210", "Unrecognized Field Name", "NOPE"}}),
+    ::testing::Values(
+        EngineErrorCase{
+            "missing_table",
+            {"nothere.dbf"},
+            {"Error # -60", "Opening File", "File Name:", "nothere.dbf", "No such file or directory"}},
+        EngineErrorCase{
+            "missing_index",
+            {"-i", "nothere", "test.dbf"},
+            {"Error # -60", "Opening File", "File Name:", "nothere.ntx", "No such file or directory"}},
+        EngineErrorCase{"directory_as_table",
+                        {"."},
+                        {"Error # -60", "Opening File", "File Name:", ".", "Is a directory"}},
+        EngineErrorCase{
+            "index_as_table", {"tlast.ntx"}, {"Error #-200", "File is not a Data File", "tlast.ntx"}},
+        EngineErrorCase{"table_as_index",
+                        {"-i", "test.dbf", "test.dbf"},
+                        {"Error #-310", "Not a Correct Index File", "test.dbf"}},
+        EngineErrorCase{"index_of_another_table",
+                        {"-i", "bname", "test.dbf"},
+                        {"Error #-210", "Unrecognized Field Name", "NAME", "Index File:", "bname.ntx"}},
+        EngineErrorCase{"unknown_field",
+                        {"-f", "LAST,NOPE", "test.dbf"},
+                        {"Error #-210", "Unrecognized Field Name", "NOPE"}},
+        EngineErrorCase{"unknown_condition_field",
+                        {"-w", "NOPE = 1", "test.dbf"},
+                        {"Error #-210", "Unrecognized Field Name", "NOPE"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A damaged table: a copy of test.dbf whose header claims a record length the fields do not
@@ -158,6 +158,49 @@ TEST(Escaping, ControlBytesFromFilesAreShownEscaped) {
   EXPECT_NE(run.err.find("\\x07"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("File is shorter than its header"), std::string::npos) << run.err;
   std::remove(short_table.c_str());
+}
+
+// Messages that name the file at fault. An index whose key expression does not compile against
+// the table (a field it lacks, a field of another type, text that is no expression) is the
+// index's fault, or the table's, and the message says which index it is; a table cut short
+// under its header's record count is the table's fault when an index names a record it lost.
+TEST(FileAtFault, IsNamedInTheMessage) {
+  ScratchDir dir("file-at-fault");
+  std::string unknown_field = read_whole_file(fixture("tlast.ntx"));
+  unknown_field.replace(22, 6, std::string("NOSUCH", 6));
+  std::string no_expression = read_whole_file(fixture("tlast.ntx"));
+  no_expression.replace(22, 5, std::string("LAST+", 5));
+  std::string other_type = read_whole_file(fixture("test.dbf"));
+  other_type[32 + 32 * 1 + 11] = 'X';  // LAST, which tlast.ntx's key names, is of no type the key takes
+  const std::string table = read_whole_file(fixture("test.dbf"));
+  const std::string cut_table = table.substr(0, 386 + 200 * 100);  // the header still says 500
+  struct Case {
+    const char* what;
+    std::string table;
+    std::string index;
+    const char* named;
+    const char* then;  // what the message says after it
+  } cases[] = {
+      {"a field the table lacks", table, unknown_field, "Index File:\n", "t.ntx"},
+      {"no expression", table, no_expression, "Index File:\n", "t.ntx"},
+      {"a field of another type", other_type, read_whole_file(fixture("tlast.ntx")), "Index File:\n",
+       "t.ntx"},
+      {"a table cut short", cut_table, read_whole_file(fixture("tlast.ntx")), "Reading File\n",
+       "t.dbf\nFile holds fewer records than its header counts"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.write("t.dbf", c.table);
+    const std::string index = dir.write("t.ntx", c.index);
+    // On one thread the engine walks; on several the dump walks the index itself.
+    for (const char* threads : {"1", "4"}) {
+      DumpRun run = run_dump({"--no-group", "-i", index, "--format", "csv", "--threads", threads, path});
+      EXPECT_EQ(run.exit_code, 1) << c.what;
+      const size_t named = run.err.find(c.named);
+      EXPECT_NE(named, std::string::npos) << c.what << ": " << run.err;
+      EXPECT_NE(run.err.find(c.then, named), std::string::npos)
+          << c.what << " on " << threads << ": " << run.err;
+    }
+  }
 }
 
 }  // namespace

@@ -27,10 +27,10 @@ int64_t RecordOrderRecords::copy_records(const int32_t* numbers, int64_t count, 
   return got < 0 ? 0 : got / place_.record_length;
 }
 
-IndexOrderRecords::IndexOrderRecords(DataIndex& index, const DbContext& context, const RecordPlace& place,
+IndexOrderRecords::IndexOrderRecords(IndexedDataFile& data, DataIndex& index, const RecordPlace& place,
                                      int32_t direction, int32_t first, int64_t limit)
     : index_(index),
-      context_(context),
+      data_(data),
       place_(place),
       direction_(direction),
       first_(first),
@@ -41,10 +41,10 @@ IndexOrderRecords::IndexOrderRecords(DataIndex& index, const DbContext& context,
 }
 
 int32_t IndexOrderRecords::take_run(const int32_t* numbers, int32_t got) {
-  if (context_.error_code != 0) {
+  if (data_.context->error_code != 0) {
     failed_ = true;
   } else if (got > 0 && !in_file(numbers[got - 1])) {
-    index_.report_damage();
+    data_.report_entry_not_there(index_, numbers[got - 1]);
     failed_ = true;
     --got;
   }

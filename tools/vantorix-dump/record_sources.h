@@ -10,7 +10,8 @@
 // a map of the table. The walk is the engine's walk to the letter: the index's own steps with
 // their checks (keys out of order, a leaf at another depth, an unusable block: reported by the
 // index, and the walk stops before that entry), and an entry whose record the table does not
-// wholly hold is the index's damage, reported as when the data file goes to that entry. A limit
+// wholly hold is reported as when the data file goes to that entry (the index's damage, or the
+// table's when its header still counts the record). A limit
 // stops the records handed over, yet the walk takes one step more, as the engine's walk steps on
 // after the last record it writes: damage right after it is reported all the same. A whole
 // walk that met a record twice or missed one is the index's damage too (walk_tally.h).
@@ -18,9 +19,9 @@
 
 #include <cstdint>
 
-#include "engine/base/db_context.h"
 #include "engine/base/file_mapping.h"
 #include "engine/data/data_index.h"
+#include "engine/data/indexed_data_file.h"
 #include "tools/vantorix-dump/parallel_writer.h"
 #include "tools/vantorix-dump/walk_tally.h"
 
@@ -57,7 +58,7 @@ class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
  public:
   // The walk starts on the index's current entry, whose record `first` the engine has read;
   // direction 1 or -1; at most `limit` records.
-  IndexOrderRecords(DataIndex& index, const DbContext& context, const RecordPlace& place, int32_t direction,
+  IndexOrderRecords(IndexedDataFile& data, DataIndex& index, const RecordPlace& place, int32_t direction,
                     int32_t first, int64_t limit);
 
   int64_t next_numbers(int32_t* numbers, int64_t most) override;
@@ -75,12 +76,12 @@ class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
   void step_past_the_limit();
   bool in_file(int32_t record) const { return record >= 1 && record <= place_.records_in_file; }
   // Takes in the `got` records a run of the index wrote: how many of them are handed over. A
-  // failure the index reported, or a record outside the file (reported here as the index's
-  // damage, and not handed over), ends the walk.
+  // failure the index reported, or a record outside the file (reported here, and not handed
+  // over), ends the walk.
   int32_t take_run(const int32_t* numbers, int32_t got);
 
   DataIndex& index_;
-  const DbContext& context_;
+  IndexedDataFile& data_;
   RecordPlace place_;
   int32_t direction_;
   int32_t first_;  // not yet handed over; 0 once it has been

@@ -417,16 +417,15 @@ int TableDump::write_record_run(ParallelWriter& writer) {
 int TableDump::write_index_order(ParallelWriter& writer) {
   const RecordPlace place = record_place();
   if (engine_failed()) return exit_engine_error;
-  // An entry of a record the file does not hold whole is the index's damage.
   DataIndex& index = *data_.selected_index();
-  IndexOrderRecords records(index, context_, place, options_.reverse ? -1 : 1, data_.record_number(),
+  IndexOrderRecords records(data_, index, place, options_.reverse ? -1 : 1, data_.record_number(),
                             options_.limit.value_or(INT64_MAX));
   const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), records);
   if (not_copied != 0) {
     if (place.read_fails(not_copied)) {
       report_error(&context_, err_reading_file, data_.file);
     } else {
-      index.report_damage();
+      data_.report_entry_not_there(index, not_copied);
     }
     return exit_engine_error;
   }
