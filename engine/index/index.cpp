@@ -132,11 +132,13 @@ int16_t Index::open_checked() {
 
 int16_t Index::bind_key_expression() {
   // The expression was bound to the data file when the tag was made. It compiles now, against
-  // the table's fields: a failure there says which index holds the expression.
+  // the table's fields: a failure there is the index's or the table's, so its message names
+  // both.
   StrAlloc key(context_);
   int16_t type = 0;
   {
-    const MessageNote note("Index File:", file_.view());
+    const MessageNote table_note("Data File:", data_file_->file.view());
+    const MessageNote index_note("Index File:", file_.view());
     type = expression_.key_value(key);
   }
   if (type < 0) return -1;

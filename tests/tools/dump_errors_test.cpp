@@ -69,32 +69,33 @@ TEST_P(EngineErrorTest, PrintsTheEngineMessageAndExitsOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, EngineErrorTest,
-    ::testing::Values(
-        EngineErrorCase{
-            "missing_table",
-            {"nothere.dbf"},
-            {"Error # -60", "Opening File", "File Name:", "nothere.dbf", "No such file or directory"}},
-        EngineErrorCase{
-            "missing_index",
-            {"-i", "nothere", "test.dbf"},
-            {"Error # -60", "Opening File", "File Name:", "nothere.ntx", "No such file or directory"}},
-        EngineErrorCase{"directory_as_table",
-                        {"."},
-                        {"Error # -60", "Opening File", "File Name:", ".", "Is a directory"}},
-        EngineErrorCase{
-            "index_as_table", {"tlast.ntx"}, {"Error #-200", "File is not a Data File", "tlast.ntx"}},
-        EngineErrorCase{"table_as_index",
-                        {"-i", "test.dbf", "test.dbf"},
-                        {"Error #-310", "Not a Correct Index File", "test.dbf"}},
-        EngineErrorCase{"index_of_another_table",
-                        {"-i", "bname", "test.dbf"},
-                        {"Error #-210", "Unrecognized Field Name", "NAME", "Index File:", "bname.ntx"}},
-        EngineErrorCase{"unknown_field",
-                        {"-f", "LAST,NOPE", "test.dbf"},
-                        {"Error #-210", "Unrecognized Field Name", "NOPE"}},
-        EngineErrorCase{"unknown_condition_field",
-                        {"-w", "NOPE = 1", "test.dbf"},
-                        {"Error #-210", "Unrecognized Field Name", "NOPE"}}),
+    ::testing::Values(EngineErrorCase{"missing_table",
+                                      {"nothere.dbf"},
+                                      {"Error # -60", "Opening File", "File Name:", "nothere.dbf",
+                                       "No such file or directory"}},
+                      EngineErrorCase{"missing_index",
+                                      {"-i", "nothere", "test.dbf"},
+                                      {"Error # -60", "Opening File", "File Name:", "nothere.ntx",
+                                       "No such file or directory"}},
+                      EngineErrorCase{"directory_as_table",
+                                      {"."},
+                                      {"Error # -60", "Opening File", "File Name:", ".", "Is a directory"}},
+                      EngineErrorCase{"index_as_table",
+                                      {"tlast.ntx"},
+                                      {"Error #-200", "File is not a Data File", "tlast.ntx"}},
+                      EngineErrorCase{"table_as_index",
+                                      {"-i", "test.dbf", "test.dbf"},
+                                      {"Error #-310", "Not a Correct Index File", "test.dbf"}},
+                      EngineErrorCase{"index_of_another_table",
+                                      {"-i", "bname", "test.dbf"},
+                                      {"Error #-210", "Unrecognized Field Name", "NAME",
+                                       "Index File:", "bname.ntx", "Data File:", "test.dbf"}},
+                      EngineErrorCase{"unknown_field",
+                                      {"-f", "LAST,NOPE", "test.dbf"},
+                                      {"Error #-210", "Unrecognized Field Name", "NOPE"}},
+                      EngineErrorCase{"unknown_condition_field",
+                                      {"-w", "NOPE = 1", "test.dbf"},
+                                      {"Error #-210", "Unrecognized Field Name", "NOPE"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A damaged table: a copy of test.dbf whose header claims a record length the fields do not
@@ -183,8 +184,9 @@ TEST(FileAtFault, IsNamedInTheMessage) {
   } cases[] = {
       {"a field the table lacks", table, unknown_field, "Index File:\n", "t.ntx"},
       {"no expression", table, no_expression, "Index File:\n", "t.ntx"},
+      // The key's failure to compile is the index's or the table's: both are named.
       {"a field of another type", other_type, read_whole_file(fixture("tlast.ntx")), "Index File:\n",
-       "t.ntx"},
+       "t.ntx\nData File:\n"},
       {"a table cut short", cut_table, read_whole_file(fixture("tlast.ntx")), "Reading File\n",
        "t.dbf\nFile holds fewer records than its header counts"},
   };
