@@ -132,12 +132,12 @@ int16_t Index::open_checked() {
 
 int16_t Index::bind_key_expression() {
   // The expression was bound to the data file when the tag was made. It compiles now, against
-  // the table's fields: a failure there is the index's or the table's, so its message names
-  // both.
+  // the table's fields: a failure there, or a key that does not fit the index, is the index's
+  // or the table's, so its message names both.
+  const MessageNote table_note("Data File:", data_file_->file.view());
   StrAlloc key(context_);
   int16_t type = 0;
   {
-    const MessageNote table_note("Data File:", data_file_->file.view());
     const MessageNote index_note("Index File:", file_.view());
     type = expression_.key_value(key);
   }

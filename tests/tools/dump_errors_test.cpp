@@ -173,6 +173,8 @@ TEST(FileAtFault, IsNamedInTheMessage) {
   no_expression.replace(22, 5, std::string("LAST+", 5));
   std::string other_type = read_whole_file(fixture("test.dbf"));
   other_type[32 + 32 * 1 + 11] = 'X';  // LAST, which tlast.ntx's key names, is of no type the key takes
+  std::string date_type = read_whole_file(fixture("test.dbf"));
+  date_type[32 + 32 * 1 + 11] = 'D';  // LAST as a date makes keys of 8 bytes, not the index's 20
   const std::string table = read_whole_file(fixture("test.dbf"));
   const std::string cut_table = table.substr(0, 386 + 200 * 100);  // the header still says 500
   struct Case {
@@ -187,6 +189,8 @@ TEST(FileAtFault, IsNamedInTheMessage) {
       // The key's failure to compile is the index's or the table's: both are named.
       {"a field of another type", other_type, read_whole_file(fixture("tlast.ntx")), "Index File:\n",
        "t.ntx\nData File:\n"},
+      {"a field whose keys do not fit", date_type, read_whole_file(fixture("tlast.ntx")),
+       "Not a Correct Index File\n", "t.ntx\nData File:\n"},
       {"a table cut short", cut_table, read_whole_file(fixture("tlast.ntx")), "Reading File\n",
        "t.dbf\nFile holds fewer records than its header counts"},
   };
