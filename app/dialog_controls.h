@@ -11,6 +11,9 @@ inline void followEdit(HWND dialog, int editId, int buttonId) {
   EnableWindow(GetDlgItem(dialog, buttonId), empty ? 0 : 1);
 }
 
+// Whether that button is grayed now: Enter then does nothing, as a click on it would not.
+inline bool isGrayed(HWND dialog, int buttonId) { return !IsWindowEnabled(GetDlgItem(dialog, buttonId)); }
+
 // The text of an edit as the user typed it, turned into the open table's code page, so that it
 // compares with the stored bytes: into out, cut to size - 1 bytes and NUL-ended. False, with out
 // empty and a message box with this caption over the dialog, when the text holds a character

@@ -72,8 +72,7 @@ BOOL LOCATEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
           return 1;
         case idLocateOk:
         case IDOK:
-          // Enter while OK is grayed does nothing, as a click on it would.
-          if (!IsWindowEnabled(GetDlgItem(dialog, idLocateOk))) return 1;
+          if (isGrayed(dialog, idLocateOk)) return 1;
           if (storeCondition(dialog)) EndDialog(dialog, 1);
           return 1;
         case idLocateCancel:

@@ -41,8 +41,7 @@ BOOL SEEKDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
           return 1;
         case idSeekOk:
         case IDOK:
-          // Enter while OK is grayed does nothing, as a click on it would.
-          if (!IsWindowEnabled(GetDlgItem(dialog, idSeekOk))) return 1;
+          if (isGrayed(dialog, idSeekOk)) return 1;
           if (!typedTableText(dialog, idSeekKey, state.seekText, textBufferSize, "Seek Error")) return 1;
           EndDialog(dialog, 1);
           return 1;

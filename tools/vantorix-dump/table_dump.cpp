@@ -317,8 +317,11 @@ int TableDump::write_records(Cursor& cursor) {
   const std::vector<ParallelWriter::Slice> slices = field_slices();
   std::vector<std::string_view> values(fields_.size());
   const int32_t step = options_.reverse ? -1 : 1;
+  // Only a walk of the whole order (no condition, seek or limit) shows records missing or met
+  // twice.
   std::optional<WalkTally> tally;
-  if (order != nullptr && columns.record_count >= 0) tally.emplace(columns.record_count);
+  if (order != nullptr && !condition_ && !options_.seek_key && !options_.limit && columns.record_count >= 0)
+    tally.emplace(columns.record_count);
   bool reached_end = false;
   int64_t written = 0;
   int status = exit_done;
@@ -354,9 +357,7 @@ int TableDump::write_records(Cursor& cursor) {
   }
   // After a failure too: every record before it is written, on any number of threads.
   writer->finish();
-  // Only a walk of the whole order shows that records are missing: no condition, seek or limit.
-  if (status == exit_done && tally && reached_end && !condition_ && !options_.seek_key && !options_.limit &&
-      !tally->met_every_record()) {
+  if (status == exit_done && tally && reached_end && !tally->met_every_record()) {
     order->report_damage();
     return exit_engine_error;
   }
@@ -389,21 +390,15 @@ std::vector<ParallelWriter::Slice> TableDump::field_slices() const {
 }
 
 RecordPlace TableDump::record_place() {
-  const uint16_t record_length = data_.record_length();
-  const int64_t header_length = data_.header_length();
-  const int64_t file_length = data_.file.length();
-  // The records the file holds whole.
-  const int64_t whole = file_length > header_length ? (file_length - header_length) / record_length : 0;
-  return {data_.file.handle, header_length, record_length,
-          static_cast<int32_t>(std::min<int64_t>(whole, INT32_MAX))};
+  // The engine's record count is the records the file holds whole.
+  return {data_.file.handle, data_.header_length(), data_.record_length(), data_.record_count()};
 }
 
 int TableDump::write_record_run(ParallelWriter& writer) {
-  int64_t count = data_.record_count();
-  if (count < 0) return exit_engine_error;
-  if (options_.limit) count = std::min(count, *options_.limit);
   const RecordPlace place = record_place();
   if (engine_failed()) return exit_engine_error;
+  int64_t count = place.records_in_file;
+  if (options_.limit) count = std::min(count, *options_.limit);
   RecordOrderRecords records(place, count);
   const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), records);
   // A file cut short under the walk ends it at its last whole record, as the record count would.
