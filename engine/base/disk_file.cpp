@@ -20,19 +20,6 @@ namespace {
 // read-ahead over consecutive records, where read calls keep memory flat.
 constexpr uint16_t largest_mapped_read = 4096;
 
-// Reads until count bytes have arrived or the file ends; -1 on a failed call.
-ssize_t read_fully(int handle, char* buffer, std::size_t count, off_t offset) {
-  std::size_t total = 0;
-  while (total < count) {
-    const ssize_t got = ::pread(handle, buffer + total, count - total, offset + static_cast<off_t>(total));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    total += static_cast<std::size_t>(got);
-  }
-  return static_cast<ssize_t>(total);
-}
-
 // Writes all count bytes; false on a failed or short write.
 bool write_fully(int handle, const char* buffer, std::size_t count, off_t offset) {
   std::size_t total = 0;
@@ -74,6 +61,19 @@ bool is_lower_case_name(std::string_view name) {
 }
 
 }  // namespace
+
+int64_t read_up_to(int handle, void* target, std::size_t count, int64_t offset) {
+  auto* bytes = static_cast<char*>(target);
+  std::size_t total = 0;
+  while (total < count) {
+    const ssize_t got = ::pread(handle, bytes + total, count - total, static_cast<off_t>(offset + total));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  return static_cast<int64_t>(total);
+}
 
 int16_t DiskFile::set_name(const char* name) { return set_name(StrPtr(name)); }
 
@@ -149,7 +149,7 @@ int16_t DiskFile::read_at(int64_t offset, Str& target) {
   const uint16_t count = target.len();
   if (count == 0) return 0;
   if (read_mapped(offset, target.ptr(), count)) return 0;
-  if (read_fully(handle, target.ptr(), count, offset) != count)
+  if (vx::read_up_to(handle, target.ptr(), count, offset) != count)
     return report_error(context, err_reading_file, *this);
   return 0;
 }
@@ -165,7 +165,7 @@ int16_t DiskFile::read_up_to(int64_t offset, Str& target, uint16_t& count) {
   count = target.len();
   if (count == 0) return 0;
   if (read_mapped(offset, target.ptr(), count)) return 0;
-  const ssize_t got = read_fully(handle, target.ptr(), count, offset);
+  const int64_t got = vx::read_up_to(handle, target.ptr(), count, offset);
   if (got < 0) return report_error(context, err_reading_file, *this);
   if (got < count) {
     count = static_cast<uint16_t>(got);

@@ -19,6 +19,7 @@
 // it; its owner closes it first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/base/db_context.h"
@@ -26,6 +27,11 @@
 #include "engine/base/str.h"
 
 namespace vx {
+
+// Reads up to count bytes at offset, with as many positioned reads as that takes: the bytes
+// read (fewer only at the end of the file), or -1 when a read fails. Reports nothing, and may be
+// called from any thread.
+int64_t read_up_to(int handle, void* target, std::size_t count, int64_t offset);
 
 class DiskFile : public StrAlloc {
  public:

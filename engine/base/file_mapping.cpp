@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <climits>
@@ -95,6 +96,15 @@ void copy_and_prove_each(void* state) {
 }
 
 }  // namespace
+
+void FileMapping::let_go_share(int share, int shares) const {
+  if (base_ == nullptr || shares <= 0 || share < 0 || share >= shares) return;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t pages = (length_ + page - 1) / page;
+  const std::size_t first = pages * static_cast<std::size_t>(share) / static_cast<std::size_t>(shares);
+  const std::size_t end = pages * static_cast<std::size_t>(share + 1) / static_cast<std::size_t>(shares);
+  if (end > first) ::madvise(const_cast<char*>(base_) + first * page, (end - first) * page, MADV_DONTNEED);
+}
 
 std::size_t FileMapping::copy_out_each(const int64_t* offsets, std::size_t count, std::size_t length,
                                        char* target, Copy& stopped) const {

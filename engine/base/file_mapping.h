@@ -54,6 +54,10 @@ class FileMapping {
   // returns the number of ranges before it, which are copied and proven.
   std::size_t copy_out_each(const int64_t* offsets, std::size_t count, std::size_t length, char* target,
                             Copy& stopped) const;
+  // Lets the system take back the pages of one share of `shares` of the map, as if they had not
+  // been read yet: dropping the map afterwards finds less to do. Shares may go on different
+  // threads at once; a page read again is mapped again.
+  void let_go_share(int share, int shares) const;
   // Asks the processor to start loading a covered range, so that a copy of it soon after
   // waits less. Only a hint: it reads nothing, so a page that is gone raises no signal.
   void prefetch(int64_t offset, std::size_t count) const {

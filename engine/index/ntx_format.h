@@ -35,8 +35,10 @@
 // `NtxBlock` read it, and then every offset they follow is known to lie inside the block.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/base/little_endian.h"
 
@@ -102,5 +104,41 @@ class NtxBlock {
 
   const uint8_t* image_;
 };
+
+// Compares two keys of n bytes as unsigned bytes: negative, 0 or positive. Eight bytes at a time,
+// read as big-endian words: neighbouring keys of an index often share a long start (a last
+// name, a first name), so a walk's order checks look at most of each key, and a call of memcmp
+// for each one cost more than the comparison itself.
+inline int compare_ntx_keys(const uint8_t* left, const uint8_t* right, size_t n) {
+  const auto ordered = [](uint64_t l, uint64_t r) {
+    if constexpr (std::endian::native == std::endian::little) {
+      l = __builtin_bswap64(l);
+      r = __builtin_bswap64(r);
+    }
+    return l < r ? -1 : 1;
+  };
+  if (n < 8) return std::memcmp(left, right, n);
+  uint64_t l;
+  uint64_t r;
+  for (size_t at = 0; at + 8 <= n; at += 8) {
+    std::memcpy(&l, left + at, 8);
+    std::memcpy(&r, right + at, 8);
+    if (l != r) return ordered(l, r);
+  }
+  // The last word ends on the last byte; the bytes it shares with the word before are equal.
+  std::memcpy(&l, left + n - 8, 8);
+  std::memcpy(&r, right + n - 8, 8);
+  return l == r ? 0 : ordered(l, r);
+}
+
+// Whether an entry may follow another in a walk in `direction` (1 forward, -1 back): keys come
+// at or above the key before (at or below going back), and equal keys in rising record numbers.
+inline bool ntx_entries_in_order(const uint8_t* left_key, int32_t left_record, const uint8_t* key, int32_t record,
+                                 uint16_t key_size, int32_t direction) {
+  const int order = compare_ntx_keys(key, left_key, key_size);
+  if (order != 0) return (order > 0) == (direction > 0);
+  return direction > 0 ? record > left_record : record < left_record;
+}
+
 
 }  // namespace vx

@@ -1,10 +1,8 @@
 #include "engine/index/tree_walk.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "engine/base/error.h"
@@ -28,22 +26,7 @@ TreeWalk::~TreeWalk() {
 
 int TreeWalk::compare_keys(const uint8_t* stored, const char* search, uint16_t length) const {
   const uint16_t common = std::min(length, header_.key_size);
-  // Most keys that a search looks at differ from it within their first eight bytes: read as
-  // big-endian words, those bytes compare in one step.
-  if (common >= 8) {
-    uint64_t stored_word;
-    uint64_t search_word;
-    std::memcpy(&stored_word, stored, 8);
-    std::memcpy(&search_word, search, 8);
-    if (stored_word != search_word) {
-      if constexpr (std::endian::native == std::endian::little) {
-        stored_word = __builtin_bswap64(stored_word);
-        search_word = __builtin_bswap64(search_word);
-      }
-      return stored_word < search_word ? -1 : 1;
-    }
-  }
-  const int order = std::memcmp(stored, search, common);
+  const int order = compare_ntx_keys(stored, reinterpret_cast<const uint8_t*>(search), common);
   if (order != 0) return order;
   return length > header_.key_size ? -1 : 0;
 }
@@ -428,10 +411,7 @@ int32_t TreeWalk::next_records(int32_t direction, int32_t highest_record, int32_
 }
 
 bool TreeWalk::in_order(const uint8_t* left_key, int32_t left_record, int32_t direction) const {
-  const int order = compare_keys(entry_key(), reinterpret_cast<const char*>(left_key), header_.key_size);
-  if (order != 0) return (order > 0) == (direction > 0);
-  const int32_t record = entry_record();
-  return direction > 0 ? record > left_record : record < left_record;
+  return ntx_entries_in_order(left_key, left_record, entry_key(), entry_record(), header_.key_size, direction);
 }
 
 void TreeWalk::ask_for_next_leaf(int32_t direction) const {

@@ -96,6 +96,8 @@ class TreeWalk {
   const uint8_t* entry_key() const;
 
   const NtxHeader& header() const { return header_; }
+  // The index file's length when the tree was last brought up to date: children lie inside it.
+  int64_t file_length() const { return file_length_; }
   // Blocks read from the file so far, and blocks held in memory besides the path: show what
   // a walk costs.
   uint64_t block_reads() const { return block_reads_; }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/base/disk_file.h"
+
 namespace vx::dump {
 
 CheckFile::~CheckFile() {
@@ -31,19 +33,6 @@ bool CheckFile::open(const std::string& path) {
   ::close(fd_);
   fd_ = -1;
   return false;
-}
-
-int64_t read_up_to(int fd, void* target, size_t count, int64_t offset) {
-  auto* bytes = static_cast<char*>(target);
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t got = ::pread(fd, bytes + done, count - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<int64_t>(done);
 }
 
 bool CheckFile::read(int64_t offset, void* target, size_t count) const {

@@ -10,10 +10,6 @@
 
 namespace vx::dump {
 
-// Reads up to count bytes at offset, with as many positioned reads as that takes: the bytes
-// read (fewer only at the end of the file), or -1 when a read fails.
-int64_t read_up_to(int fd, void* target, size_t count, int64_t offset);
-
 class CheckFile {
  public:
   CheckFile() = default;

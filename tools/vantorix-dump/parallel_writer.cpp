@@ -87,6 +87,13 @@ void ParallelWriter::format(Work& work) const {
 }
 
 void ParallelWriter::format_whole_records(Block& block, RecordWriter& writer) const {
+  if (block.plan != nullptr) {
+    block.vouched = block.source->list_numbers(*block.plan, block.numbers);
+    if (!block.vouched) {
+      block.copied = 0;
+      return;
+    }
+  }
   const size_t listed = block.numbers.size();
   // Grown, never shrunk: the bytes of a block that is used again are not cleared first.
   if (block.bytes.size() < listed * record_length_) block.bytes.resize(listed * record_length_);
@@ -130,6 +137,7 @@ void ParallelWriter::send_block() {
   filling_.block.value_lengths.clear();
   filling_.block.numbers.clear();
   filling_.block.source = nullptr;
+  filling_.block.plan.reset();
 }
 
 int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vector<Slice> slices,
@@ -138,7 +146,21 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vect
   slices_ = std::move(slices);
   record_length_ = record_length;
   not_copied_ = 0;
-  for (;;) {
+  unvouched_ = false;
+  planning_source_ = &source;
+  // Planned blocks first, as long as the source plans them and vouches for them. The blocks
+  // still in flight when one is not vouched for are dropped, so all of them are written before
+  // the source goes on with numbers of its own.
+  while (!unvouched_ && not_copied_ == 0) {
+    std::unique_ptr<NumberedRecords::Plan> plan = source.plan_block();
+    if (plan == nullptr) break;
+    filling_.block.plan = std::move(plan);
+    filling_.block.source = &source;
+    send_block();
+  }
+  while (!in_flight_.empty()) write_oldest();
+  unvouched_ = false;
+  while (not_copied_ == 0) {
     Block& block = filling_.block;
     block.numbers.resize(records_per_block);
     const int64_t got = source.next_numbers(block.numbers.data(), records_per_block);
@@ -147,21 +169,43 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vect
     block.source = &source;
     send_block();
     // A block that could not be copied whole ends the run: the walk need not go on.
-    if (got < static_cast<int64_t>(records_per_block) || not_copied_ != 0) break;
+    if (got < static_cast<int64_t>(records_per_block)) break;
   }
   finish();
+  // Letting go of a map's pages costs a few hundred nanoseconds a page, too much for one thread
+  // when a walk has read all over a large table: every worker lets go of a share. Without
+  // workers nothing was copied.
+  const int workers = static_cast<int>(workers_.size());
+  std::vector<std::future<Work>> shares;
+  for (int share = 0; share < workers; ++share) {
+    std::packaged_task<Work()> job([&source, share, shares_count = workers] {
+      source.let_go_share(share, shares_count);
+      return Work{};
+    });
+    shares.push_back(job.get_future());
+    {
+      const std::lock_guard<std::mutex> lock(jobs_mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    jobs_waiting_.notify_one();
+  }
+  for (auto& share : shares) share.wait();
   return not_copied_;
 }
 
 void ParallelWriter::write_oldest() {
   Work done = in_flight_.front().get();
   in_flight_.erase(in_flight_.begin());
-  // After a record that could not be copied nothing more is written.
-  if (not_copied_ == 0) out_.write_through(done.text);
-  const Block& block = done.block;
-  if (not_copied_ == 0 && block.source != nullptr &&
-      block.copied < static_cast<int64_t>(block.numbers.size()))
-    not_copied_ = block.numbers[static_cast<size_t>(block.copied)];
+  Block& block = done.block;
+  if (block.plan != nullptr && !block.vouched) unvouched_ = true;
+  // After a record that could not be copied, or a planned block not vouched for, nothing more
+  // is written.
+  if (not_copied_ == 0 && !unvouched_) {
+    out_.write_through(done.text);
+    if (block.plan != nullptr) planning_source_->planned_block_written(block.numbers.data(), block.copied);
+    if (block.source != nullptr && block.copied < static_cast<int64_t>(block.numbers.size()))
+      not_copied_ = block.numbers[static_cast<size_t>(block.copied)];
+  }
   spare_.push_back(std::move(done));
 }
 

@@ -44,14 +44,36 @@ class ParallelWriter final : public RecordWriter {
   // record numbers come from (record order, an index's order).
   class NumberedRecords {
    public:
+    // What a worker needs to list the numbers of one block itself.
+    class Plan {
+     public:
+      virtual ~Plan() = default;
+    };
     virtual ~NumberedRecords() = default;
+    // On the calling thread, before any next_numbers: the plan of the next block whose numbers a
+    // worker lists, or none when no more blocks are planned.
+    virtual std::unique_ptr<Plan> plan_block() { return nullptr; }
+    // On the workers, several at a time: the numbers of a planned block's records, in order.
+    // False when the source cannot vouch for them: that block and every planned block after it
+    // are dropped unwritten, and next_numbers goes on after the last one written.
+    virtual bool list_numbers(const Plan&, std::vector<int32_t>&) const { return false; }
+    // On the calling thread, in order: the records of a planned block that were written.
+    virtual void planned_block_written(const int32_t*, int64_t) {}
     // On the calling thread: writes the numbers of the next records to write, at most `most`;
     // fewer ends the run after them.
     virtual int64_t next_numbers(int32_t* numbers, int64_t most) = 0;
     // On the workers, several at a time: copies those records into target, record_length bytes
     // each, and answers how many it copied; fewer ends the run after them.
     virtual int64_t copy_records(const int32_t* numbers, int64_t count, char* target) const = 0;
+    // On the workers, all at once after the run: lets go of one share of `shares` of what the
+    // copies have held in memory (the pages of a map), which the source would let go of alone.
+    virtual void let_go_share(int, int) const {}
   };
+  // Enough records to keep a worker busy well past the cost of handing a block over, few enough
+  // that the blocks in flight stay small: memory is bounded by the threads, not the table. A
+  // planned block holds about as many.
+  static constexpr size_t records_per_block = 2048;
+
   // The fast way for such a walk: writes the records in the order their numbers come, each
   // copied and formatted on a worker, whose values the workers cut out by the slices. Answers
   // the number of the first record that could not be copied, or 0 when there was none:
@@ -72,16 +94,15 @@ class ParallelWriter final : public RecordWriter {
     std::string bytes;
     std::vector<int32_t> numbers;             // of whole records
     const NumberedRecords* source = nullptr;  // copies them; none in a block of copied values
-    int64_t copied = 0;                       // whole records the source copied
+    std::unique_ptr<NumberedRecords::Plan> plan;  // of a block whose numbers a worker lists
+    bool vouched = false;                         // the source vouched for the numbers listed
+    int64_t copied = 0;                           // whole records the source copied
   };
   // A block and the text formatted from it; both keep their memory from one use to the next.
   struct Work {
     Block block;
     std::string text;
   };
-  // Enough records to keep a worker busy well past the cost of handing a block over, few enough
-  // that the blocks in flight stay small: memory is bounded by the threads, not the table.
-  static constexpr size_t records_per_block = 2048;
   static constexpr uint32_t no_data = UINT32_MAX;  // the length of a value without data
 
   void format(Work& work) const;
@@ -105,6 +126,8 @@ class ParallelWriter final : public RecordWriter {
   std::vector<Slice> slices_;   // of whole records
   uint16_t record_length_ = 0;  // of whole records
   int32_t not_copied_ = 0;      // the record a worker could not copy; 0: none
+  bool unvouched_ = false;      // a planned block was not vouched for
+  NumberedRecords* planning_source_ = nullptr;  // of the planned blocks in flight
 };
 
 }  // namespace vx::dump

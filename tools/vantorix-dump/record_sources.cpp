@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/vantorix-dump/check_file.h"
+#include "engine/base/disk_file.h"
 
 namespace vx::dump {
 
@@ -38,6 +38,64 @@ IndexOrderRecords::IndexOrderRecords(IndexedDataFile& data, DataIndex& index, co
       tally_(place.records_in_file) {
   // Without a map every record is read with a read call: slower, but the same records.
   map_.map(place.handle);
+  // Only an index of this engine's trees can be planned.
+  if (const auto* tree = dynamic_cast<const TreeWalk*>(&index); tree != nullptr && limit == INT64_MAX)
+    planner_ = std::make_unique<LeafRunPlanner>(*tree, direction, ParallelWriter::records_per_block);
+}
+
+std::unique_ptr<ParallelWriter::NumberedRecords::Plan> IndexOrderRecords::plan_block() {
+  if (planner_ == nullptr || caught_up_) return nullptr;
+  auto plan = std::make_unique<RunPlan>();
+  if (runs_planned_ == 0) plan->first_record = first_;
+  switch (planner_->next_run(plan->run)) {
+    case LeafRunPlanner::Planned::run:
+      ++runs_planned_;
+      return plan;
+    case LeafRunPlanner::Planned::end:
+      planned_to_end_ = true;
+      return nullptr;
+    case LeafRunPlanner::Planned::unsure:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+bool IndexOrderRecords::list_numbers(const Plan& plan, std::vector<int32_t>& numbers) const {
+  const auto& run = static_cast<const RunPlan&>(plan);
+  if (!planner_->list_records(run.run, place_.records_in_file, numbers)) return false;
+  return run.first_record == 0 || numbers.front() == run.first_record;
+}
+
+void IndexOrderRecords::planned_block_written(const int32_t* numbers, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) tally_.meet(numbers[i]);
+  planned_records_written_ += count;
+  ++runs_written_;
+}
+
+void IndexOrderRecords::catch_up_with_the_plan() {
+  caught_up_ = true;
+  if (planned_records_written_ == 0) return;
+  first_ = 0;
+  remaining_ -= planned_records_written_;
+  if (planned_to_end_ && runs_written_ == runs_planned_) {
+    ended_ = true;
+    reached_end_ = true;
+    return;
+  }
+  std::vector<int32_t> passed(ParallelWriter::records_per_block);
+  for (int64_t left = planned_records_written_ - 1; left > 0;) {
+    const auto wanted = static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(passed.size())));
+    const int32_t got = index_.next_records(direction_, place_.records_in_file, passed.data(), wanted);
+    left -= got;
+    // The runs written held only entries the walk steps over without a word; should it stop
+    // among them all the same, it ends there.
+    if (got < wanted || data_.context->error_code != 0) {
+      failed_ = data_.context->error_code != 0;
+      reached_end_ = !failed_;
+      ended_ = true;
+      return;
+    }
+  }
 }
 
 int32_t IndexOrderRecords::take_run(const int32_t* numbers, int32_t got) {
@@ -54,6 +112,7 @@ int32_t IndexOrderRecords::take_run(const int32_t* numbers, int32_t got) {
 }
 
 int64_t IndexOrderRecords::next_numbers(int32_t* numbers, int64_t most) {
+  if (!caught_up_) catch_up_with_the_plan();
   int64_t handed = 0;
   if (first_ != 0 && remaining_ > 0 && most > 0) {
     tally_.meet(first_);
@@ -106,6 +165,11 @@ int64_t IndexOrderRecords::copy_records(const int32_t* numbers, int64_t count, c
     ++i;
   }
   return count;
+}
+
+void IndexOrderRecords::let_go_share(int share, int shares) const {
+  map_.let_go_share(share, shares);
+  if (planner_ != nullptr) planner_->let_go_share(share, shares);
 }
 
 }  // namespace vx::dump

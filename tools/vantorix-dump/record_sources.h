@@ -15,13 +15,22 @@
 // stops the records handed over, yet the walk takes one step more, as the engine's walk steps on
 // after the last record it writes: damage right after it is reported all the same. A whole
 // walk that met a record twice or missed one is the index's damage too (walk_tally.h).
+//
+// A walk of the whole index goes faster where the index vouches for itself: this thread plans
+// runs of whole leaves from the branches alone, and the workers list each run's entries with
+// every check of the walk (leaf_runs.h). Where the planner or a worker is unsure, the blocks
+// before are written and the engine's walk steps over their entries, without writing them, to go
+// on from there as above: damage is found and reported by the engine's walk alone.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/base/file_mapping.h"
 #include "engine/data/data_index.h"
 #include "engine/data/indexed_data_file.h"
+#include "engine/index/leaf_runs.h"
 #include "tools/vantorix-dump/parallel_writer.h"
 #include "tools/vantorix-dump/walk_tally.h"
 
@@ -57,12 +66,17 @@ class RecordOrderRecords final : public ParallelWriter::NumberedRecords {
 class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
  public:
   // The walk starts on the index's current entry, whose record `first` the engine has read;
-  // direction 1 or -1; at most `limit` records.
+  // direction 1 or -1; at most `limit` records. A walk without a limit (INT64_MAX) must start
+  // at the index's first entry in its direction.
   IndexOrderRecords(IndexedDataFile& data, DataIndex& index, const RecordPlace& place, int32_t direction,
                     int32_t first, int64_t limit);
 
+  std::unique_ptr<Plan> plan_block() override;
+  bool list_numbers(const Plan& plan, std::vector<int32_t>& numbers) const override;
+  void planned_block_written(const int32_t* numbers, int64_t count) override;
   int64_t next_numbers(int32_t* numbers, int64_t most) override;
   int64_t copy_records(const int32_t* numbers, int64_t count, char* target) const override;
+  void let_go_share(int share, int shares) const override;
 
   // The walk stopped on damage or a failure, which has been reported.
   bool failed() const { return failed_; }
@@ -72,6 +86,15 @@ class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
   bool met_every_record() const { return tally_.met_every_record(); }
 
  private:
+  // The plan of a block: a run of leaves. The first run's first entry must be the one the
+  // engine stands on.
+  struct RunPlan final : Plan {
+    LeafRun run;
+    int32_t first_record = 0;  // the record that entry must have; 0 after the first run
+  };
+  // After the planned blocks: the engine's walk stands on the first entry, and steps over the
+  // rest of the entries written, so that it goes on after them.
+  void catch_up_with_the_plan();
   // One more step past the last record handed over, for its checks alone.
   void step_past_the_limit();
   bool in_file(int32_t record) const { return record >= 1 && record <= place_.records_in_file; }
@@ -91,6 +114,12 @@ class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
   bool reached_end_ = false;
   WalkTally tally_;
   FileMapping map_;
+  std::unique_ptr<LeafRunPlanner> planner_;
+  bool caught_up_ = false;  // the planned blocks are behind, and the engine's walk after them
+  bool planned_to_end_ = false;
+  int64_t runs_planned_ = 0;
+  int64_t runs_written_ = 0;
+  int64_t planned_records_written_ = 0;
 };
 
 }  // namespace vx::dump

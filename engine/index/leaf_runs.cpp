@@ -1,0 +1,179 @@
+#include "engine/index/leaf_runs.h"
+
+#include <algorithm>
+
+#include "engine/base/disk_file.h"
+#include "engine/index/block_buffer.h"
+
+namespace vx {
+
+LeafRunPlanner::LeafRunPlanner(const TreeWalk& tree, int32_t direction, int32_t entries_per_run)
+    : header_(tree.header()),
+      file_length_(tree.file_length()),
+      root_(tree.header().root),
+      direction_(direction),
+      handle_(tree.file().handle) {
+  // A run of whole leaves: as many as hold about the entries wanted when they are full.
+  leaves_per_run_ = std::max(1, entries_per_run / std::max(1, int32_t{header_.max_items}));
+  path_.reserve(ntx_max_depth);
+  if (!map_.map(handle_)) state_ = Planned::unsure;
+}
+
+bool LeafRunPlanner::read_block(int64_t offset, uint8_t* image) const {
+  auto* target = reinterpret_cast<char*>(image);
+  if (!map_.covers(offset, ntx_block_size)) return false;
+  switch (map_.copy_out(offset, target, ntx_block_size)) {
+    case FileMapping::Copy::done:
+      break;
+    case FileMapping::Copy::needs_read_call:
+      // The block ends in zero bytes near the end of the file: only a read call tells that the
+      // file still holds it.
+      if (read_up_to(handle_, target, ntx_block_size, offset) != ntx_block_size) return false;
+      break;
+    case FileMapping::Copy::cut_short:
+      return false;
+  }
+  return check_ntx_block(image, header_, file_length_);
+}
+
+bool LeafRunPlanner::on_path(int32_t block_number) const {
+  return std::any_of(path_.begin(), path_.end(),
+                     [block_number](const Frame& frame) { return frame.block_number == block_number; });
+}
+
+bool LeafRunPlanner::enter_branch(int64_t offset) {
+  if (static_cast<int32_t>(path_.size()) >= ntx_max_depth) return false;
+  Frame& frame = path_.emplace_back();
+  if (!read_block(offset, frame.image)) return false;
+  const NtxBlock block(frame.image);
+  if (block.is_leaf() || block.count() == 0) return false;
+  frame.block_number = block_number_of(offset);
+  frame.child = direction_ > 0 ? 0 : block.count();
+  frame.in_child = false;
+  return true;
+}
+
+LeafRunPlanner::Planned LeafRunPlanner::start() {
+  started_ = true;
+  if (root_ < ntx_block_size || root_ % ntx_block_size != 0 || root_ > file_length_ - ntx_block_size)
+    return Planned::unsure;
+  uint8_t image[ntx_block_size];
+  if (!read_block(root_, image)) return Planned::unsure;
+  if (NtxBlock(image).is_leaf()) {
+    leaf_depth_ = 1;
+    return Planned::run;
+  }
+  // Down the first children in the walk's direction: the first leaf tells the leaves' depth.
+  // The branches above the leaf's parent stand below their first child, whose key comes after it.
+  int64_t offset = root_;
+  for (;;) {
+    if (!path_.empty()) path_.back().in_child = true;
+    if (on_path(block_number_of(offset)) || !enter_branch(offset)) return Planned::unsure;
+    const Frame& frame = path_.back();
+    offset = NtxBlock(frame.image).child(frame.child);
+    if (on_path(block_number_of(offset)) || !read_block(offset, image)) return Planned::unsure;
+    if (NtxBlock(image).is_leaf()) break;
+  }
+  leaf_depth_ = static_cast<int32_t>(path_.size()) + 1;
+  return Planned::run;
+}
+
+void LeafRunPlanner::add_branch_key(LeafRun& run, const NtxBlock& block, int32_t item) {
+  const auto at = static_cast<uint32_t>(run.keys.size());
+  const auto* key = reinterpret_cast<const char*>(block.key(item));
+  run.keys.append(key, header_.key_size);
+  run.items.push_back({0, block.record(item), at});
+  left_key_.assign(key, header_.key_size);
+  left_record_ = block.record(item);
+  has_left_ = true;
+}
+
+LeafRunPlanner::Planned LeafRunPlanner::next_run(LeafRun& run) {
+  run.clear();
+  if (state_ == Planned::run && !started_) state_ = start();
+  if (state_ != Planned::run) return state_;
+  if (has_left_) {
+    run.has_left = true;
+    run.left_record = left_record_;
+    run.left_key_at = 0;
+    run.keys = left_key_;
+  }
+  if (path_.empty()) {
+    // The root is the only leaf.
+    run.items.push_back({root_, 0, 0});
+    state_ = Planned::end;
+    return Planned::run;
+  }
+  int32_t leaves = 0;
+  for (;;) {
+    Frame& frame = path_.back();
+    const NtxBlock block(frame.image);
+    const int32_t count = block.count();
+    if (frame.in_child) {
+      // Back from a child: the branch key after it in the walk's direction comes next.
+      frame.in_child = false;
+      const int32_t key = direction_ > 0 ? frame.child : frame.child - 1;
+      frame.child += direction_;
+      if (key >= 0 && key < count) {
+        add_branch_key(run, block, key);
+        if (leaves >= leaves_per_run_) return Planned::run;
+      }
+      continue;
+    }
+    if (frame.child < 0 || frame.child > count) {
+      path_.pop_back();
+      if (!path_.empty()) continue;
+      state_ = Planned::end;
+      return run.items.empty() ? Planned::end : Planned::run;
+    }
+    const int64_t offset = block.child(frame.child);
+    frame.in_child = true;
+    if (on_path(block_number_of(offset))) return state_ = Planned::unsure;
+    if (static_cast<int32_t>(path_.size()) + 1 == leaf_depth_) {
+      run.items.push_back({offset, 0, 0});
+      ++leaves;
+    } else if (!enter_branch(offset)) {
+      return state_ = Planned::unsure;
+    }
+  }
+}
+
+bool LeafRunPlanner::list_records(const LeafRun& run, int32_t highest_record, std::vector<int32_t>& records) const {
+  records.clear();
+  const uint16_t key_size = header_.key_size;
+  const auto* keys = reinterpret_cast<const uint8_t*>(run.keys.data());
+  const uint8_t* left_key = run.has_left ? keys + run.left_key_at : nullptr;
+  int32_t left_record = run.left_record;
+  // Each entry must follow the one before it and name a record of the table.
+  const auto take = [&](const uint8_t* key, int32_t record) {
+    if (left_key != nullptr && !ntx_entries_in_order(left_key, left_record, key, record, key_size, direction_))
+      return false;
+    if (record < 1 || record > highest_record) return false;
+    records.push_back(record);
+    left_key = key;
+    left_record = record;
+    return true;
+  };
+  // Two images in turn: the entry before a leaf's first key may lie in the leaf before it.
+  uint8_t images[2][ntx_block_size];
+  int turn = 0;
+  for (const LeafRun::Item& item : run.items) {
+    if (item.leaf == 0) {
+      if (!take(keys + item.key_at, item.record)) return false;
+      continue;
+    }
+    uint8_t* image = images[turn];
+    turn ^= 1;
+    if (!read_block(item.leaf, image)) return false;
+    const NtxBlock leaf(image);
+    const int32_t count = leaf.count();
+    if (!leaf.is_leaf() || count == 0) return false;
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t at = direction_ > 0 ? i : count - 1 - i;
+      if (!take(leaf.key(at), leaf.record(at))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vx

@@ -1,0 +1,114 @@
+// Runs of an index's leaves, so that a walk of the whole index can list its entries on several
+// threads at once.
+//
+// The tree walk (tree_walk.h) steps from entry to entry on one thread, and most of its work is in
+// the leaves: every step checks that the entry it comes to follows the one it left. A planner
+// walks only the branches, in key order, and cuts the walk into runs. A run is a number of whole
+// leaves and the branch keys between them, in walk order; it ends on a branch key, except the
+// last run, which ends on the tree's last leaf. Any thread can then list a run's entries, each
+// checked against the entry before it as the walk checks it; the entry before a run is the
+// branch key that the run before it ended on.
+//
+// The planner and the lister vouch only for what is plainly sound: every block passes
+// `check_ntx_block`; the branches on the way to a leaf hold keys and the leaves hold keys; every
+// leaf lies at the depth of the first one, and nothing else does; no descent meets a block of its
+// own path; every entry follows the one before it; every record number lies in 1 .. the highest
+// record. That is every check the tree walk makes on the way, and more: what they vouch for, the
+// walk would step over without a word. At anything else the planner answers `unsure` and the
+// lister false, and neither reports anything; damage is for the tree walk to find and report, and
+// a caller may let it go on after the last entry vouched for.
+//
+// Blocks are read from a map of the index file of the planner's own, made when it is made; a
+// file cut short under it makes the planner and the lister unsure, never a signal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/file_mapping.h"
+#include "engine/index/ntx_format.h"
+#include "engine/index/tree_walk.h"
+
+namespace vx {
+
+// The leaves and branch keys of one run, in walk order.
+struct LeafRun {
+  struct Item {
+    int64_t leaf;     // the leaf's file offset; 0 for a branch key
+    int32_t record;   // a branch key's record number
+    uint32_t key_at;  // where a branch key's bytes start in `keys`
+  };
+  std::vector<Item> items;
+  std::string keys;
+  // The entry before the run, which its first entry must follow: none before the first run.
+  bool has_left = false;
+  int32_t left_record = 0;
+  uint32_t left_key_at = 0;
+
+  void clear() {
+    items.clear();
+    keys.clear();
+    has_left = false;
+  }
+};
+
+class LeafRunPlanner {
+ public:
+  // Plans a walk of the whole tree in `direction` (1 from the first entry, -1 from the last) as
+  // it stands: the tree must have been brought up to date (the walk positioned) first. A run
+  // holds about `entries_per_run` entries, at least one leaf.
+  LeafRunPlanner(const TreeWalk& tree, int32_t direction, int32_t entries_per_run);
+  LeafRunPlanner(const LeafRunPlanner&) = delete;
+  LeafRunPlanner& operator=(const LeafRunPlanner&) = delete;
+
+  enum class Planned {
+    run,     // `run` holds the next run
+    end,     // the whole tree has been planned; `run` is empty
+    unsure,  // the tree is not plainly sound here; nothing more is planned
+  };
+  Planned next_run(LeafRun& run);
+
+  // On any thread, for runs this planner made: writes the record numbers of the run's entries in
+  // walk order (records is resized to them). False, with nothing vouched for, when any check
+  // fails or any record number lies outside 1 .. highest_record.
+  bool list_records(const LeafRun& run, int32_t highest_record, std::vector<int32_t>& records) const;
+  // The map's FileMapping::let_go_share.
+  void let_go_share(int share, int shares) const { map_.let_go_share(share, shares); }
+
+ private:
+  // A branch on the way down from the root, and the child being visited or visited next.
+  struct Frame {
+    uint8_t image[ntx_block_size];
+    int32_t block_number;
+    int32_t child;
+    bool in_child;  // the walk is below `child`; its key comes when the walk is back
+  };
+  // Reads and checks a block into `image`: false when it cannot be read whole or fails the
+  // block's checks.
+  bool read_block(int64_t offset, uint8_t* image) const;
+  bool on_path(int32_t block_number) const;
+  // Goes down from the root to the first leaf in the walk's direction, setting the leaves' depth.
+  Planned start();
+  // Pushes the branch at `offset`, entered at its first child in the walk's direction.
+  bool enter_branch(int64_t offset);
+  void add_branch_key(LeafRun& run, const NtxBlock& block, int32_t item);
+
+  FileMapping map_;
+  NtxHeader header_;
+  int64_t file_length_;
+  int64_t root_;
+  int32_t direction_;
+  int handle_;  // of the index file, for a block the map cannot vouch for
+  int32_t leaves_per_run_ = 1;
+  int32_t leaf_depth_ = 0;
+  bool started_ = false;
+  Planned state_ = Planned::run;
+  std::vector<Frame> path_;  // root first
+  // The last branch key planned: the entry before the next run.
+  std::string left_key_;
+  int32_t left_record_ = 0;
+  bool has_left_ = false;
+};
+
+}  // namespace vx
