@@ -138,7 +138,8 @@ LeafRunPlanner::Planned LeafRunPlanner::next_run(LeafRun& run) {
   }
 }
 
-bool LeafRunPlanner::list_records(const LeafRun& run, int32_t highest_record, std::vector<int32_t>& records) const {
+bool LeafRunPlanner::list_records(const LeafRun& run, int32_t highest_record,
+                                  std::vector<int32_t>& records) const {
   records.clear();
   const uint16_t key_size = header_.key_size;
   const auto* keys = reinterpret_cast<const uint8_t*>(run.keys.data());
@@ -146,7 +147,8 @@ bool LeafRunPlanner::list_records(const LeafRun& run, int32_t highest_record, st
   int32_t left_record = run.left_record;
   // Each entry must follow the one before it and name a record of the table.
   const auto take = [&](const uint8_t* key, int32_t record) {
-    if (left_key != nullptr && !ntx_entries_in_order(left_key, left_record, key, record, key_size, direction_))
+    if (left_key != nullptr &&
+        !ntx_entries_in_order(left_key, left_record, key, record, key_size, direction_))
       return false;
     if (record < 1 || record > highest_record) return false;
     records.push_back(record);

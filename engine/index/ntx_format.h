@@ -133,12 +133,11 @@ inline int compare_ntx_keys(const uint8_t* left, const uint8_t* right, size_t n)
 
 // Whether an entry may follow another in a walk in `direction` (1 forward, -1 back): keys come
 // at or above the key before (at or below going back), and equal keys in rising record numbers.
-inline bool ntx_entries_in_order(const uint8_t* left_key, int32_t left_record, const uint8_t* key, int32_t record,
-                                 uint16_t key_size, int32_t direction) {
+inline bool ntx_entries_in_order(const uint8_t* left_key, int32_t left_record, const uint8_t* key,
+                                 int32_t record, uint16_t key_size, int32_t direction) {
   const int order = compare_ntx_keys(key, left_key, key_size);
   if (order != 0) return (order > 0) == (direction > 0);
   return direction > 0 ? record > left_record : record < left_record;
 }
-
 
 }  // namespace vx

@@ -411,7 +411,8 @@ int32_t TreeWalk::next_records(int32_t direction, int32_t highest_record, int32_
 }
 
 bool TreeWalk::in_order(const uint8_t* left_key, int32_t left_record, int32_t direction) const {
-  return ntx_entries_in_order(left_key, left_record, entry_key(), entry_record(), header_.key_size, direction);
+  return ntx_entries_in_order(left_key, left_record, entry_key(), entry_record(), header_.key_size,
+                              direction);
 }
 
 void TreeWalk::ask_for_next_leaf(int32_t direction) const {

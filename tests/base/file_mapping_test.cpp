@@ -263,6 +263,45 @@ TEST_F(FileMappingTest, ManyRangesAreCopiedInOneRunUntilOneIsNotDone) {
   ::close(reader);
 }
 
+// The memory that this process's maps of the file at `path` hold now, in kB.
+long resident_kb(const std::string& path) {
+  std::ifstream maps("/proc/self/smaps");
+  long total = 0;
+  bool of_the_file = false;
+  for (std::string line; std::getline(maps, line);) {
+    // A map's first line ends with the file's path; its Rss line follows.
+    if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) {
+      of_the_file = true;
+    } else if (line.rfind("Rss:", 0) == 0) {
+      if (of_the_file) total += std::stol(line.substr(4));
+      of_the_file = false;
+    }
+  }
+  return total;
+}
+
+TEST_F(FileMappingTest, SharesLetGoOfTheWholeMapAndItReadsTheSameAfterwards) {
+  FileMapping mapping;
+  const int reader = ::open(path.c_str(), O_RDONLY);
+  ASSERT_TRUE(mapping.map(reader));
+  std::vector<int64_t> offsets;
+  for (int64_t at = 0; at + 48 <= static_cast<int64_t>(bytes.size()); at += page) offsets.push_back(at);
+  std::string target(offsets.size() * 48, '\0');
+  FileMapping::Copy stopped;
+  ASSERT_EQ(mapping.copy_out_each(offsets.data(), offsets.size(), 48, target.data(), stopped),
+            offsets.size());
+  ASSERT_GT(resident_kb(path), 0);
+  // Three shares of four pages; one outside the shares lets go of nothing.
+  mapping.let_go_share(3, 3);
+  EXPECT_GT(resident_kb(path), 0);
+  for (int share = 0; share < 3; ++share) mapping.let_go_share(share, 3);
+  EXPECT_EQ(resident_kb(path), 0);
+  std::string again(target.size(), '\0');
+  ASSERT_EQ(mapping.copy_out_each(offsets.data(), offsets.size(), 48, again.data(), stopped), offsets.size());
+  EXPECT_EQ(again, target);
+  ::close(reader);
+}
+
 // The signal tests run in a child process: they replace the process's SIGBUS
 // action, which the other tests rely on.
 void exit_with_three(int) { std::_Exit(3); }

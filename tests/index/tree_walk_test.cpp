@@ -14,82 +14,20 @@
 #include "engine/base/error.h"
 #include "tests/support/dbf_writer.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/ntx_file_walk.h"
 #include "tests/support/ntx_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace vx {
 namespace {
 
+using test::bytes_of;
+using test::FileWalk;
+using test::four_item_blocks;
 using test::NtxEntry;
 using test::NtxLayout;
-
-// A walk over an NTX file with no data file behind it: the header is read once, locking does
-// nothing.
-class FileWalk : public TreeWalk {
- public:
-  FileWalk(DbContext& context, const std::string& path) : TreeWalk(&context) {
-    file_.set_name(path.c_str());
-    if (file_.open() != 0) return;
-    uint8_t bytes[ntx_header_bytes] = {};
-    StrLen target(reinterpret_cast<char*>(bytes), sizeof bytes);
-    file_.read_at(0, target);
-    header_ = decode_ntx_header(bytes);
-    file_length_ = file_.length();
-    block_pool_ =
-        acquire_pool(context.block_pool_initial, sizeof(BlockBuffer), context.block_pool_growth, false);
-  }
-  ~FileWalk() override {
-    release_blocks();
-    swap_error_code(context_, 0);
-    file_.close();
-  }
-
-  int16_t lock_index() override {
-    ++locks;
-    return 0;
-  }
-
-  bool on_leaf() const { return NtxBlock(path_.last()->image).is_leaf(); }
-  std::string key() const {
-    return std::string(reinterpret_cast<const char*>(entry_key()), header_.key_size);
-  }
-  int16_t seek(const std::string& text) { return seek_key(StrLen(text.data(), text.size())); }
-
-  std::vector<int32_t> walk_forward() {
-    std::vector<int32_t> records;
-    if (top_entry() != 0) return records;
-    while (!past_last()) {
-      records.push_back(entry_record());
-      if (skip_entries(1) != 1) break;
-    }
-    return records;
-  }
-  std::vector<int32_t> walk_backward() {
-    std::vector<int32_t> records;
-    if (bottom_entry() != 0 || past_last()) return records;
-    for (;;) {
-      records.push_back(entry_record());
-      if (skip_entries(-1) != -1) break;
-    }
-    return records;
-  }
-
-  // The same walks in runs of `most` entries at a time.
-  std::vector<int32_t> walk_in_runs(int32_t direction, int32_t most, int32_t highest_record = INT32_MAX) {
-    std::vector<int32_t> records;
-    if ((direction > 0 ? top_entry() : bottom_entry()) != 0 || past_last()) return records;
-    records.push_back(entry_record());
-    std::vector<int32_t> run(static_cast<size_t>(most));
-    for (;;) {
-      const int32_t got = next_records(direction, highest_record, run.data(), most);
-      records.insert(records.end(), run.begin(), run.begin() + got);
-      if (got < most || records.back() > highest_record) break;
-    }
-    return records;
-  }
-
-  int locks = 0;
-};
+using test::numbered_entries;
+using test::records_of;
 
 class TreeWalkTest : public ::testing::Test {
  protected:
@@ -101,32 +39,6 @@ class TreeWalkTest : public ::testing::Test {
   DbContext context;
   test::TempDir files{"INDEX"};
 };
-
-// Entries with keys "K000", "K001", ... and record numbers in a scrambled order.
-std::vector<NtxEntry> numbered_entries(int count) {
-  std::vector<NtxEntry> entries;
-  for (int i = 0; i < count; ++i) {
-    char key[16];
-    std::snprintf(key, sizeof key, "K%03d", i);
-    entries.push_back({key, (i * 7919) % 100003 + 1});
-  }
-  return entries;
-}
-
-// Blocks of four items for numbered_entries' four-byte keys: a few dozen entries make a tree of
-// several levels.
-NtxLayout four_item_blocks() {
-  NtxLayout layout;
-  layout.key_size = 4;
-  layout.max_items = 4;
-  return layout;
-}
-
-std::vector<int32_t> records_of(const std::vector<NtxEntry>& entries) {
-  std::vector<int32_t> records;
-  for (const NtxEntry& entry : entries) records.push_back(entry.record);
-  return records;
-}
 
 struct SeekCase {
   std::string text;
@@ -642,8 +554,6 @@ TEST_F(TreeWalkTest, BranchesThatRepeatASubtreeAreDamageAsSoonAsAKeyComesBack) {
   }
   EXPECT_EQ(context.error_code, 0);
 }
-
-const uint8_t* bytes_of(const std::string& image) { return reinterpret_cast<const uint8_t*>(image.data()); }
 
 // A tree damaged in ways the block checks cannot see still walks, but gives records twice, out
 // of order or not at all: a step onto a key below the one it left, or into a leaf at another

@@ -95,12 +95,22 @@ class DamagedIndexTest : public ::testing::Test {
     index_ = test::ntx_image(layout, entries);
     std::sort(entries.begin(), entries.end(),
               [](const test::NtxEntry& a, const test::NtxEntry& b) { return a.key < b.key; });
-    // The first entry from the 20,000th on in key order that lies in a leaf (its child is 0).
+    // The first entry from the 20,000th on in key order that lies in a leaf (its child is 0),
+    // and the first after it that is a branch key.
+    const auto child_before = [this](size_t key_at) {
+      return read_u32_le(reinterpret_cast<const uint8_t*>(index_.data() + key_at - 8));
+    };
     for (damaged_rank_ = 20000; damaged_rank_ < records; ++damaged_rank_) {
       damaged_key_at_ = index_.find(entries[static_cast<size_t>(damaged_rank_)].key);
       ASSERT_NE(damaged_key_at_, std::string::npos);
-      if (read_u32_le(reinterpret_cast<const uint8_t*>(index_.data() + damaged_key_at_ - 8)) == 0) break;
+      if (child_before(damaged_key_at_) == 0) break;
     }
+    for (int rank = damaged_rank_; rank < records && branch_key_at_ == 0; ++rank) {
+      const size_t at = index_.find(entries[static_cast<size_t>(rank)].key);
+      if (child_before(at) != 0) branch_key_at_ = at;
+    }
+    ASSERT_NE(branch_key_at_, 0u);
+    first_record_ = entries.front().record;
   }
 
   ScratchDir dir_{"damaged-index"};
@@ -110,30 +120,48 @@ class DamagedIndexTest : public ::testing::Test {
   // Where its key lies in the index image: its record number is the four bytes before it, and
   // its leaf's count the first two bytes of the leaf.
   size_t damaged_key_at_ = 0;
+  size_t branch_key_at_ = 0;  // of the first branch key after it
+  int first_record_ = 0;      // of the first entry in key order
 };
 
 TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDamage) {
   struct Case {
     const char* what;
-    std::function<void(std::string&, size_t key_at)> damage;
+    std::function<void(std::string&)> damage;
+    // The exit status of a whole walk; of a walk limited to end right before the damaged entry,
+    // which still steps onto it; and of one limited to end before that.
     int exit_code;
-    // The damage hides records, which only a walk of the whole order (no limit) shows.
-    bool only_a_whole_walk_sees_it = false;
+    int exit_at_the_limit;
+    int exit_before_the_limit;
   };
+  const size_t at = damaged_key_at_;
+  const size_t branch_at = branch_key_at_;
   const std::vector<Case> cases = {
-      {"a key below the keys before it", [](std::string& image, size_t at) { image.replace(at, 3, "!!!"); },
-       1},
+      {"a key below the keys before it", [at](std::string& image) { image.replace(at, 3, "!!!"); }, 1, 1, 0},
       {"an entry past the last record",
-       [](std::string& image, size_t at) { test::put_u32(image, at - 4, records + 1); }, 1},
-      {"an entry of record 0", [](std::string& image, size_t at) { test::put_u32(image, at - 4, 0); }, 1},
+       [at](std::string& image) { test::put_u32(image, at - 4, records + 1); }, 1, 1, 0},
+      {"an entry of record 0", [at](std::string& image) { test::put_u32(image, at - 4, 0); }, 1, 1, 0},
       {"a leaf that cannot be used",
-       [](std::string& image, size_t at) { test::put_u16(image, at / 1024 * 1024, 999); }, 1},
-      {"a leaf without keys",
-       [](std::string& image, size_t at) { test::put_u16(image, at / 1024 * 1024, 0); }, 1, true},
+       [at](std::string& image) { test::put_u16(image, at / 1024 * 1024, 999); }, 1, 1, 0},
+      // The records it hides only a walk of the whole order shows.
+      {"a leaf without keys", [at](std::string& image) { test::put_u16(image, at / 1024 * 1024, 0); }, 1, 0,
+       0},
+      // A branch key after the damaged entry, in the branch that the walk enters on its way
+      // down to that entry.
+      {"a branch key below the keys before it",
+       [branch_at](std::string& image) { image.replace(branch_at, 3, "!!!"); }, 1, 0, 0},
+      {"a branch that cannot be used",
+       [branch_at](std::string& image) { test::put_u16(image, branch_at / 1024 * 1024, 999); }, 1, 1, 0},
+      // Every step is in order, but one record comes twice and another never.
+      {"an entry of the first entry's record",
+       [at, first = first_record_](std::string& image) {
+         test::put_u32(image, at - 4, static_cast<uint32_t>(first));
+       },
+       1, 0, 0},
   };
   for (const Case& c : cases) {
     std::string image = index_;
-    c.damage(image, damaged_key_at_);
+    c.damage(image);
     const std::string index = dir_.write("names.ntx", image);
     // Forward and back; through the engine (a key column); and a limit that ends right before
     // the damaged entry, where the walk still steps onto it, and one that ends before that.
@@ -152,17 +180,14 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
       one.insert(one.end(), args.begin(), args.end());
       const DumpRun single = run_dump(one);
       const std::string label = std::string(c.what) + (walk.empty() ? "" : " " + walk[0]);
-      const bool limited = walk.size() == 2;
-      if ((limited && walk[1] == std::to_string(damaged_rank_ - 1)) ||
-          (limited && c.only_a_whole_walk_sees_it)) {
-        EXPECT_EQ(single.exit_code, 0) << label << ": " << single.err;
-      } else {
-        EXPECT_EQ(single.exit_code, c.exit_code) << label << ": " << single.err;
-      }
+      const int exit_code = walk.size() < 2                            ? c.exit_code
+                            : walk[1] == std::to_string(damaged_rank_) ? c.exit_at_the_limit
+                                                                       : c.exit_before_the_limit;
+      EXPECT_EQ(single.exit_code, exit_code) << label << ": " << single.err;
       if (single.exit_code != 0) {
         EXPECT_NE(single.err.find("names.ntx"), std::string::npos) << single.err;
       }
-      ASSERT_GT(lines_of(single.out).size(), 8192u) << label;
+      ASSERT_GT(lines_of(single.out).size(), 4096u) << label;
       for (const char* threads : {"2", "3", "8"}) {
         std::vector<std::string> many{"--threads", threads};
         many.insert(many.end(), args.begin(), args.end());

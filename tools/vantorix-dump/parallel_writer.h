@@ -92,8 +92,8 @@ class ParallelWriter final : public RecordWriter {
     std::vector<Record> records;
     std::vector<uint32_t> value_lengths;  // per record, one per field column
     std::string bytes;
-    std::vector<int32_t> numbers;             // of whole records
-    const NumberedRecords* source = nullptr;  // copies them; none in a block of copied values
+    std::vector<int32_t> numbers;                 // of whole records
+    const NumberedRecords* source = nullptr;      // copies them; none in a block of copied values
     std::unique_ptr<NumberedRecords::Plan> plan;  // of a block whose numbers a worker lists
     bool vouched = false;                         // the source vouched for the numbers listed
     int64_t copied = 0;                           // whole records the source copied
@@ -122,11 +122,11 @@ class ParallelWriter final : public RecordWriter {
   std::condition_variable jobs_waiting_;
   std::deque<std::packaged_task<Work()>> jobs_;
   bool closing_ = false;
-  std::vector<Work> spare_;     // written out, ready to be filled again
-  std::vector<Slice> slices_;   // of whole records
-  uint16_t record_length_ = 0;  // of whole records
-  int32_t not_copied_ = 0;      // the record a worker could not copy; 0: none
-  bool unvouched_ = false;      // a planned block was not vouched for
+  std::vector<Work> spare_;                     // written out, ready to be filled again
+  std::vector<Slice> slices_;                   // of whole records
+  uint16_t record_length_ = 0;                  // of whole records
+  int32_t not_copied_ = 0;                      // the record a worker could not copy; 0: none
+  bool unvouched_ = false;                      // a planned block was not vouched for
   NumberedRecords* planning_source_ = nullptr;  // of the planned blocks in flight
 };
 

@@ -46,7 +46,6 @@ IndexOrderRecords::IndexOrderRecords(IndexedDataFile& data, DataIndex& index, co
 std::unique_ptr<ParallelWriter::NumberedRecords::Plan> IndexOrderRecords::plan_block() {
   if (planner_ == nullptr || caught_up_) return nullptr;
   auto plan = std::make_unique<RunPlan>();
-  if (runs_planned_ == 0) plan->first_record = first_;
   switch (planner_->next_run(plan->run)) {
     case LeafRunPlanner::Planned::run:
       ++runs_planned_;
@@ -61,9 +60,7 @@ std::unique_ptr<ParallelWriter::NumberedRecords::Plan> IndexOrderRecords::plan_b
 }
 
 bool IndexOrderRecords::list_numbers(const Plan& plan, std::vector<int32_t>& numbers) const {
-  const auto& run = static_cast<const RunPlan&>(plan);
-  if (!planner_->list_records(run.run, place_.records_in_file, numbers)) return false;
-  return run.first_record == 0 || numbers.front() == run.first_record;
+  return planner_->list_records(static_cast<const RunPlan&>(plan).run, place_.records_in_file, numbers);
 }
 
 void IndexOrderRecords::planned_block_written(const int32_t* numbers, int64_t count) {

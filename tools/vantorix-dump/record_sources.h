@@ -86,11 +86,10 @@ class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
   bool met_every_record() const { return tally_.met_every_record(); }
 
  private:
-  // The plan of a block: a run of leaves. The first run's first entry must be the one the
-  // engine stands on.
+  // The plan of a block: a run of leaves. The first run starts on the index's first entry in
+  // the walk's direction, where the engine stands.
   struct RunPlan final : Plan {
     LeafRun run;
-    int32_t first_record = 0;  // the record that entry must have; 0 after the first run
   };
   // After the planned blocks: the engine's walk stands on the first entry, and steps over the
   // rest of the entries written, so that it goes on after them.
