@@ -1,5 +1,6 @@
 // Key-order movement on a table of one million records indexed on a 30-character key: a walk
-// of the whole index that reads every record, random seeks, and the blocks a seek reads.
+// of the whole index that reads every record, the walk alone, the same entries listed from runs
+// of leaves, random seeks, and the blocks a seek reads.
 //
 // The table and its index are made once per run in a temporary directory with the test writers.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include "engine/base/str.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/index/index.h"
+#include "engine/index/leaf_runs.h"
 #include "tests/support/dbf_writer.h"
 #include "tests/support/ntx_writer.h"
 #include "tests/support/temp_dir.h"
@@ -126,6 +128,29 @@ void BM_WalkWholeIndexInRunsOfRecordNumbers(benchmark::State& state) {
   state.counters["records"] = benchmark::Counter(static_cast<double>(visited), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WalkWholeIndexInRunsOfRecordNumbers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same entries listed from runs of whole leaves, as the dump's workers list them: planned
+// from the branches and listed with every check of the walk, here all on one thread.
+void BM_ListWholeIndexInLeafRuns(benchmark::State& state) {
+  OpenTable open;
+  vx::LeafRun run;
+  std::vector<int32_t> listed;
+  int64_t visited = 0;
+  for (auto _ : state) {
+    if (open.index.top_entry() != 0) state.SkipWithError("the walk could not start");
+    vx::LeafRunPlanner planner(open.index, 1, 2048);
+    int64_t in_round = 0;
+    while (planner.next_run(run) == vx::LeafRunPlanner::Planned::run) {
+      if (!planner.list_records(run, record_count, listed)) state.SkipWithError("a run was not vouched for");
+      in_round += static_cast<int64_t>(listed.size());
+    }
+    if (in_round != record_count) state.SkipWithError("the runs missed records");
+    visited += in_round;
+    benchmark::DoNotOptimize(listed.data());
+  }
+  state.counters["records"] = benchmark::Counter(static_cast<double>(visited), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ListWholeIndexInLeafRuns)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_RandomSeeks(benchmark::State& state) {
   OpenTable open;
