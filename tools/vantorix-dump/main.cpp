@@ -1,4 +1,5 @@
 // vantorix-dump: the records or the structure of a dBase III table on standard output.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,11 @@
 
 int main(int argc, char** argv) {
   using namespace vx::dump;
+  // The formatting threads' buffers come from the heap, grown in large steps: mapping memory or
+  // growing a heap stops the page faults of every other thread, and a walk in an index's order
+  // faults pages of its table and its index in all the time.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TOP_PAD, 16 << 20);
   ParseResult parsed = parse_command_line(argc, argv);
   if (!parsed.options) {
     std::fprintf(stderr, "vantorix-dump: %s\n%s", parsed.error.c_str(), usage_line());

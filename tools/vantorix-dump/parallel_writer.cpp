@@ -125,8 +125,9 @@ void ParallelWriter::send_block() {
     jobs_.push_back(std::move(job));
   }
   jobs_waiting_.notify_one();
-  if (workers_.size() < std::min(in_flight_.size(), static_cast<size_t>(threads_)))
-    workers_.emplace_back([this] { work_on_blocks(); });
+  // All at the first block: a thread started later maps its stack while the others fault pages
+  // in, and every one of them waits for that.
+  while (workers_.size() < static_cast<size_t>(threads_)) workers_.emplace_back([this] { work_on_blocks(); });
   if (spare_.empty()) {
     filling_ = Work{};
   } else {
@@ -174,7 +175,7 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vect
   finish();
   // Letting go of a map's pages costs a few hundred nanoseconds a page, too much for one thread
   // when a walk has read all over a large table: every worker lets go of a share. Without
-  // workers nothing was copied.
+  // workers (no block was sent) nothing was copied.
   const int workers = static_cast<int>(workers_.size());
   std::vector<std::future<Work>> shares;
   for (int share = 0; share < workers; ++share) {

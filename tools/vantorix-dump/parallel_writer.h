@@ -116,7 +116,7 @@ class ParallelWriter final : public RecordWriter {
   int threads_;
   Work filling_;
   std::vector<std::future<Work>> in_flight_;  // oldest first: queued, being formatted, or done
-  // The workers, started as blocks come (at most threads_), and the blocks waiting for one.
+  // The workers, all started with the first block, and the blocks waiting for one.
   std::vector<std::thread> workers_;
   std::mutex jobs_mutex_;
   std::condition_variable jobs_waiting_;
