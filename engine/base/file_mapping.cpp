@@ -95,15 +95,50 @@ void copy_and_prove_each(void* state) {
   }
 }
 
+std::size_t page_size() {
+  static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+struct TouchWork {
+  const char* start;
+  std::size_t length;
+  unsigned sum;  // of the bytes read, so that the reads are made
+};
+
+// The system maps the cached pages of a 64 KB window around a page it is asked for.
+constexpr std::size_t fault_window = 64 * 1024;
+
+void touch_every_window(void* state) {
+  TouchWork& work = *static_cast<TouchWork*>(state);
+  const volatile char* bytes = work.start;
+  for (std::size_t at = 0; at < work.length; at += fault_window)
+    work.sum += static_cast<unsigned char>(bytes[at]);
+}
+
 }  // namespace
 
+bool FileMapping::share_pages(int share, int shares, std::size_t& first, std::size_t& end) const {
+  if (base_ == nullptr || shares <= 0 || share < 0 || share >= shares) return false;
+  const std::size_t pages = (length_ + page_size() - 1) / page_size();
+  first = pages * static_cast<std::size_t>(share) / static_cast<std::size_t>(shares);
+  end = pages * static_cast<std::size_t>(share + 1) / static_cast<std::size_t>(shares);
+  return end > first;
+}
+
+void FileMapping::map_in_share(int share, int shares) const {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  if (!share_pages(share, shares, first, end)) return;
+  TouchWork work{base_ + first * page_size(), std::min(length_, end * page_size()) - first * page_size(), 0};
+  run_guarded(touch_every_window, &work);
+}
+
 void FileMapping::let_go_share(int share, int shares) const {
-  if (base_ == nullptr || shares <= 0 || share < 0 || share >= shares) return;
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::size_t pages = (length_ + page - 1) / page;
-  const std::size_t first = pages * static_cast<std::size_t>(share) / static_cast<std::size_t>(shares);
-  const std::size_t end = pages * static_cast<std::size_t>(share + 1) / static_cast<std::size_t>(shares);
-  if (end > first) ::madvise(const_cast<char*>(base_) + first * page, (end - first) * page, MADV_DONTNEED);
+  std::size_t first = 0;
+  std::size_t end = 0;
+  if (share_pages(share, shares, first, end))
+    ::madvise(const_cast<char*>(base_) + first * page_size(), (end - first) * page_size(), MADV_DONTNEED);
 }
 
 std::size_t FileMapping::copy_out_each(const int64_t* offsets, std::size_t count, std::size_t length,

@@ -54,6 +54,11 @@ class FileMapping {
   // returns the number of ranges before it, which are copied and proven.
   std::size_t copy_out_each(const int64_t* offsets, std::size_t count, std::size_t length, char* target,
                             Copy& stopped) const;
+  // Maps in the pages of one share of `shares` of the map that the file's cache holds, by
+  // reading a byte of every 64 KB (the system maps the cached pages around a page it maps): far
+  // cheaper than a page at a time for a reader that will go all over the file. A page that is
+  // gone stops it, without a signal. Shares may go on different threads at once.
+  void map_in_share(int share, int shares) const;
   // Lets the system take back the pages of one share of `shares` of the map, as if they had not
   // been read yet: dropping the map afterwards finds less to do. Shares may go on different
   // threads at once; a page read again is mapped again.
@@ -69,6 +74,9 @@ class FileMapping {
   }
 
  private:
+  // The pages [first, end) of one share of `shares`; false for no share.
+  bool share_pages(int share, int shares, std::size_t& first, std::size_t& end) const;
+
   const char* base_ = nullptr;
   std::size_t length_ = 0;
 };

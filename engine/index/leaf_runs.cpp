@@ -13,8 +13,9 @@ LeafRunPlanner::LeafRunPlanner(const TreeWalk& tree, int32_t direction, int32_t 
       root_(tree.header().root),
       direction_(direction),
       handle_(tree.file().handle) {
-  // A run of whole leaves: as many as hold about the entries wanted when they are full.
-  leaves_per_run_ = std::max(1, entries_per_run / std::max(1, int32_t{header_.max_items}));
+  // As many whole leaves as keep the run within the entries wanted when they are full, with a
+  // branch key after each (a leaf holds at most max_items keys).
+  leaves_per_run_ = std::max(1, entries_per_run / (int32_t{header_.max_items} + 1));
   path_.reserve(ntx_max_depth);
   if (!map_.map(handle_)) state_ = Planned::unsure;
 }

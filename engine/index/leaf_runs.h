@@ -57,7 +57,7 @@ class LeafRunPlanner {
  public:
   // Plans a walk of the whole tree in `direction` (1 from the first entry, -1 from the last) as
   // it stands: the tree must have been brought up to date (the walk positioned) first. A run
-  // holds about `entries_per_run` entries, at least one leaf.
+  // holds at most `entries_per_run` entries, or one leaf and a key when a leaf may hold more.
   LeafRunPlanner(const TreeWalk& tree, int32_t direction, int32_t entries_per_run);
   LeafRunPlanner(const LeafRunPlanner&) = delete;
   LeafRunPlanner& operator=(const LeafRunPlanner&) = delete;
@@ -73,7 +73,8 @@ class LeafRunPlanner {
   // walk order (records is resized to them). False, with nothing vouched for, when any check
   // fails or any record number lies outside 1 .. highest_record.
   bool list_records(const LeafRun& run, int32_t highest_record, std::vector<int32_t>& records) const;
-  // The map's FileMapping::let_go_share.
+  // The map's FileMapping::map_in_share and let_go_share.
+  void map_in_share(int share, int shares) const { map_.map_in_share(share, shares); }
   void let_go_share(int share, int shares) const { map_.let_go_share(share, shares); }
 
  private:

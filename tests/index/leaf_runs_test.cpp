@@ -86,7 +86,7 @@ TEST_F(LeafRunsTest, RunsOfEveryShapeListTheWalksEntriesInEitherDirection) {
     const std::vector<int32_t> forward = records_of(entries);
     const std::vector<int32_t> back(forward.rbegin(), forward.rend());
     // A leaf a run, a few, and the whole tree in one.
-    for (const int32_t entries_per_run : {1, 9, 4096}) {
+    for (const int32_t entries_per_run : {1, 12, 4096}) {
       for (const int32_t direction : {1, -1}) {
         const Vouched vouched = vouch_for(walk, direction, entries_per_run);
         const std::string label = std::to_string(shape.entries) + " entries, runs of " +
@@ -170,7 +170,7 @@ TEST_F(LeafRunsTest, RunsVouchOnlyForEntriesTheWalkStepsOverWithoutAWord) {
       std::vector<int32_t> stepped_over = walk.walk_in_runs(direction, 64, c.highest_record);
       if (!stepped_over.empty() && stepped_over.back() > c.highest_record) stepped_over.pop_back();
       swap_error_code(&context, 0);
-      for (const int32_t entries_per_run : {1, 5, 4096}) {
+      for (const int32_t entries_per_run : {1, 12, 4096}) {
         FileWalk planned(context, path);
         planned.top_entry();  // as the dump's walk stands when it plans: the root read
         swap_error_code(&context, 0);

@@ -96,6 +96,9 @@ void ParallelWriter::format_whole_records(Block& block, RecordWriter& writer) co
   }
   const size_t listed = block.numbers.size();
   // Grown, never shrunk: the bytes of a block that is used again are not cleared first.
+  // Room for a whole block at once: a string grown a little at a time doubles its room.
+  if (block.bytes.capacity() < records_per_block * record_length_)
+    block.bytes.reserve(records_per_block * record_length_);
   if (block.bytes.size() < listed * record_length_) block.bytes.resize(listed * record_length_);
   block.copied =
       block.source->copy_records(block.numbers.data(), static_cast<int64_t>(listed), block.bytes.data());
@@ -125,9 +128,7 @@ void ParallelWriter::send_block() {
     jobs_.push_back(std::move(job));
   }
   jobs_waiting_.notify_one();
-  // All at the first block: a thread started later maps its stack while the others fault pages
-  // in, and every one of them waits for that.
-  while (workers_.size() < static_cast<size_t>(threads_)) workers_.emplace_back([this] { work_on_blocks(); });
+  start_workers();
   if (spare_.empty()) {
     filling_ = Work{};
   } else {
@@ -149,6 +150,11 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vect
   not_copied_ = 0;
   unvouched_ = false;
   planning_source_ = &source;
+  // A walk that goes all over the table maps its pages in cheaply first, a share on every worker,
+  // while this thread plans; the blocks come after those shares in each worker's turn.
+  start_workers();
+  std::vector<std::future<Work>> mapped_in =
+      on_every_worker([&source](int share, int shares) { source.map_in_share(share, shares); });
   // Planned blocks first, as long as the source plans them and vouches for them. The blocks
   // still in flight when one is not vouched for are dropped, so all of them are written before
   // the source goes on with numbers of its own.
@@ -173,25 +179,37 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vect
     if (got < static_cast<int64_t>(records_per_block)) break;
   }
   finish();
+  for (auto& share : mapped_in) share.wait();
   // Letting go of a map's pages costs a few hundred nanoseconds a page, too much for one thread
-  // when a walk has read all over a large table: every worker lets go of a share. Without
-  // workers (no block was sent) nothing was copied.
-  const int workers = static_cast<int>(workers_.size());
-  std::vector<std::future<Work>> shares;
-  for (int share = 0; share < workers; ++share) {
-    std::packaged_task<Work()> job([&source, share, shares_count = workers] {
-      source.let_go_share(share, shares_count);
+  // when a walk has read all over a large table: every worker lets go of a share.
+  for (auto& share :
+       on_every_worker([&source](int share, int shares) { source.let_go_share(share, shares); }))
+    share.wait();
+  return not_copied_;
+}
+
+void ParallelWriter::start_workers() {
+  // All at once: a thread started later maps its stack while the others fault pages in, and
+  // every one of them waits for that.
+  while (workers_.size() < static_cast<size_t>(threads_)) workers_.emplace_back([this] { work_on_blocks(); });
+}
+
+std::vector<std::future<ParallelWriter::Work>> ParallelWriter::on_every_worker(
+    const std::function<void(int share, int shares)>& work) {
+  std::vector<std::future<Work>> done;
+  for (int share = 0; share < threads_; ++share) {
+    std::packaged_task<Work()> job([work, share, shares = threads_] {
+      work(share, shares);
       return Work{};
     });
-    shares.push_back(job.get_future());
+    done.push_back(job.get_future());
     {
       const std::lock_guard<std::mutex> lock(jobs_mutex_);
       jobs_.push_back(std::move(job));
     }
     jobs_waiting_.notify_one();
   }
-  for (auto& share : shares) share.wait();
-  return not_copied_;
+  return done;
 }
 
 void ParallelWriter::write_oldest() {

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -65,13 +66,16 @@ class ParallelWriter final : public RecordWriter {
     // On the workers, several at a time: copies those records into target, record_length bytes
     // each, and answers how many it copied; fewer ends the run after them.
     virtual int64_t copy_records(const int32_t* numbers, int64_t count, char* target) const = 0;
+    // On the workers, all at once before the run: prepares one share of `shares` of what the
+    // copies will read (maps in the pages of a map).
+    virtual void map_in_share(int, int) const {}
     // On the workers, all at once after the run: lets go of one share of `shares` of what the
     // copies have held in memory (the pages of a map), which the source would let go of alone.
     virtual void let_go_share(int, int) const {}
   };
   // Enough records to keep a worker busy well past the cost of handing a block over, few enough
   // that the blocks in flight stay small: memory is bounded by the threads, not the table. A
-  // planned block holds about as many.
+  // planned block holds at most as many.
   static constexpr size_t records_per_block = 2048;
 
   // The fast way for such a walk: writes the records in the order their numbers come, each
@@ -111,6 +115,11 @@ class ParallelWriter final : public RecordWriter {
   void write_oldest();
   // A worker's life: the blocks sent, in turn, until the writer closes.
   void work_on_blocks();
+  void start_workers();
+  // Queues a job for each worker's turn: work(share, shares) for every share of threads_
+  // shares, each with a copy of the work. Whatever the work refers to must outlive the jobs:
+  // wait for them.
+  std::vector<std::future<Work>> on_every_worker(const std::function<void(int share, int shares)>& work);
 
   OutputFormat format_;
   int threads_;

@@ -164,6 +164,11 @@ int64_t IndexOrderRecords::copy_records(const int32_t* numbers, int64_t count, c
   return count;
 }
 
+void IndexOrderRecords::map_in_share(int share, int shares) const {
+  map_.map_in_share(share, shares);
+  if (planner_ != nullptr) planner_->map_in_share(share, shares);
+}
+
 void IndexOrderRecords::let_go_share(int share, int shares) const {
   map_.let_go_share(share, shares);
   if (planner_ != nullptr) planner_->let_go_share(share, shares);

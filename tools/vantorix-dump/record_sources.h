@@ -76,6 +76,7 @@ class IndexOrderRecords final : public ParallelWriter::NumberedRecords {
   void planned_block_written(const int32_t* numbers, int64_t count) override;
   int64_t next_numbers(int32_t* numbers, int64_t most) override;
   int64_t copy_records(const int32_t* numbers, int64_t count, char* target) const override;
+  void map_in_share(int share, int shares) const override;
   void let_go_share(int share, int shares) const override;
 
   // The walk stopped on damage or a failure, which has been reported.
