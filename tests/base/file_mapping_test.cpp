@@ -280,25 +280,36 @@ long resident_kb(const std::string& path) {
   return total;
 }
 
-TEST_F(FileMappingTest, SharesLetGoOfTheWholeMapAndItReadsTheSameAfterwards) {
+TEST_F(FileMappingTest, SharesMapInAndLetGoOfTheWholeMapWhichReadsTheSameAfterwards) {
   FileMapping mapping;
   const int reader = ::open(path.c_str(), O_RDONLY);
   ASSERT_TRUE(mapping.map(reader));
+  ASSERT_EQ(resident_kb(path), 0);
+  // Three shares of four pages; one outside the shares does nothing.
+  mapping.map_in_share(3, 3);
+  EXPECT_EQ(resident_kb(path), 0);
+  for (int share = 0; share < 3; ++share) mapping.map_in_share(share, 3);
+  EXPECT_EQ(resident_kb(path), 4 * page / 1024);
+  mapping.let_go_share(3, 3);
+  EXPECT_EQ(resident_kb(path), 4 * page / 1024);
+  for (int share = 0; share < 3; ++share) mapping.let_go_share(share, 3);
+  EXPECT_EQ(resident_kb(path), 0);
   std::vector<int64_t> offsets;
-  for (int64_t at = 0; at + 48 <= static_cast<int64_t>(bytes.size()); at += page) offsets.push_back(at);
+  for (int64_t at = 0; at + 48 <= static_cast<int64_t>(bytes.size()); at += page / 2) offsets.push_back(at);
   std::string target(offsets.size() * 48, '\0');
   FileMapping::Copy stopped;
   ASSERT_EQ(mapping.copy_out_each(offsets.data(), offsets.size(), 48, target.data(), stopped),
             offsets.size());
-  ASSERT_GT(resident_kb(path), 0);
-  // Three shares of four pages; one outside the shares lets go of nothing.
-  mapping.let_go_share(3, 3);
-  EXPECT_GT(resident_kb(path), 0);
-  for (int share = 0; share < 3; ++share) mapping.let_go_share(share, 3);
-  EXPECT_EQ(resident_kb(path), 0);
-  std::string again(target.size(), '\0');
-  ASSERT_EQ(mapping.copy_out_each(offsets.data(), offsets.size(), 48, again.data(), stopped), offsets.size());
-  EXPECT_EQ(again, target);
+  for (size_t i = 0; i < offsets.size(); ++i)
+    EXPECT_EQ(target.substr(i * 48, 48), bytes.substr(static_cast<size_t>(offsets[i]), 48)) << i;
+  // Cut short under the map to less than a page: mapping in the pages that are gone (a share a
+  // page) raises no signal.
+  const int writer = other_writer();
+  ASSERT_EQ(::ftruncate(writer, 100), 0);
+  ::close(writer);
+  mapping.let_go_share(0, 1);
+  for (int share = 0; share < 4; ++share) mapping.map_in_share(share, 4);
+  EXPECT_LE(resident_kb(path), page / 1024);
   ::close(reader);
 }
 
