@@ -1,19 +1,24 @@
 // Opens arbitrary bytes as an index over test.dbf and walks it: top, bottom, skips both ways,
 // seeks, and skips after the data file moved by record number (which seeks the current entry
-// again). A damaged index must give the engine's error, never a crash, a hang or a leak.
+// again). A damaged index must give the engine's error, never a crash, a hang or a leak. Runs
+// of its leaves must vouch for no entry that the walk would not step over without a word, and
+// for the whole walk only when the walk ends sound.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/index/index.h"
+#include "engine/index/leaf_runs.h"
 
 namespace {
 
@@ -60,6 +65,67 @@ void seek(Session& s, std::string_view text) {
   clear(s.context);
 }
 
+constexpr int32_t table_records = 500;  // test.dbf's
+
+// From the first entry in `direction`: the records the walk steps over without a word (at most
+// `most`), and whether it came to the end sound.
+std::vector<int32_t> silent_walk(Session& s, vx::Index& index, int32_t direction, size_t most,
+                                 bool& ended_sound) {
+  std::vector<int32_t> walked;
+  ended_sound = false;
+  if ((direction > 0 ? index.top_entry() : index.bottom_entry()) != 0 || index.past_last() != 0)
+    return walked;
+  walked.push_back(index.entry_record());
+  std::vector<int32_t> run(64);
+  while (walked.size() < most) {
+    const int32_t got = index.next_records(direction, table_records, run.data(), 64);
+    walked.insert(walked.end(), run.begin(), run.begin() + got);
+    if (got < 64) {
+      ended_sound = s.context.error_code == 0;
+      break;
+    }
+  }
+  // A record outside the table is the last the walk writes, and it is not stepped over silently.
+  if (!walked.empty() && (walked.back() < 1 || walked.back() > table_records)) {
+    walked.pop_back();
+    ended_sound = false;
+  }
+  clear(s.context);
+  return walked;
+}
+
+void check_leaf_runs(Session& s, vx::Index& index, int32_t direction) {
+  constexpr size_t most = 20000;
+  bool ended_sound = false;
+  const std::vector<int32_t> walked = silent_walk(s, index, direction, most, ended_sound);
+  if ((direction > 0 ? index.top_entry() : index.bottom_entry()) != 0) {
+    clear(s.context);
+    return;
+  }
+  vx::LeafRunPlanner planner(index, direction, 16);
+  vx::LeafRun run;
+  std::vector<int32_t> listed;
+  std::vector<int32_t> vouched;
+  bool whole = false;
+  for (vx::LeafRunPlanner::Planned planned;
+       (planned = planner.next_run(run)) != vx::LeafRunPlanner::Planned::unsure;) {
+    if (planned == vx::LeafRunPlanner::Planned::end) {
+      whole = true;
+      break;
+    }
+    if (!planner.list_records(run, table_records, listed)) break;
+    vouched.insert(vouched.end(), listed.begin(), listed.end());
+    if (vouched.size() > most) break;
+  }
+  const size_t compared = std::min(vouched.size(), walked.size());
+  if (walked.size() < most && vouched.size() > walked.size()) std::abort();  // vouched past the walk's stop
+  if (!std::equal(vouched.begin(), vouched.begin() + static_cast<long>(compared), walked.begin()))
+    std::abort();
+  if (whole && (!ended_sound || vouched != walked))
+    std::abort();  // a whole plan of a walk that did not end sound
+  clear(s.context);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -102,6 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     seek(s, bytes.substr(0, 3));
     seek(s, bytes.substr(size > 8 ? size - 8 : 0));
     seek(s, std::string(400, 'M'));
+    check_leaf_runs(s, index, 1);
+    check_leaf_runs(s, index, -1);
   }
   clear(s.context);
   index.close();
