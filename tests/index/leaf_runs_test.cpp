@@ -65,22 +65,9 @@ class LeafRunsTest : public ::testing::Test {
 };
 
 TEST_F(LeafRunsTest, RunsOfEveryShapeListTheWalksEntriesInEitherDirection) {
-  struct Shape {
-    int entries;
-    uint16_t max_items;
-    uint16_t fill;
-    bool reversed_items;
-  };
-  const std::vector<Shape> shapes = {
-      {1, 0, 0, false},   {4, 4, 4, false},  {5, 4, 4, false},    {24, 4, 4, true},
-      {100, 4, 2, false}, {500, 0, 0, true}, {1000, 6, 3, false}, {124, 4, 4, false},
-  };
-  for (const Shape& shape : shapes) {
-    test::NtxLayout layout;
-    layout.key_size = 4;
-    layout.max_items = shape.max_items;
-    layout.fill = shape.fill;
-    layout.reverse_item_order = shape.reversed_items;
+  for (const test::TreeShape& shape : test::tree_shapes) {
+    // An empty index has no entry to list: its root is an empty leaf, which no run vouches for.
+    const test::NtxLayout layout = shape.layout();
     const std::vector<test::NtxEntry> entries = numbered_entries(shape.entries);
     FileWalk walk(context, write(test::ntx_image(layout, entries)));
     const std::vector<int32_t> forward = records_of(entries);
@@ -91,7 +78,7 @@ TEST_F(LeafRunsTest, RunsOfEveryShapeListTheWalksEntriesInEitherDirection) {
         const Vouched vouched = vouch_for(walk, direction, entries_per_run);
         const std::string label = std::to_string(shape.entries) + " entries, runs of " +
                                   std::to_string(entries_per_run) + (direction > 0 ? "" : ", back");
-        EXPECT_TRUE(vouched.whole) << label;
+        EXPECT_EQ(vouched.whole, shape.entries > 0) << label;
         EXPECT_EQ(vouched.records, direction > 0 ? forward : back) << label;
         if (entries_per_run == 1 && shape.entries > 24) {
           EXPECT_GT(vouched.runs, 4) << label;

@@ -60,23 +60,8 @@ void expect_seeks(FileWalk& walk, const std::vector<SeekCase>& cases) {
 }
 
 TEST_F(TreeWalkTest, WalksEveryShapeForwardAndBackInKeyOrder) {
-  struct Shape {
-    int entries;
-    uint16_t max_items;
-    uint16_t fill;
-    bool reversed_items;
-  };
-  const std::vector<Shape> shapes = {
-      {0, 0, 0, false},   {1, 0, 0, false},  {4, 4, 4, false},    {5, 4, 4, false},   {24, 4, 4, true},
-      {100, 4, 2, false}, {500, 0, 0, true}, {1000, 6, 3, false}, {124, 4, 4, false},  // a full tree of three
-                                                                                       // levels
-  };
-  for (const Shape& shape : shapes) {
-    NtxLayout layout;
-    layout.key_size = 4;
-    layout.max_items = shape.max_items;
-    layout.fill = shape.fill;
-    layout.reverse_item_order = shape.reversed_items;
+  for (const test::TreeShape& shape : test::tree_shapes) {
+    const NtxLayout layout = shape.layout();
     const std::vector<NtxEntry> entries = numbered_entries(shape.entries);
     FileWalk walk(context, write(layout, entries));
     const std::vector<int32_t> expected = records_of(entries);

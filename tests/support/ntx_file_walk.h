@@ -98,6 +98,29 @@ inline NtxLayout four_item_blocks() {
   return layout;
 }
 
+// The shapes of tree every walk is tried on: empty, a single leaf, a full root, one key past it,
+// deeper trees of small and larger blocks, half-full blocks, items stored in reverse order, and
+// a full tree of three levels (124 entries in four-item blocks). Keys as numbered_entries makes them.
+struct TreeShape {
+  int entries;
+  uint16_t max_items;
+  uint16_t fill;
+  bool reversed_items;
+
+  NtxLayout layout() const {
+    NtxLayout made;
+    made.key_size = 4;
+    made.max_items = max_items;
+    made.fill = fill;
+    made.reverse_item_order = reversed_items;
+    return made;
+  }
+};
+inline const std::vector<TreeShape> tree_shapes = {
+    {0, 0, 0, false},   {1, 0, 0, false},  {4, 4, 4, false},    {5, 4, 4, false},   {24, 4, 4, true},
+    {100, 4, 2, false}, {500, 0, 0, true}, {1000, 6, 3, false}, {124, 4, 4, false},
+};
+
 inline std::vector<int32_t> records_of(const std::vector<NtxEntry>& entries) {
   std::vector<int32_t> records;
   for (const NtxEntry& entry : entries) records.push_back(entry.record);
