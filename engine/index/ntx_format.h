@@ -105,30 +105,24 @@ class NtxBlock {
   const uint8_t* image_;
 };
 
-// Compares two keys of n bytes as unsigned bytes: negative, 0 or positive. Eight bytes at a time,
-// read as big-endian words: neighbouring keys of an index often share a long start (a last
-// name, a first name), so a walk's order checks look at most of each key, and a call of memcmp
-// for each one cost more than the comparison itself.
+// Compares two keys of n bytes as unsigned bytes: negative, 0 or positive. Most keys that a walk
+// or a search compares differ within their first eight bytes: read as big-endian words, those
+// bytes compare in one step.
 inline int compare_ntx_keys(const uint8_t* left, const uint8_t* right, size_t n) {
-  const auto ordered = [](uint64_t l, uint64_t r) {
-    if constexpr (std::endian::native == std::endian::little) {
-      l = __builtin_bswap64(l);
-      r = __builtin_bswap64(r);
+  if (n >= 8) {
+    uint64_t left_word;
+    uint64_t right_word;
+    std::memcpy(&left_word, left, 8);
+    std::memcpy(&right_word, right, 8);
+    if (left_word != right_word) {
+      if constexpr (std::endian::native == std::endian::little) {
+        left_word = __builtin_bswap64(left_word);
+        right_word = __builtin_bswap64(right_word);
+      }
+      return left_word < right_word ? -1 : 1;
     }
-    return l < r ? -1 : 1;
-  };
-  if (n < 8) return std::memcmp(left, right, n);
-  uint64_t l;
-  uint64_t r;
-  for (size_t at = 0; at + 8 <= n; at += 8) {
-    std::memcpy(&l, left + at, 8);
-    std::memcpy(&r, right + at, 8);
-    if (l != r) return ordered(l, r);
   }
-  // The last word ends on the last byte; the bytes it shares with the word before are equal.
-  std::memcpy(&l, left + n - 8, 8);
-  std::memcpy(&r, right + n - 8, 8);
-  return l == r ? 0 : ordered(l, r);
+  return std::memcmp(left, right, n);
 }
 
 // Whether an entry may follow another in a walk in `direction` (1 forward, -1 back): keys come
