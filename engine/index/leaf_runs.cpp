@@ -96,7 +96,6 @@ LeafRunPlanner::Planned LeafRunPlanner::next_run(LeafRun& run) {
   if (has_left_) {
     run.has_left = true;
     run.left_record = left_record_;
-    run.left_key_at = 0;
     run.keys = left_key_;
   }
   if (path_.empty()) {
@@ -144,7 +143,7 @@ bool LeafRunPlanner::list_records(const LeafRun& run, int32_t highest_record,
   records.clear();
   const uint16_t key_size = header_.key_size;
   const auto* keys = reinterpret_cast<const uint8_t*>(run.keys.data());
-  const uint8_t* left_key = run.has_left ? keys + run.left_key_at : nullptr;
+  const uint8_t* left_key = run.has_left ? keys : nullptr;
   int32_t left_record = run.left_record;
   // Each entry must follow the one before it and name a record of the table.
   const auto take = [&](const uint8_t* key, int32_t record) {

@@ -41,10 +41,10 @@ struct LeafRun {
   };
   std::vector<Item> items;
   std::string keys;
-  // The entry before the run, which its first entry must follow: none before the first run.
+  // The entry before the run, which its first entry must follow (none before the first run):
+  // its key is the first of `keys`.
   bool has_left = false;
   int32_t left_record = 0;
-  uint32_t left_key_at = 0;
 
   void clear() {
     items.clear();
