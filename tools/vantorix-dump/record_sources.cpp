@@ -165,8 +165,10 @@ int64_t IndexOrderRecords::copy_records(const int32_t* numbers, int64_t count, c
 }
 
 void IndexOrderRecords::map_in_share(int share, int shares) const {
+  // Only a walk of the whole index reads all over the table; a limited one may read a few records.
+  if (planner_ == nullptr) return;
   map_.map_in_share(share, shares);
-  if (planner_ != nullptr) planner_->map_in_share(share, shares);
+  planner_->map_in_share(share, shares);
 }
 
 void IndexOrderRecords::let_go_share(int share, int shares) const {
