@@ -123,11 +123,7 @@ void ParallelWriter::send_block() {
     return std::move(work);
   });
   in_flight_.push_back(job.get_future());
-  {
-    const std::lock_guard<std::mutex> lock(jobs_mutex_);
-    jobs_.push_back(std::move(job));
-  }
-  jobs_waiting_.notify_one();
+  queue(std::move(job));
   start_workers();
   if (spare_.empty()) {
     filling_ = Work{};
@@ -149,7 +145,6 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vect
   record_length_ = record_length;
   not_copied_ = 0;
   unvouched_ = false;
-  planning_source_ = &source;
   // A walk that goes all over the table maps its pages in cheaply first, a share on every worker,
   // while this thread plans; the blocks come after those shares in each worker's turn.
   start_workers();
@@ -203,13 +198,17 @@ std::vector<std::future<ParallelWriter::Work>> ParallelWriter::on_every_worker(
       return Work{};
     });
     done.push_back(job.get_future());
-    {
-      const std::lock_guard<std::mutex> lock(jobs_mutex_);
-      jobs_.push_back(std::move(job));
-    }
-    jobs_waiting_.notify_one();
+    queue(std::move(job));
   }
   return done;
+}
+
+void ParallelWriter::queue(std::packaged_task<Work()> job) {
+  {
+    const std::lock_guard<std::mutex> lock(jobs_mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  jobs_waiting_.notify_one();
 }
 
 void ParallelWriter::write_oldest() {
@@ -221,7 +220,7 @@ void ParallelWriter::write_oldest() {
   // is written.
   if (not_copied_ == 0 && !unvouched_) {
     out_.write_through(done.text);
-    if (block.plan != nullptr) planning_source_->planned_block_written(block.numbers.data(), block.copied);
+    if (block.plan != nullptr) block.source->planned_block_written(block.numbers.data(), block.copied);
     if (block.source != nullptr && block.copied < static_cast<int64_t>(block.numbers.size()))
       not_copied_ = block.numbers[static_cast<size_t>(block.copied)];
   }

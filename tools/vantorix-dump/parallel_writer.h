@@ -97,7 +97,7 @@ class ParallelWriter final : public RecordWriter {
     std::vector<uint32_t> value_lengths;  // per record, one per field column
     std::string bytes;
     std::vector<int32_t> numbers;                 // of whole records
-    const NumberedRecords* source = nullptr;      // copies them; none in a block of copied values
+    NumberedRecords* source = nullptr;            // copies them; none in a block of copied values
     std::unique_ptr<NumberedRecords::Plan> plan;  // of a block whose numbers a worker lists
     bool vouched = false;                         // the source vouched for the numbers listed
     int64_t copied = 0;                           // whole records the source copied
@@ -116,6 +116,8 @@ class ParallelWriter final : public RecordWriter {
   // A worker's life: the blocks sent, in turn, until the writer closes.
   void work_on_blocks();
   void start_workers();
+  // Hands a job to the next worker free.
+  void queue(std::packaged_task<Work()> job);
   // Queues a job for each worker's turn: work(share, shares) for every share of threads_
   // shares, each with a copy of the work. Whatever the work refers to must outlive the jobs:
   // wait for them.
@@ -131,12 +133,11 @@ class ParallelWriter final : public RecordWriter {
   std::condition_variable jobs_waiting_;
   std::deque<std::packaged_task<Work()>> jobs_;
   bool closing_ = false;
-  std::vector<Work> spare_;                     // written out, ready to be filled again
-  std::vector<Slice> slices_;                   // of whole records
-  uint16_t record_length_ = 0;                  // of whole records
-  int32_t not_copied_ = 0;                      // the record a worker could not copy; 0: none
-  bool unvouched_ = false;                      // a planned block was not vouched for
-  NumberedRecords* planning_source_ = nullptr;  // of the planned blocks in flight
+  std::vector<Work> spare_;     // written out, ready to be filled again
+  std::vector<Slice> slices_;   // of whole records
+  uint16_t record_length_ = 0;  // of whole records
+  int32_t not_copied_ = 0;      // the record a worker could not copy; 0: none
+  bool unvouched_ = false;      // a planned block was not vouched for
 };
 
 }  // namespace vx::dump
