@@ -56,8 +56,7 @@ bool LeafRunPlanner::enter_branch(int64_t offset) {
 
 LeafRunPlanner::Planned LeafRunPlanner::start() {
   started_ = true;
-  if (root_ < ntx_block_size || root_ % ntx_block_size != 0 || root_ > file_length_ - ntx_block_size)
-    return Planned::unsure;
+  if (!block_inside_file(root_, file_length_)) return Planned::unsure;
   uint8_t image[ntx_block_size];
   if (!read_block(root_, image)) return Planned::unsure;
   if (NtxBlock(image).is_leaf()) {

@@ -32,11 +32,11 @@ bool item_inside_block(const uint8_t* image, int32_t item, uint16_t item_size) {
   return offset >= 2 && offset + item_size <= ntx_block_size;
 }
 
-bool child_inside_file(int64_t child, int64_t file_length) {
-  return child >= ntx_block_size && child % ntx_block_size == 0 && child <= file_length - ntx_block_size;
-}
-
 }  // namespace
+
+bool block_inside_file(int64_t offset, int64_t file_length) {
+  return offset >= ntx_block_size && offset % ntx_block_size == 0 && offset <= file_length - ntx_block_size;
+}
 
 bool check_ntx_block(const uint8_t* image, const NtxHeader& header, int64_t file_length) {
   const int32_t count = read_u16_le(image);
@@ -48,7 +48,7 @@ bool check_ntx_block(const uint8_t* image, const NtxHeader& header, int64_t file
   const NtxBlock block(image);
   if (!block.is_leaf()) {
     for (int32_t item = 0; item <= count; ++item) {
-      if (!child_inside_file(block.child(item), file_length)) return false;
+      if (!block_inside_file(block.child(item), file_length)) return false;
     }
   }
   return true;

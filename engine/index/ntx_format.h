@@ -79,6 +79,10 @@ NtxHeader decode_ntx_header(const uint8_t* bytes);
 // key size 1 to 338, item size = key size + 8, maximum items = 2 x half, half above 0.
 bool check_ntx_header(const NtxHeader& header);
 
+// Whether a block at `offset` may be read: a multiple of 1024, not the header block, and wholly
+// inside a file of `file_length` bytes. Every root and child offset is checked by this alone.
+bool block_inside_file(int64_t offset, int64_t file_length);
+
 // Whether a block image may be walked. `file_length` bounds the children of a branch.
 // Checked: the count against the maximum items; the slots of items 0 to count (a position past
 // the last key of a leaf still names item count) lie inside the block, and so does each whole

@@ -83,9 +83,7 @@ int16_t TreeWalk::root_offset(int64_t& offset) {
     header_.root = read_u32_le(bytes);
   }
   offset = header_.root;
-  const bool inside =
-      offset >= ntx_block_size && offset % ntx_block_size == 0 && offset <= file_length_ - ntx_block_size;
-  return inside ? 0 : report_damage();
+  return block_inside_file(offset, file_length_) ? 0 : report_damage();
 }
 
 int16_t TreeWalk::arrive(BlockBuffer* buffer, int32_t depth) {

@@ -88,7 +88,7 @@ bool IndexChecker::check_header() {
     fault("file_length",
           "the file length " + std::to_string(file_.length()) + " is not a whole number of blocks");
   const int64_t root = header_.root;
-  if (root < ntx_block_size || root % ntx_block_size != 0 || root + ntx_block_size > file_.length()) {
+  if (!block_inside_file(root, file_.length())) {
     fault("index_header", "the root offset " + std::to_string(root) + " is not a block of the file");
     return false;
   }
