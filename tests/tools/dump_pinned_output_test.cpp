@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,16 +170,100 @@ std::vector<std::string> words_of(const char* text) {
   return words;
 }
 
+// The run in words, so that a failure says which one it is: the table, the format, the order
+// and the other options.
+std::string describe(const std::vector<std::string>& args, const char* threads) {
+  std::string format = "csv", order = "record order", options;
+  bool descending = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--threads" && i + 1 < args.size()) {
+      ++i;
+    } else if (word == "--format" && i + 1 < args.size()) {
+      format = args[++i];
+    } else if (word == "-i" && i + 1 < args.size()) {
+      order = "the order of " + args[++i];
+    } else if (word == "-r") {
+      descending = true;
+    } else if (word.rfind("--", 0) == 0) {
+      options += " " + word;
+    }
+  }
+  return "table " + args.back() + ", format " + format + ", " + order + (descending ? " from the bottom" : "") +
+         ", options" + (options.empty() ? " none" : options) + ", on " + threads + " thread(s)";
+}
+
+// A line as a message can show it: bytes outside printable ASCII escaped, long lines cut.
+std::string shown(const std::string& line) {
+  std::string text;
+  for (const unsigned char byte : line.substr(0, 160)) {
+    if (byte >= 0x20 && byte < 0x7f) {
+      text += static_cast<char>(byte);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      text += escape;
+    }
+  }
+  return line.size() > 160 ? text + "..." : text;
+}
+
+// The first line where the output differs from the expected output, both shown.
+std::string first_difference(const std::string& expected, const std::string& got) {
+  const std::vector<std::string> want = lines_of(expected), have = lines_of(got);
+  size_t line = 0;
+  while (line < want.size() && line < have.size() && want[line] == have[line]) ++line;
+  const auto at = [line](const std::vector<std::string>& lines) {
+    return line < lines.size() ? "\"" + shown(lines[line]) + "\"" : std::string("(the output has ended)");
+  };
+  return "first difference at line " + std::to_string(line + 1) + ":\n  expected " + at(want) + "\n  written  " +
+         at(have);
+}
+
+bool matches(const DumpRun& run, const PinnedRun& pinned) {
+  return run.exit_code == pinned.exit_code && run.out.size() == pinned.length && fnv1a(run.out) == pinned.digest;
+}
+
+// The output a run should have written, to show where it went wrong: from the build that
+// VANTORIX_PINNED_REFERENCE_DUMP names (any build whose output still matches the pins, such as
+// one of the commit that took them), else from the run on the other thread count when that one
+// matches.
+std::string expected_output(const std::vector<std::string>& args, const PinnedRun& pinned, const DumpRun* other) {
+  if (const char* reference = std::getenv("VANTORIX_PINNED_REFERENCE_DUMP")) {
+    const DumpRun run = run_dump_program(reference, args);
+    if (matches(run, pinned)) return run.out;
+    return {};
+  }
+  if (other != nullptr && matches(*other, pinned)) return other->out;
+  return {};
+}
+
 TEST(PinnedOutput, EveryFixtureInEveryFormatAndOrderIsWrittenAsBefore) {
   for (const PinnedRun& pinned : pinned_runs) {
+    const std::vector<std::string> words = words_of(pinned.args);
+    std::vector<std::vector<std::string>> args;
+    std::vector<DumpRun> runs;
     for (const char* threads : {"1", "4"}) {
-      std::vector<std::string> args{"--threads", threads};
-      for (std::string& word : words_of(pinned.args)) args.push_back(std::move(word));
-      const DumpRun run = run_dump(args);
-      EXPECT_EQ(run.exit_code, pinned.exit_code)
-          << pinned.args << " on " << threads << " threads: " << run.err;
-      EXPECT_EQ(run.out.size(), pinned.length) << pinned.args << " on " << threads << " threads";
-      EXPECT_EQ(fnv1a(run.out), pinned.digest) << pinned.args << " on " << threads << " threads";
+      args.push_back({"--threads", threads});
+      args.back().insert(args.back().end(), words.begin(), words.end());
+      runs.push_back(run_dump(args.back()));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const DumpRun& run = runs[i];
+      if (matches(run, pinned)) continue;
+      const std::string what = describe(args[i], args[i][1].c_str());
+      EXPECT_EQ(run.exit_code, pinned.exit_code) << what << ": " << run.err;
+      const std::string expected = expected_output(args[i], pinned, &runs[1 - i]);
+      if (expected.empty()) {
+        ADD_FAILURE() << what << " (" << pinned.args << ") is not written as before: " << run.out.size()
+                      << " bytes, digest " << std::hex << fnv1a(run.out) << ", pinned " << pinned.length
+                      << " bytes, digest " << pinned.digest << std::dec
+                      << ". To see the first differing line, set VANTORIX_PINNED_REFERENCE_DUMP to a "
+                         "vantorix-dump built from a commit whose output matches the pins (49d3e5d took them).";
+      } else if (expected != run.out) {
+        ADD_FAILURE() << what << " (" << pinned.args << ") is not written as before; "
+                      << first_difference(expected, run.out);
+      }
     }
   }
 }

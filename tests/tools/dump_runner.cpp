@@ -69,9 +69,8 @@ namespace {
 
 // Starts the program with the given descriptor as its standard output and the capture file as
 // its standard error; returns the child's id.
-pid_t start_dump(const std::vector<std::string>& args, int out_fd, int err_fd) {
+pid_t start_dump(std::string program, const std::vector<std::string>& args, int out_fd, int err_fd) {
   std::vector<char*> argv;
-  std::string program = VANTORIX_DUMP_BINARY;
   argv.push_back(program.data());
   std::vector<std::string> copies = args;
   for (std::string& arg : copies) argv.push_back(arg.data());
@@ -97,10 +96,12 @@ int wait_for(pid_t child) {
 
 }  // namespace
 
-DumpRun run_dump(const std::vector<std::string>& args) {
+DumpRun run_dump(const std::vector<std::string>& args) { return run_dump_program(VANTORIX_DUMP_BINARY, args); }
+
+DumpRun run_dump_program(const std::string& program, const std::vector<std::string>& args) {
   CaptureFile out, err;
   DumpRun run;
-  run.exit_code = wait_for(start_dump(args, out.fd(), err.fd()));
+  run.exit_code = wait_for(start_dump(program, args, out.fd(), err.fd()));
   run.out = out.contents();
   run.err = err.contents();
   return run;
@@ -115,7 +116,7 @@ DumpRun run_dump_on_terminal(const std::vector<std::string>& args) {
   ::tcgetattr(terminal, &mode);
   ::cfmakeraw(&mode);
   ::tcsetattr(terminal, TCSANOW, &mode);
-  pid_t child = start_dump(args, terminal, err.fd());
+  pid_t child = start_dump(VANTORIX_DUMP_BINARY, args, terminal, err.fd());
   ::close(terminal);
   char chunk[4096];
   ssize_t n;

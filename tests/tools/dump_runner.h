@@ -15,6 +15,8 @@ struct DumpRun {
 // The program's arguments after its name; the working directory is the fixtures directory,
 // so fixture files can be named bare.
 DumpRun run_dump(const std::vector<std::string>& args);
+// The same with another build of the program, named by its path.
+DumpRun run_dump_program(const std::string& program, const std::vector<std::string>& args);
 
 // The same with standard output on a terminal (a pseudo-terminal in raw mode, so line ends
 // arrive as written). Meant for short outputs.
