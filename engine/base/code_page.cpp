@@ -101,7 +101,9 @@ CodePage::~CodePage() {
   if (from_utf8_ != no_converter) iconv_close(from_utf8_);
 }
 
-// Converts each byte alone. A byte that iconv finds incomplete (EINVAL) starts a multi-byte
+// Converts each byte alone, from the converter's initial state and flushed after it, so that
+// each byte's form stands alone: a letter and a combining mark after it come out as the two
+// characters, not composed. A byte that iconv finds incomplete (EINVAL) starts a multi-byte
 // sequence, so the code page is not single-byte and the table is not used.
 void CodePage::build_byte_table() {
   single_byte_ = true;
@@ -118,6 +120,11 @@ void CodePage::build_byte_table() {
       single_byte_ = false;
       return;
     }
+    // Some converters (Hebrew 1255, Vietnamese 1258) hold a letter back in case a combining mark
+    // follows; the flush lets it out.
+    if (r != static_cast<size_t>(-1) &&
+        iconv(to_utf8_, nullptr, nullptr, &out_ptr, &out_left) == static_cast<size_t>(-1))
+      r = static_cast<size_t>(-1);
     if (r == static_cast<size_t>(-1) || in_left != 0 || out_ptr == form.bytes) {
       std::memcpy(form.bytes, replacement_character, 3);
       form.length = 3;

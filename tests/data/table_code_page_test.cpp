@@ -125,5 +125,26 @@ TEST(CodePageConversion, TypedTextGoesIntoTheCodePageAndBack) {
   EXPECT_EQ(utf8->from_utf8("M\xC3\xBCller"), "M\xC3\xBCller");
 }
 
+// Converters that hold a letter back for a combining mark that may follow (Hebrew, Vietnamese)
+// still give every byte its character, ASCII field names included.
+TEST(CodePageConversion, ConvertersThatWaitForACombiningMarkGiveEveryCharacter) {
+  const struct {
+    const char* code_page;
+    const char* stored;
+    const char* utf8;
+  } cases[] = {
+      {"CP1255", "Shalom \xF9\xEC\xE5\xED", "Shalom \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+      {"CP1255", "\xF9\xC8", "\xD7\xA9\xD6\xB8"},  // shin, then a qamats that follows it
+      {"CP1258", "NAME", "NAME"},
+      {"CP1258", "Vi\xEAt", "Vi\xC3\xAAt"},
+  };
+  for (const auto& c : cases) {
+    std::optional<CodePage> page = CodePage::open(c.code_page);
+    ASSERT_TRUE(page.has_value()) << c.code_page;
+    EXPECT_EQ(page->to_utf8(c.stored), c.utf8) << c.code_page << " " << c.stored;
+    EXPECT_EQ(page->from_utf8(c.utf8), std::string(c.stored)) << c.code_page << " " << c.utf8;
+  }
+}
+
 }  // namespace
 }  // namespace vx
