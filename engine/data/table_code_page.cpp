@@ -24,8 +24,9 @@ struct LanguageDriver {
 };
 
 // The language drivers dBase and FoxPro document, with the code page each one's text is in.
-// Drivers whose code page the system's converter lacks (Kamenicky, Mazovia, most Macintosh
-// pages) are left out, so their tables fall back like an unmarked one.
+// Drivers whose code page the system's converter lacks (Kamenicky, Mazovia, Macintosh Greek)
+// are left out, so their tables fall back like an unmarked one.
+// clang-format off
 constexpr LanguageDriver language_drivers[] = {
     {0x01, "CP437"},  {0x02, "CP850"},  {0x03, "CP1252"}, {0x04, "MACINTOSH"}, {0x08, "CP865"},
     {0x09, "CP437"},  {0x0A, "CP850"},  {0x0B, "CP437"},  {0x0D, "CP437"},     {0x0E, "CP850"},
@@ -38,9 +39,11 @@ constexpr LanguageDriver language_drivers[] = {
     {0x64, "CP852"},  {0x65, "CP866"},  {0x66, "CP865"},  {0x67, "CP861"},     {0x6A, "CP737"},
     {0x6B, "CP857"},  {0x6C, "CP863"},  {0x78, "CP950"},  {0x79, "CP949"},     {0x7A, "CP936"},
     {0x7B, "CP932"},  {0x7C, "CP874"},  {0x7D, "CP1255"}, {0x7E, "CP1256"},    {0x86, "CP737"},
-    {0x87, "CP852"},  {0x88, "CP857"},  {0xC8, "CP1250"}, {0xC9, "CP1251"},    {0xCA, "CP1254"},
+    {0x87, "CP852"},  {0x88, "CP857"},  {0x96, "MAC-CYRILLIC"}, {0x97, "MAC-CENTRALEUROPE"},
+    {0xC8, "CP1250"}, {0xC9, "CP1251"}, {0xCA, "CP1254"},
     {0xCB, "CP1253"}, {0xCC, "CP1257"},
 };
+// clang-format on
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

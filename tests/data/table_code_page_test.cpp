@@ -96,8 +96,11 @@ TEST(CodePageNames, DocumentedLanguageDriversNameCodePagesTheConverterKnows) {
   const struct {
     uint8_t driver;
     const char* name;
-  } documented[] = {{0x01, "CP437"}, {0x02, "CP850"}, {0x03, "CP1252"}, {0x57, "CP1252"},
-                    {0x64, "CP852"}, {0x65, "CP866"}, {0xC8, "CP1250"}, {0xC9, "CP1251"}};
+  } documented[] = {{0x01, "CP437"},        {0x02, "CP850"},
+                    {0x03, "CP1252"},       {0x57, "CP1252"},
+                    {0x64, "CP852"},        {0x65, "CP866"},
+                    {0xC8, "CP1250"},       {0xC9, "CP1251"},
+                    {0x96, "MAC-CYRILLIC"}, {0x97, "MAC-CENTRALEUROPE"}};
   for (const auto& d : documented) EXPECT_STREQ(language_driver_code_page(d.driver), d.name) << int{d.driver};
   EXPECT_EQ(language_driver_code_page(0), nullptr);
   for (int driver = 0; driver < 256; ++driver) {
