@@ -93,18 +93,25 @@ bool converter_knows(const std::string& name) { return CodePage::open(name).has_
 }  // namespace
 
 std::string TableCodePage::description() const {
+  std::string how;
   switch (source) {
     case CodePageSource::option:
     case CodePageSource::environment:
-      return name + " (chosen by " + origin + ")";
+      how = "chosen by " + origin;
+      break;
     case CodePageSource::sidecar:
-      return name + " (from " + origin + ")";
+      how = "from " + origin;
+      break;
     case CodePageSource::language_driver:
-      return name + " (the table's language driver " + origin + ")";
+      how = "the table's language driver " + origin;
+      break;
     case CodePageSource::fallback:
+      how = "the default";
       break;
   }
-  return name + " (the default)";
+  if (!unknown_sidecar.empty())
+    how += "; " + unknown_sidecar + " names \"" + unknown_sidecar_text + "\", a code page not known here";
+  return name + " (" + how + ")";
 }
 
 std::string normal_code_page_name(std::string_view given) {
@@ -114,7 +121,13 @@ std::string normal_code_page_name(std::string_view given) {
     const std::string_view number = trimmed(name.substr(name.find(' ')));
     if (all_digits(number)) return "CP" + std::string(number);
   }
-  if (capitals == "UTF8" || capitals == "UTF-8") return "UTF-8";
+  if (capitals == "UTF8" || capitals == "UTF-8" || capitals == "65001") return "UTF-8";
+  if (capitals == "OEM") return "CP437";
+  if (capitals.starts_with("LDID/") && all_digits(name.substr(5)) && name.size() <= 8) {
+    const int driver = std::stoi(std::string(name.substr(5)));
+    const char* page = driver <= 0xFF ? language_driver_code_page(static_cast<uint8_t>(driver)) : nullptr;
+    if (page != nullptr) return page;
+  }
   if (all_digits(name)) {
     // The GIS spelling of the ISO 8859 parts: 88591 is ISO-8859-1, 885915 ISO-8859-15.
     if (name.size() > 4 && name.starts_with("8859")) return "ISO-8859-" + std::string(name.substr(4));
@@ -134,16 +147,21 @@ TableCodePage find_table_code_page(DataFile& data, std::string_view option, std:
     return {normal_code_page_name(option), CodePageSource::option, std::string(option_name)};
   if (const char* chosen = std::getenv(code_page_variable); chosen != nullptr && !trimmed(chosen).empty())
     return {normal_code_page_name(chosen), CodePageSource::environment, code_page_variable};
+  TableCodePage found{fallback_code_page, CodePageSource::fallback, {}};
   if (auto sidecar = read_sidecar(data); sidecar && !sidecar->first.empty()) {
     std::string name = normal_code_page_name(sidecar->first);
     if (converter_knows(name)) return {std::move(name), CodePageSource::sidecar, std::move(sidecar->second)};
+    found.unknown_sidecar = std::move(sidecar->second);
+    found.unknown_sidecar_text = std::move(sidecar->first);
   }
   if (const char* name = language_driver_code_page(data.language_driver())) {
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", data.language_driver());
-    return {name, CodePageSource::language_driver, byte};
+    found.name = name;
+    found.source = CodePageSource::language_driver;
+    found.origin = byte;
   }
-  return {fallback_code_page, CodePageSource::fallback, {}};
+  return found;
 }
 
 }  // namespace vx

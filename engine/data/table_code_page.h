@@ -5,8 +5,9 @@
 //   1. the user's choice: the program's option, else the environment variable VANTORIX_CODEPAGE;
 //   2. a sidecar file next to the table, named like it with the extension CPG (the GIS
 //      convention), found without regard to case: its first line names the code page, as in
-//      "1252", "CP850", "UTF-8" or "ANSI 1251". A name the converter does not know is passed
-//      over, and so is an empty or unreadable file;
+//      "1252", "CP850", "UTF-8", "65001", "OEM", "LDID/87" or "ANSI 1251". A name the converter
+//      does not know is passed over, but named in the description; an empty or unreadable file
+//      is passed over;
 //   3. the language-driver byte of the table's header (offset 29), through the table of the
 //      drivers that dBase and FoxPro document; 0 (dBase III leaves it so) and values not in the
 //      table are passed over;
@@ -32,8 +33,13 @@ struct TableCodePage {
   // What the source was, for people: the option's name, the variable's name, the sidecar's
   // file name, the driver byte as "0x02"; empty for the fallback.
   std::string origin;
+  // A sidecar passed over because it names no code page the converter knows: its file name
+  // and its text; empty when there was none.
+  std::string unknown_sidecar{};
+  std::string unknown_sidecar_text{};
 
-  // "CP850 (from BIG.CPG)", "CP1252 (the default)", ...
+  // "CP850 (from BIG.CPG)", "CP1252 (the default)", "CP1252 (the default; SALES.CPG names
+  // "KLINGON", a code page not known here)", ...
   std::string description() const;
 };
 
@@ -41,8 +47,10 @@ struct TableCodePage {
 inline constexpr const char* code_page_variable = "VANTORIX_CODEPAGE";
 
 // A code page as people write it, in the converters' form: "850" and "ANSI 1251" become "CP850"
-// and "CP1251", "utf8" becomes "UTF-8", "88591" (the GIS spelling) becomes "ISO-8859-1"; any
-// other name is kept (less surrounding blanks).
+// and "CP1251", "utf8" and "65001" (the Windows number) become "UTF-8", "88591" (the GIS
+// spelling) becomes "ISO-8859-1", "OEM" (the DOS code page of an American system) "CP437",
+// "LDID/87" the code page of that language driver; any other name is kept (less surrounding
+// blanks).
 std::string normal_code_page_name(std::string_view given);
 
 // The code page of a language-driver byte, or null when the byte names none.

@@ -70,7 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
                                "UTF-8 (from SALES.CPG)"},
                     LookupCase{"unknown_sidecar_name_passed_over", "", nullptr, "sales.cpg", "KLINGON", 0x02,
                                "CP850", CodePageSource::language_driver,
-                               "CP850 (the table's language driver 0x02)"},
+                               "CP850 (the table's language driver 0x02; sales.cpg names \"KLINGON\", a "
+                               "code page not known here)"},
+                    LookupCase{"unknown_sidecar_named_by_the_default", "", nullptr, "sales.cpg", "UTF-9\n", 0,
+                               "CP1252", CodePageSource::fallback,
+                               "CP1252 (the default; sales.cpg names \"UTF-9\", a code page not known here)"},
+                    LookupCase{"sidecar_in_windows_numbers", "", nullptr, "SALES.CPG", " 65001 ", 0x03,
+                               "UTF-8", CodePageSource::sidecar, "UTF-8 (from SALES.CPG)"},
                     LookupCase{"empty_sidecar_passed_over", "", nullptr, "sales.cpg", "  \n", 0x65, "CP866",
                                CodePageSource::language_driver, "CP866 (the table's language driver 0x65)"},
                     LookupCase{"header_byte", "", nullptr, nullptr, "", 0xC9, "CP1251",
@@ -85,10 +91,11 @@ TEST(CodePageNames, PeoplesSpellingsBecomeTheConvertersNames) {
   const struct {
     const char* given;
     const char* name;
-  } cases[] = {{"850", "CP850"},        {" 1252 ", "CP1252"},    {"ANSI 1251", "CP1251"},
-               {"ansi 1250", "CP1250"}, {"OEM 866", "CP866"},    {"utf8", "UTF-8"},
-               {"UTF-8", "UTF-8"},      {"88591", "ISO-8859-1"}, {"885915", "ISO-8859-15"},
-               {"CP437", "CP437"},      {"IBM850", "IBM850"}};
+  } cases[] = {
+      {"850", "CP850"},          {" 1252 ", "CP1252"},  {"ANSI 1251", "CP1251"}, {"ansi 1250", "CP1250"},
+      {"OEM 866", "CP866"},      {"utf8", "UTF-8"},     {"UTF-8", "UTF-8"},      {"88591", "ISO-8859-1"},
+      {"885915", "ISO-8859-15"}, {"CP437", "CP437"},    {"IBM850", "IBM850"},    {"65001", "UTF-8"},
+      {" oem ", "CP437"},        {"LDID/87", "CP1252"}, {"LDID/201", "CP1251"},  {"LDID/999", "LDID/999"}};
   for (const auto& c : cases) EXPECT_EQ(normal_code_page_name(c.given), c.name) << c.given;
 }
 
