@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/base/code_page.h"
 #include "engine/base/disk_file.h"
@@ -91,6 +92,47 @@ std::optional<std::pair<std::string, std::string>> read_sidecar(DataFile& data) 
 bool converter_knows(const std::string& name) { return CodePage::open(name).has_value(); }
 
 }  // namespace
+
+CodePageGuess guess_table_code_page(DataFile& data) {
+  constexpr int64_t first_bytes = 1 << 20, run_bytes = 64 << 10;
+  constexpr int runs = 16;
+  CodePageGuess guess;
+  std::vector<const Field*> text_fields;
+  for (int16_t number = 1; number <= data.field_count(); ++number) {
+    const Field* field = data.field(number);
+    guess.add_text(field->name.view());
+    if (field->type == 'C') text_fields.push_back(field);
+  }
+  const int64_t length = data.record_length();
+  const int64_t count = data.record_count();
+  if (text_fields.empty() || count <= 0 || length <= 0) return guess;
+  const int64_t first_records = std::min(count, std::max<int64_t>(1, first_bytes / length));
+  const int64_t run_records = std::max<int64_t>(1, run_bytes / length);
+  // [first, first + records) of record numbers from 0, in order and apart.
+  std::vector<std::pair<int64_t, int64_t>> sample{{0, first_records}};
+  const int64_t rest = count - first_records;
+  if (rest > 0) {
+    for (int run = 0; run < runs; ++run) {
+      const int64_t first = first_records + rest * run / runs;
+      const int64_t end = std::min(count, first + run_records);
+      if (first >= sample.back().first + sample.back().second && first < end)
+        sample.emplace_back(first, end - first);
+    }
+  }
+  std::string bytes;
+  for (const auto& [first, records] : sample) {
+    bytes.resize(static_cast<size_t>(records * length));
+    const int64_t got =
+        read_up_to(data.file.handle, bytes.data(), bytes.size(), data.header_length() + first * length);
+    if (got <= 0) break;
+    for (int64_t at = 0; at + length <= got; at += length) {
+      for (const Field* field : text_fields)
+        guess.add_text(std::string_view(bytes).substr(static_cast<size_t>(at + field->offset), field->width));
+    }
+    if (got < static_cast<int64_t>(bytes.size())) break;
+  }
+  return guess;
+}
 
 std::string TableCodePage::description() const {
   std::string how;

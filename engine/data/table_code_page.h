@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/code_page_guess.h"
 #include "engine/data/data_file.h"
 
 namespace vx {
@@ -55,6 +56,12 @@ std::string normal_code_page_name(std::string_view given);
 
 // The code page of a language-driver byte, or null when the byte names none.
 const char* language_driver_code_page(uint8_t driver);
+
+// The code page the table's text reads best in, guessed from its field names and the
+// character fields of a bounded sample of its records: the first megabyte of records and
+// sixteen runs of 64 KB spread through the rest, so that the time does not grow with the
+// table. Reads with positioned reads and reports nothing; a read that fails ends the sample.
+CodePageGuess guess_table_code_page(DataFile& data);
 
 // The code page of the open table. option: the program's option (named option_name for the
 // description), empty when it was not given.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/code_page.h"
 #include "tests/data/data_test_files.h"
@@ -133,6 +134,39 @@ TEST(CodePageConversion, TypedTextGoesIntoTheCodePageAndBack) {
   std::optional<CodePage> utf8 = CodePage::open("UTF-8");
   ASSERT_TRUE(utf8.has_value());
   EXPECT_EQ(utf8->from_utf8("M\xC3\xBCller"), "M\xC3\xBCller");
+}
+
+// The guess reads the table's own text: the DOS text of big.dbf reads as 850, and a table of
+// Polish names written in 1250, only past its first megabyte, as 1250.
+TEST(TableCodePageGuess, ReadsTheTablesOwnText) {
+  {
+    test::MessageRecorder messages;
+    DbContext context;
+    DataFile data(&context);
+    ASSERT_EQ(data.open(test::fixture_path("big.dbf").c_str()), 0);
+    const std::vector<CodePageGuess::Likely> ranked = guess_table_code_page(data).ranked();
+    ASSERT_FALSE(ranked.empty());
+    EXPECT_EQ(ranked[0].name, "CP850");
+  }
+  test::TempDir dir;
+  // Past the first megabyte of records only.
+  std::vector<test::DbfRecord> rows(200000, {{"Smith"}});
+  for (size_t row = 60000; row < rows.size(); row += 500) {
+    rows[row] = {
+        {"\xA3\xF3"
+         "d\xBF"}};  // Łódź
+    rows[row + 1] = {
+        {"Zaj\xB9"
+         "czkowski"}};  // Zajączkowski
+  }
+  const std::string table = dir.write("POLISH.DBF", test::dbf_image({{"NAME", 'C', 20, 0}}, rows));
+  test::MessageRecorder messages;
+  DbContext context;
+  DataFile data(&context);
+  ASSERT_EQ(data.open(table.c_str()), 0);
+  const CodePageGuess guess = guess_table_code_page(data);
+  ASSERT_TRUE(guess.has_high_bytes());
+  EXPECT_EQ(guess.ranked()[0].name, "CP1250");
 }
 
 // Converters that hold a letter back for a combining mark that may follow (Hebrew, Vietnamese)
