@@ -1,5 +1,7 @@
 #include "engine/base/code_page.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -66,10 +68,59 @@ size_t utf8_sequence_length(std::string_view text) {
   return length;
 }
 
+// Single-byte code pages that the language drivers name but the C library has no converter
+// for: the characters of bytes 0x80 to 0xFF, from the code page's published mapping. The name is
+// the one the viewer's text layer knows too.
+struct BuiltInCodePage {
+  const char* name;
+  std::array<char16_t, 128> characters;
+};
+
+const BuiltInCodePage built_in_code_pages[] = {
+    {"x-mac-greek",
+     {0x00C4, 0x00B9, 0x00B2, 0x00C9, 0x00B3, 0x00D6, 0x00DC, 0x0385, 0x00E0, 0x00E2, 0x00E4, 0x0384, 0x00A8,
+      0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00A3, 0x2122, 0x00EE, 0x00EF, 0x2022, 0x00BD, 0x2030, 0x00F4,
+      0x00F6, 0x00A6, 0x20AC, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x0393, 0x0394, 0x0398, 0x039B, 0x039E, 0x03A0,
+      0x00DF, 0x00AE, 0x00A9, 0x03A3, 0x03AA, 0x00A7, 0x2260, 0x00B0, 0x00B7, 0x0391, 0x00B1, 0x2264, 0x2265,
+      0x00A5, 0x0392, 0x0395, 0x0396, 0x0397, 0x0399, 0x039A, 0x039C, 0x03A6, 0x03AB, 0x03A8, 0x03A9, 0x03AC,
+      0x039D, 0x00AC, 0x039F, 0x03A1, 0x2248, 0x03A4, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x03A5, 0x03A7, 0x0386,
+      0x0388, 0x0153, 0x2013, 0x2015, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x0389, 0x038A, 0x038C, 0x038E,
+      0x03AD, 0x03AE, 0x03AF, 0x03CC, 0x038F, 0x03CD, 0x03B1, 0x03B2, 0x03C8, 0x03B4, 0x03B5, 0x03C6, 0x03B3,
+      0x03B7, 0x03B9, 0x03BE, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03CE, 0x03C1, 0x03C3, 0x03C4,
+      0x03B8, 0x03C9, 0x03C2, 0x03C7, 0x03C5, 0x03B6, 0x03CA, 0x03CB, 0x0390, 0x03B0, 0x00AD}},
+};
+
+const BuiltInCodePage* built_in_code_page(const std::string& name) {
+  for (const BuiltInCodePage& page : built_in_code_pages)
+    if (strcasecmp(page.name, name.c_str()) == 0) return &page;
+  return nullptr;
+}
+
+// The UTF-8 form of a character of the Basic Multilingual Plane.
+std::string utf8_of(char16_t character) {
+  std::string form;
+  if (character < 0x80) {
+    form += static_cast<char>(character);
+  } else if (character < 0x800) {
+    form += static_cast<char>(0xC0 | character >> 6);
+    form += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    form += static_cast<char>(0xE0 | character >> 12);
+    form += static_cast<char>(0x80 | (character >> 6 & 0x3F));
+    form += static_cast<char>(0x80 | (character & 0x3F));
+  }
+  return form;
+}
+
 }  // namespace
 
 std::optional<CodePage> CodePage::open(const std::string& given) {
   std::string name = all_digits(given) ? "CP" + given : given;
+  if (const BuiltInCodePage* built_in = built_in_code_page(name)) {
+    CodePage page(built_in->name, no_converter, no_converter);
+    page.build_byte_table(built_in->characters);
+    return page;
+  }
   iconv_t to = iconv_open("UTF-8", name.c_str());
   if (to == no_converter) return std::nullopt;
   iconv_t from = iconv_open(name.c_str(), "UTF-8");
@@ -136,6 +187,38 @@ void CodePage::build_byte_table() {
   iconv(to_utf8_, nullptr, nullptr, nullptr, nullptr);
 }
 
+void CodePage::build_byte_table(const std::array<char16_t, 128>& characters) {
+  single_byte_ = true;
+  for (int b = 0; b < 256; ++b) {
+    const std::string form =
+        utf8_of(b < 0x80 ? static_cast<char16_t>(b) : characters[static_cast<size_t>(b - 0x80)]);
+    Utf8Form& entry = byte_forms_[static_cast<size_t>(b)];
+    std::memcpy(entry.bytes, form.data(), form.size());
+    entry.length = static_cast<unsigned char>(form.size());
+    unchanged_[static_cast<size_t>(b)] = b < 0x80;
+  }
+}
+
+// A code page without a converter of the C library: each character is looked up among the
+// forms of its bytes.
+std::optional<std::string> CodePage::from_utf8_by_table(std::string_view utf8, std::string* lacking) const {
+  std::string result;
+  for (size_t at = 0; at < utf8.size();) {
+    const size_t length = utf8_sequence_length(utf8.substr(at));
+    const std::string_view character = utf8.substr(at, length);
+    int found = -1;
+    for (int b = 0; length > 0 && b < 256 && found < 0; ++b)
+      if (utf8_form(static_cast<unsigned char>(b)) == character) found = b;
+    if (found < 0) {
+      if (lacking != nullptr) lacking->assign(character);
+      return std::nullopt;
+    }
+    result += static_cast<char>(found);
+    at += length;
+  }
+  return result;
+}
+
 void CodePage::append_utf8(std::string_view stored, std::string& out) const {
   if (!single_byte_) {
     append_with_iconv(stored, out);
@@ -160,6 +243,7 @@ void CodePage::append_with_iconv(std::string_view stored, std::string& out) cons
 }
 
 std::optional<std::string> CodePage::from_utf8(std::string_view utf8, std::string* lacking) const {
+  if (from_utf8_ == no_converter) return from_utf8_by_table(utf8, lacking);
   std::string result;
   size_t stopped_at = 0;
   if (run_iconv(from_utf8_, utf8, result, nullptr, &stopped_at)) return result;

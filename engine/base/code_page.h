@@ -6,7 +6,8 @@
 //
 // For a single-byte code page every byte has a fixed UTF-8 form, so the conversion of stored
 // text is a table lookup built once with iconv; bytes the code page leaves undefined become
-// U+FFFD. Multi-byte code pages go through iconv value by value.
+// U+FFFD. Multi-byte code pages go through iconv value by value. A few single-byte code pages
+// that the C library lacks (Macintosh Greek) are tables of their own.
 #pragma once
 
 #include <iconv.h>
@@ -55,6 +56,8 @@ class CodePage {
  private:
   CodePage(std::string name, iconv_t to_utf8, iconv_t from_utf8);
   void build_byte_table();
+  void build_byte_table(const std::array<char16_t, 128>& characters);
+  std::optional<std::string> from_utf8_by_table(std::string_view utf8, std::string* lacking) const;
   void append_with_iconv(std::string_view stored, std::string& out) const;
 
   struct Utf8Form {

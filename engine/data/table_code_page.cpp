@@ -25,8 +25,8 @@ struct LanguageDriver {
 };
 
 // The language drivers dBase and FoxPro document, with the code page each one's text is in.
-// Drivers whose code page the system's converter lacks (Kamenicky, Mazovia, Macintosh Greek)
-// are left out, so their tables fall back like an unmarked one.
+// Drivers whose code page neither the system's converter nor our own tables have (Kamenicky,
+// Mazovia) are left out, so their tables fall back like an unmarked one.
 // clang-format off
 constexpr LanguageDriver language_drivers[] = {
     {0x01, "CP437"},  {0x02, "CP850"},  {0x03, "CP1252"}, {0x04, "MACINTOSH"}, {0x08, "CP865"},
@@ -41,6 +41,7 @@ constexpr LanguageDriver language_drivers[] = {
     {0x6B, "CP857"},  {0x6C, "CP863"},  {0x78, "CP950"},  {0x79, "CP949"},     {0x7A, "CP936"},
     {0x7B, "CP932"},  {0x7C, "CP874"},  {0x7D, "CP1255"}, {0x7E, "CP1256"},    {0x86, "CP737"},
     {0x87, "CP852"},  {0x88, "CP857"},  {0x96, "MAC-CYRILLIC"}, {0x97, "MAC-CENTRALEUROPE"},
+    {0x98, "x-mac-greek"},
     {0xC8, "CP1250"}, {0xC9, "CP1251"}, {0xCA, "CP1254"},
     {0xCB, "CP1253"}, {0xCC, "CP1257"},
 };

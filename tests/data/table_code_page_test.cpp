@@ -108,7 +108,8 @@ TEST(CodePageNames, DocumentedLanguageDriversNameCodePagesTheConverterKnows) {
                     {0x03, "CP1252"},       {0x57, "CP1252"},
                     {0x64, "CP852"},        {0x65, "CP866"},
                     {0xC8, "CP1250"},       {0xC9, "CP1251"},
-                    {0x96, "MAC-CYRILLIC"}, {0x97, "MAC-CENTRALEUROPE"}};
+                    {0x96, "MAC-CYRILLIC"}, {0x97, "MAC-CENTRALEUROPE"},
+                    {0x98, "x-mac-greek"}};
   for (const auto& d : documented) EXPECT_STREQ(language_driver_code_page(d.driver), d.name) << int{d.driver};
   EXPECT_EQ(language_driver_code_page(0), nullptr);
   for (int driver = 0; driver < 256; ++driver) {
@@ -170,8 +171,9 @@ TEST(TableCodePageGuess, ReadsTheTablesOwnText) {
 }
 
 // Converters that hold a letter back for a combining mark that may follow (Hebrew, Vietnamese)
-// still give every byte its character, ASCII field names included.
-TEST(CodePageConversion, ConvertersThatWaitForACombiningMarkGiveEveryCharacter) {
+// still give every byte its character, ASCII field names included; so does a code page of our
+// own table.
+TEST(CodePageConversion, EveryByteGivesItsCharacterBothWays) {
   const struct {
     const char* code_page;
     const char* stored;
@@ -181,6 +183,8 @@ TEST(CodePageConversion, ConvertersThatWaitForACombiningMarkGiveEveryCharacter) 
       {"CP1255", "\xF9\xC8", "\xD7\xA9\xD6\xB8"},  // shin, then a qamats that follows it
       {"CP1258", "NAME", "NAME"},
       {"CP1258", "Vi\xEAt", "Vi\xC3\xAAt"},
+      // Macintosh Greek has no converter in the C library: its own table, both ways.
+      {"x-mac-greek", "\xA1\xE1\xF4\xEB\xE1 \x9C", "\xCE\x93\xCE\xB1\xCF\x84\xCE\xBA\xCE\xB1 \xE2\x82\xAC"},
   };
   for (const auto& c : cases) {
     std::optional<CodePage> page = CodePage::open(c.code_page);
