@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/browser_parts.h"
 #include "app/browser_state.h"
+#include "app/index_menu.h"
+#include "app/open_dialog.h"
 #include "app/table_code_page.h"
 #include "vantorix_version.h"
 

@@ -334,7 +334,7 @@ TEST_F(IndexMenuTest, TheCloseDialogListsTheSlotsAndMayCloseNothing) {
   });
   SendMessage(state.mainWindow, WM_COMMAND, cmdCloseIndex, 0);
   closeIndex(-1);  // OK with no line selected
-  EXPECT_EQ(state.closeSlot, -4);
+  EXPECT_EQ(state.closeSlot, noSlotPicked);
   EXPECT_EQ(state.indexCount, 2);
   EXPECT_EQ(slotItems(), (std::vector<std::string>{"tlast.ntx", "thired.ntx*"}));
   // A double click on a line closes it.

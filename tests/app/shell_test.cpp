@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/browser_parts.h"
+#include "app/browser_engine.h"
 #include "app/browser_state.h"
+#include "app/open_dialog.h"
 #include "app/platform/program.h"
 #include "app/platform/test_hooks.h"
 #include "app/resources/tabview_resources.h"
@@ -252,7 +253,7 @@ TEST_F(ShellTest, TitleFormsFollowFileIndexAndWindowState) {
   state.currentIndex = 1;
   setWindowTitle(state.mainWindow, "people.dbf", 0);
   EXPECT_EQ(title(), "Vantorix Ver. 1.0 - people.dbf, current index is names.ntx");
-  state.currentIndex = -3;  // no index chosen since the file was opened
+  state.currentIndex = noIndexChosen;
   setWindowTitle(state.mainWindow, "people.dbf", 0);
   EXPECT_EQ(title(), "Vantorix Ver. 1.0 - people.dbf");
 
