@@ -420,9 +420,9 @@ void shutDown() {
   freePrinterSetup();
 }
 
-int TabViewMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
+int TabViewMain(HINSTANCE instance, HINSTANCE previous, const ProgramArguments& arguments, int showCommand) {
   if (startUp(instance, previous, showCommand) == 0) return 1;
-  openAtStartFromCommandLine(state.mainWindow, commandLine);
+  openAtStartFromArguments(state.mainWindow, arguments);
   const int code = messageLoop();
   shutDown();
   return code;

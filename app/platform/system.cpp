@@ -146,20 +146,8 @@ int runProgram(int argc, char** argv, const ResourceSet& resources, WinMainProce
   QApplication::setApplicationName("Vantorix");
   QApplication::setQuitOnLastWindowClosed(false);
   HINSTANCE instance = createInstance(resources);
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    const std::string word = argv[i];
-    if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) {
-      commandLine += word;
-      continue;
-    }
-    // A word with blanks or quotes in it is quoted, its own quotes doubled.
-    commandLine += '"';
-    for (const char c : word) commandLine += c == '"' ? std::string("\"\"") : std::string(1, c);
-    commandLine += '"';
-  }
-  const int result = winMain(instance, nullptr, commandLine.c_str(), SW_SHOWNORMAL);
+  const ProgramArguments arguments(argv + std::min(argc, 1), argv + argc);
+  const int result = winMain(instance, nullptr, arguments, SW_SHOWNORMAL);
   for (HWND window : std::vector<HWND>(layer().windows.begin(), layer().windows.end())) {
     if (isLive(window)) DestroyWindow(window);
   }

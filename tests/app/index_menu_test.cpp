@@ -385,7 +385,7 @@ TEST_F(IndexMenuTest, AnotherTableClosesEverySlotAndClearsTheMenu) {
 TEST_F(IndexMenuTest, IndexesNamedAfterTheTableOnTheCommandLineOpenInOrder) {
   browser_harness::stopBrowser();
   browser_harness::startBrowser(640, 480);
-  openAtStartFromCommandLine(state.mainWindow, "test.dbf tlast.ntx bad.ntx thired.ntx");
+  openAtStartFromArguments(state.mainWindow, {"test.dbf", "tlast.ntx", "bad.ntx", "thired.ntx"});
   EXPECT_EQ(messageBoxes().size(), 1u);  // bad.ntx: the engine's message
   EXPECT_EQ(dbContext().error_code, 0);
   EXPECT_EQ(slotItems(), (std::vector<std::string>{"tlast.ntx", "thired.ntx*"}));
@@ -393,21 +393,21 @@ TEST_F(IndexMenuTest, IndexesNamedAfterTheTableOnTheCommandLineOpenInOrder) {
   expectRows(hiredOrder);
 }
 
-TEST(CommandLine, WordsPartedByBlanksWithQuotesKeepingThem) {
-  const struct {
-    const char* line;
-    std::vector<std::string> words;
-  } cases[] = {
-      {"", {}},
-      {"   ", {}},
-      {"test.dbf", {"test.dbf"}},
-      {" test.dbf  a.ntx\tb.ntx ", {"test.dbf", "a.ntx", "b.ntx"}},
-      {"\"my data/x.dbf\" a.ntx", {"my data/x.dbf", "a.ntx"}},
-      {"\"say \"\"hi\"\".dbf\"", {"say \"hi\".dbf"}},
-      {"\"\" a.ntx", {"", "a.ntx"}},
-      {"C:\\DATA\\X.DBF", {"C:\\DATA\\X.DBF"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.words) << c.line;
+// Blanks and quotes are part of a name: each argument opens whole, and an empty one is a
+// name that fails.
+TEST_F(IndexMenuTest, NamesOnTheCommandLineOpenWholeWhateverTheyHold) {
+  fs::copy_file("test.dbf", "my \"people\" table.dbf");
+  fs::copy_file("tlast.ntx", "by last name.ntx");
+  fs::copy_file("thired.ntx", "hired 'date'.ntx");
+  browser_harness::stopBrowser();
+  browser_harness::startBrowser(640, 480);
+  openAtStartFromArguments(state.mainWindow,
+                           {"my \"people\" table.dbf", "by last name.ntx", "", "hired 'date'.ntx"});
+  EXPECT_EQ(messageBoxes().size(), 1u);  // the empty name: the engine's message
+  ASSERT_EQ(state.fileOpen, 1);
+  EXPECT_STREQ(state.dataFileName, "my \"people\" table.dbf");
+  EXPECT_EQ(slotItems(), (std::vector<std::string>{"by last name.ntx", "hired 'date'.ntx*"}));
+  expectRows(hiredOrder);
 }
 
 }  // namespace
