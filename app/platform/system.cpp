@@ -214,15 +214,12 @@ bool matchesAnyAccelerator(WPARAM key, uint32_t modifiers) {
 int TranslateAccelerator(HWND window, HACCEL table, MSG* message) {
   if (!isLive(window) || table == nullptr || message == nullptr) return 0;
   if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) return 0;
-  uint32_t modifiers = 0;
-  if (GetKeyState(static_cast<int>(VK_CONTROL)) < 0) modifiers |= keyBitControl;
-  if (GetKeyState(static_cast<int>(VK_MENU)) < 0) modifiers |= keyBitAlt;
-  if (GetKeyState(static_cast<int>(VK_SHIFT)) < 0) modifiers |= keyBitShift;
+  // The modifiers held with the input message GetMessage answered last.
+  const uint32_t modifiers = layer().keyState;
   for (const AcceleratorEntry& entry : table->entries) {
     if (!entryMatches(entry, message->wParam, modifiers)) continue;
-    const UINT state =
-        window->menu != nullptr ? GetMenuState(window->menu, entry.command, MF_BYCOMMAND) : 0xFFFFFFFF;
-    if (state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) != 0) return 1;
+    const MenuItem* item = window->menu != nullptr ? findMenuItem(window->menu, entry.command) : nullptr;
+    if (item != nullptr && (item->flags & (MF_GRAYED | MF_DISABLED)) != 0) return 1;
     SendMessage(window, WM_COMMAND, entry.command, MAKELONG(0, 1));
     return 1;
   }
@@ -241,16 +238,6 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     return nullptr;
   }
   (void)flags;  // every block starts zero-filled
-  return block;
-}
-
-HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT) {
-  if (block == nullptr) return nullptr;
-  try {
-    block->bytes.resize(bytes, 0);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
   return block;
 }
 

@@ -43,15 +43,16 @@ std::string dialogText(HWND dialog, int id) {
   return text;
 }
 
-std::string windowTitle() {
-  char text[fileNameSize + 200] = {};
-  GetWindowText(state.mainWindow, text, sizeof text);
-  return text;
-}
+std::string windowTitle() { return platform_test::shownTitle(state.mainWindow); }
 
 HMENU indexPopup() { return GetSubMenu(state.mainMenu, 1); }
 
-bool menuEnabled(UINT id) { return (GetMenuState(state.mainMenu, id, MF_BYCOMMAND) & MF_GRAYED) == 0; }
+// Whether the user sees the menu item of a command enabled; a command the menu lacks fails.
+bool menuEnabled(UINT command) {
+  const platform_test::ShownMenuItem item = platform_test::shownMenuCommand(state.mainMenu, command);
+  EXPECT_EQ(item.command, command) << "no menu item for command " << command;
+  return item.enabled;
+}
 
 // The slot items of the Index menu as "name" or "name*" when checked, after checking that
 // the separator stands at position 2 exactly when there are any, and each item's command.
@@ -62,7 +63,7 @@ std::vector<std::string> slotItems() {
   if (items.size() == 2) return slots;
   if (!items[2].separator) return {"<no separator>"};
   for (size_t position = 3; position < items.size(); ++position) {
-    const UINT id = GetMenuItemID(indexPopup(), static_cast<int>(position));
+    const UINT id = items[position].command;
     if (id != firstIndexCommand + position - 3) return {"<command " + std::to_string(id) + ">"};
     slots.push_back(items[position].text + (items[position].checked ? "*" : ""));
   }

@@ -63,15 +63,17 @@ std::string dialogText(HWND dialog, int id) {
   return text;
 }
 
-std::string windowText(HWND window) {
-  char text[textBufferSize] = {};
-  GetWindowText(window, text, sizeof text);
-  return text;
+UINT buttonCheck(HWND dialog, int id) {
+  return static_cast<UINT>(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
 }
 
+std::string windowText(HWND window) { return platform_test::shownTitle(window); }
+
+// Whether the user sees the menu item of a command enabled; a command the menu lacks fails.
 bool itemEnabled(WORD command) {
-  const UINT flags = GetMenuState(state.mainMenu, command, MF_BYCOMMAND);
-  return (flags & MF_GRAYED) == 0;
+  const platform_test::ShownMenuItem item = platform_test::shownMenuCommand(state.mainMenu, command);
+  EXPECT_EQ(item.command, command) << "no menu item for command " << command;
+  return item.enabled;
 }
 
 // The header line of the grid, as shown.
@@ -454,7 +456,7 @@ TEST_F(ViewDialogsTest, TypedTextIsComparedInTheTablesCodePage) {
       const int edit = command == cmdSeek ? idSeekKey : idLocateValue;
       platform_test::typeText(dialog, edit, "Price \x80 5");
       platform_test::clickButton(dialog, command == cmdSeek ? idSeekOk : idLocateOk);
-      stayedOpen = IsWindow(dialog) != 0;
+      stayedOpen = platform_test::windowExists(dialog);
       platform_test::clickButton(dialog, command == cmdSeek ? idSeekCancel : idLocateCancel);
     });
     EXPECT_TRUE(stayedOpen);
@@ -484,10 +486,10 @@ TEST_F(ViewDialogsTest, SetDbFilterOpensWithItsDefaultsEveryTime) {
                 (std::vector<std::string>{"EQ =", "NE <>", "GT >", "LT <", "LE <=", "GE >="}));
       EXPECT_EQ(SendDlgItemMessage(dialog, idLocateField, CB_GETCURSEL, 0, 0), 0);
       EXPECT_EQ(SendDlgItemMessage(dialog, idLocateOperator, CB_GETCURSEL, 0, 0), 0);
-      EXPECT_EQ(IsDlgButtonChecked(dialog, idIgnoreCase), BST_CHECKED);
-      EXPECT_EQ(IsDlgButtonChecked(dialog, idCaseSensitive), BST_UNCHECKED);
-      EXPECT_EQ(IsDlgButtonChecked(dialog, idExactMatch), BST_UNCHECKED);
-      EXPECT_EQ(IsDlgButtonChecked(dialog, idPartialMatch), BST_CHECKED);
+      EXPECT_EQ(buttonCheck(dialog, idIgnoreCase), BST_CHECKED);
+      EXPECT_EQ(buttonCheck(dialog, idCaseSensitive), BST_UNCHECKED);
+      EXPECT_EQ(buttonCheck(dialog, idExactMatch), BST_UNCHECKED);
+      EXPECT_EQ(buttonCheck(dialog, idPartialMatch), BST_CHECKED);
       EXPECT_EQ(state.caseSensitive, 0);
       EXPECT_EQ(state.matchStyle, partialMatch);
       EXPECT_TRUE(platform_test::controlEnabled(dialog, idLocateOk));
@@ -499,7 +501,7 @@ TEST_F(ViewDialogsTest, SetDbFilterOpensWithItsDefaultsEveryTime) {
       EXPECT_TRUE(platform_test::controlEnabled(dialog, idLocateOk));
       // Everything chosen otherwise, then OK: the next opening starts afresh all the same.
       chooseCondition(dialog, Condition{"AGE", 5, "30", 2, 1});
-      EXPECT_EQ(IsDlgButtonChecked(dialog, idIgnoreCase), BST_UNCHECKED);
+      EXPECT_EQ(buttonCheck(dialog, idIgnoreCase), BST_UNCHECKED);
       EXPECT_EQ(state.caseSensitive, 1);
       EXPECT_EQ(state.matchStyle, exactMatch);
       platform_test::clickButton(dialog, idLocateOk);
