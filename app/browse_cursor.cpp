@@ -46,7 +46,7 @@ int16_t applyFilter() {
     return 0;
   }
   condition.emplace(*field, state.filterFieldName[12], static_cast<vx::CompareOp>(state.filterOperator),
-                    state.filterText, state.matchStyle == 2 ? vx::MatchStyle::exact : vx::MatchStyle::partial,
+                    state.filterText, state.matchStyle == exactMatch ? vx::MatchStyle::exact : vx::MatchStyle::partial,
                     state.caseSensitive != 0);
 
   vx::RecordFilter& filter = recordFilter();

@@ -32,6 +32,19 @@ constexpr int16_t rowsNewBottom = 2;
 constexpr int16_t overlapTop = 4;
 constexpr int16_t overlapBottom = 8;
 
+// currentIndex right after a data file was opened: no index has been chosen yet.
+constexpr int16_t noIndexChosen = -3;
+// closeSlot when OK was pressed in the Close Index dialog with no line selected.
+constexpr int16_t noSlotPicked = -4;
+// hideMode: what the Hide/Unhide dialog does on entry, and what it leaves when any field is
+// hidden afterwards.
+constexpr int16_t unhidingFields = 0;
+constexpr int16_t hidingFields = 1;
+constexpr int16_t someFieldsHidden = -2;
+// matchStyle of the filter: the field's text as a whole, or only its beginning.
+constexpr int16_t partialMatch = 1;
+constexpr int16_t exactMatch = 2;
+
 struct BrowserState {
   int16_t fileOpen = 0;
   char dataFileName[fileNameSize] = {};  // as typed or picked in the Open dialog
@@ -47,9 +60,9 @@ struct BrowserState {
   int16_t linesShown = 0;    // grid rows that held a record at the last full paint
 
   int16_t indexCount = 0;    // slots 0..indexCount-1 are in use
-  int16_t currentIndex = 0;  // -3 after a data file was opened: no index chosen yet
+  int16_t currentIndex = 0;  // noIndexChosen after a data file was opened
   int16_t otherIndex = 0;    // handed back by the index operations
-  int16_t closeSlot = 0;     // picked in the Close Index dialog, -4 when none
+  int16_t closeSlot = 0;     // picked in the Close Index dialog, or noSlotPicked
   int16_t noIndexYet = 1;    // no index opened since the data file: no separator in the menu
   char indexNames[indexSlotCount][fileNameSize] = {};
   int16_t indexMenuIds[indexSlotCount] = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109};
@@ -58,10 +71,10 @@ struct BrowserState {
   char filterText[textBufferSize] = {};
   char filterFieldName[13] = {};  // the name in the first 12, the type letter in the 13th
   int16_t filterOperator = 0;     // 0 EQ, 1 NE, 2 GT, 3 LT, 4 LE, 5 GE
-  int16_t matchStyle = 1;         // 2 exact, 1 partial
+  int16_t matchStyle = partialMatch;
   int16_t caseSensitive = 0;
   char seekText[textBufferSize] = {};
-  int16_t hideMode = 0;
+  int16_t hideMode = unhidingFields;
   char messageText[textBufferSize] = {};  // scratch for message box texts
 
   int16_t firstColumn = 1;  // first and last grid column placed

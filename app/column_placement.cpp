@@ -88,7 +88,7 @@ int16_t pageLeftTarget() {
     for (int16_t c = static_cast<int16_t>(state.firstColumn - 1); c >= 1; --c) {
       if (!hidden(c)) return c;
     }
-    return -5;
+    return noColumnToTheLeft;
   }
   return target;
 }

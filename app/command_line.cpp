@@ -3,15 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/browser_parts.h"
 #include "app/browser_state.h"
+#include "app/index_menu.h"
+#include "app/open_dialog.h"
 #include "app/table_code_page.h"
 #include "vantorix_version.h"
 
 namespace {
 
+// What follows the usage line in the help text.
 constexpr const char* helpText =
-    "usage: vantorix [--codepage CP] [FILE[.DBF] [INDEX[.NTX]...]]\n"
     "Shows a dBase III table as a grid of records: order it by Clipper indexes, seek a key,\n"
     "filter on a field, look at and print its structure and records. Files are only read.\n"
     "\n"
@@ -30,6 +31,7 @@ constexpr const char* helpText =
 int answerInfoOption(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(usageLine, stdout);
       std::fputs(helpText, stdout);
       return 0;
     }
@@ -64,34 +66,9 @@ bool takeCodePageOption(int& argc, char** argv) {
   return true;
 }
 
-std::vector<std::string> splitCommandLine(const char* commandLine) {
-  std::vector<std::string> words;
-  if (commandLine == nullptr) return words;
-  const char* p = commandLine;
-  while (*p != '\0') {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '\0') break;
-    std::string word;
-    bool quoted = false;
-    for (; *p != '\0' && (quoted || (*p != ' ' && *p != '\t')); ++p) {
-      if (*p != '"') {
-        word += *p;
-      } else if (quoted && p[1] == '"') {
-        word += '"';
-        ++p;
-      } else {
-        quoted = !quoted;
-      }
-    }
-    words.push_back(word);
-  }
-  return words;
-}
-
-void openAtStartFromCommandLine(HWND window, const char* commandLine) {
-  const std::vector<std::string> words = splitCommandLine(commandLine);
-  if (words.empty()) return;
-  openAtStart(window, words[0].c_str());
+void openAtStartFromArguments(HWND window, const ProgramArguments& names) {
+  if (names.empty()) return;
+  openAtStart(window, names[0].c_str());
   if (state.fileOpen == 0) return;
-  for (size_t i = 1; i < words.size(); ++i) openIndexAtStart(window, words[i].c_str());
+  for (size_t i = 1; i < names.size(); ++i) openIndexAtStart(window, names[i].c_str());
 }

@@ -1,10 +1,11 @@
 // The viewer's own command-line options, answered before any window exists.
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "app/platform/program.h"
 #include "app/platform/windowing.h"
+
+// The line that says how the viewer is called; the help text starts with it.
+constexpr const char* usageLine = "usage: vantorix [--codepage CP] [FILE[.DBF] [INDEX[.NTX]...]]\n";
 
 // When the arguments ask for the help text or the version, prints it to standard output and
 // answers the exit status (0); otherwise answers -1 and the viewer starts as usual.
@@ -15,11 +16,9 @@ int answerInfoOption(int argc, char** argv);
 // option has no value.
 bool takeCodePageOption(int& argc, char** argv);
 
-// The words of the command line the layer joined from the arguments: blanks part them, and a
-// word in double quotes keeps its blanks (two double quotes inside stand for one).
-std::vector<std::string> splitCommandLine(const char* commandLine);
-// The table named first is opened as if it had been picked in the Open dialog, then each index
-// named after it as if it had been confirmed in the Open Index dialog, in order, so that the
-// last one that opens orders the records. A name that fails gets the engine's message; the
-// indexes after it still open.
-void openAtStartFromCommandLine(HWND window, const char* commandLine);
+// The arguments left once the options are taken are file names, each whole. The table named
+// first is opened as if it had been picked in the Open dialog, then each index named after it
+// as if it had been confirmed in the Open Index dialog, in order, so that the last one that
+// opens orders the records. A name that fails gets the engine's message; the indexes after it
+// still open.
+void openAtStartFromArguments(HWND window, const ProgramArguments& names);

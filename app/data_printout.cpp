@@ -2,12 +2,15 @@
 // the grid shows, in the current order with the filter honoured. Each page carries the title
 // line and the two heading lines; the lines are drawn as the records are read, so a printout
 // of any length holds one record at a time.
+#include "app/data_printout.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/browser_parts.h"
+#include "app/browse_cursor.h"
+#include "app/grid.h"
 #include "app/browser_state.h"
 #include "app/print_job.h"
 

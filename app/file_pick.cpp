@@ -37,7 +37,7 @@ void confirmName(HWND dialog, const FilePick& pick) {
   trimBlanks(work);
   if (std::strpbrk(work, "?*") == nullptr) {
     const int result = pick.open(work);
-    if (result != -1) {
+    if (result != pickStaysOpen) {
       EndDialog(dialog, result);
       return;
     }

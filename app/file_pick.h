@@ -11,6 +11,9 @@
 
 #include "app/platform/windowing.h"
 
+// What a pick's open answers when the name could not be opened and the dialog stays open.
+constexpr int pickStaysOpen = -1;
+
 struct FilePick {
   int nameId;         // the edit
   int directoryId;    // the static that shows the current directory
@@ -21,8 +24,8 @@ struct FilePick {
   char* pattern;              // the dialog's current pattern, fileNameSize characters
   const char* startPattern;   // set each time the dialog opens
   const char* failedPattern;  // listed after a name that could not be opened
-  // Opens the confirmed name: the value the dialog ends with, or -1 when it stays open (the
-  // open failed and the engine has shown why).
+  // Opens the confirmed name: the value the dialog ends with, or pickStaysOpen (the open
+  // failed and the engine has shown why).
   int (*open)(const char* name);
   int headingId = 0;              // a static whose text is replaced at the start, if any
   const char* heading = nullptr;  // its text

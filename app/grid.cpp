@@ -417,7 +417,7 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
     case SB_PAGEUP: {
       if (state.firstColumn <= 1) break;
       const int16_t target = pageLeftTarget();
-      if (target == -5) break;
+      if (target == noColumnToTheLeft) break;
       hDelta = static_cast<int16_t>(target - state.firstColumn);
       state.firstColumn = target;
       jump(PlaceMode::refill);

@@ -18,7 +18,9 @@ enum class PlaceMode : int16_t { advance = 32, retreat = 64, refill = 128 };
 void layoutColumns(HDC dc, int32_t leftX, int16_t unit);
 // Gives each column its screenX from firstColumn on.
 void placeColumns(PlaceMode mode);
-// The column that becomes firstColumn on a page to the left, or -5 when there is none.
+// What pageLeftTarget answers when no column comes in from the left.
+constexpr int16_t noColumnToTheLeft = -5;
+// The column that becomes firstColumn on a page to the left, or noColumnToTheLeft.
 int16_t pageLeftTarget();
 
 // Goes back to a record the grid shows (topRecord or bottomRecord).

@@ -22,7 +22,7 @@ struct HideSelection {
 };
 HideSelection hideSelection;
 
-bool hiding() { return state.hideMode != 0; }
+bool hiding() { return state.hideMode != unhidingFields; }
 
 void fillList(HWND dialog) {
   SetDlgItemText(dialog, idHideTitle, hiding() ? "HIDE field(s) from view." : "UNHIDE field(s) from view.");
@@ -57,7 +57,7 @@ void applySelection(HWND dialog) {
   }
   for (int16_t i = 1; i <= state.fieldCount; ++i) {
     if (table[i].hidden != 0) {
-      state.hideMode = -2;
+      state.hideMode = someFieldsHidden;
       break;
     }
   }

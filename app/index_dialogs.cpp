@@ -8,7 +8,10 @@ namespace {
 
 char indexPathSpec[fileNameSize] = "*.NTX";
 
-int openPickedIndex(const char* name) { return openIndexSlot(name); }
+int openPickedIndex(const char* name) {
+  const int16_t result = openIndexSlot(name);
+  return result == indexOpenFailed ? pickStaysOpen : result;
+}
 
 const FilePick indexPick{idIndexName,   idIndexDirectory,  idIndexFiles,       idIndexDirectories,
                          idIndexOpenOk, idIndexOpenCancel, indexPathSpec,      "*.NTX",
@@ -16,7 +19,7 @@ const FilePick indexPick{idIndexName,   idIndexDirectory,  idIndexFiles,       i
 
 void chooseSlotToClose(HWND dialog) {
   const LRESULT selected = SendDlgItemMessage(dialog, idIndexCloseList, LB_GETCURSEL, 0, 0);
-  state.closeSlot = selected == LB_ERR ? -4 : static_cast<int16_t>(selected);
+  state.closeSlot = selected == LB_ERR ? noSlotPicked : static_cast<int16_t>(selected);
   SendDlgItemMessage(dialog, idIndexCloseList, LB_RESETCONTENT, 0, 0);
   EndDialog(dialog, 1);
 }

@@ -17,11 +17,12 @@ constexpr int idIndexCloseList = 517;
 constexpr int idIndexCloseOk = 519;
 constexpr int idIndexCloseCancel = 520;
 
-// Ends with what openIndexSlot answered for the confirmed name (1, -5 or -6), or 0 on Cancel.
+// Ends with what openIndexSlot answered for the confirmed name (indexOpened, indexSlotsFull or
+// indexAlreadyOpen), or 0 on Cancel.
 // A name that fails to open leaves it open, on "*.NTX".
 BOOL OPENINDEXDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Lists the names of the slots in use, line n for slot n. Ends with 1 after storing the chosen
-// slot in closeSlot (-4 when no line is selected), or 0 on Cancel.
+// slot in closeSlot (noSlotPicked when no line is selected), or 0 on Cancel.
 BOOL CLOSEINDEXDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The pattern the Open Index dialog lists with; "*.NTX" each time it opens.

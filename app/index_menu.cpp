@@ -2,10 +2,12 @@
 // While an index is open the "&Index" popup holds, after Open and Close, a separator at
 // position 2 and one item per slot in use: slot s at position s + 3, with command 100 + s, the
 // slot's name as text and a check mark on the current slot.
+#include "app/index_menu.h"
+
 #include <string>
 
+#include "app/browse_cursor.h"
 #include "app/browser_engine.h"
-#include "app/browser_parts.h"
 #include "app/browser_state.h"
 #include "app/file_pick.h"
 #include "app/index_dialogs.h"
@@ -45,7 +47,7 @@ void chooseSlot(HWND window, int16_t slot) { SendMessage(window, WM_COMMAND, fir
 // What the main window does with the Open Index dialog's result; indexCountBefore is the count
 // of slots in use before the dialog.
 void openIndexEnded(HWND window, int16_t indexCountBefore, int result) {
-  if (result == 1) {
+  if (result == indexOpened) {
     if (state.noIndexYet == 1) {
       AppendMenu(indexMenu(), MF_SEPARATOR, indexSeparatorId, nullptr);
       setIndexMenuItems(true);
@@ -67,7 +69,7 @@ void openIndexEnded(HWND window, int16_t indexCountBefore, int result) {
     vx::swap_error_code(&context, 0);
     if (state.indexCount != 0) chooseSlot(window, state.currentIndex);
   }
-  if (result == -6) chooseSlot(window, state.otherIndex);
+  if (result == indexAlreadyOpen) chooseSlot(window, state.otherIndex);
 }
 
 }  // namespace
@@ -82,7 +84,7 @@ void openIndexAtStart(HWND window, const char* name) {
   const int16_t indexCountBefore = state.indexCount;
   const int16_t result = openIndexSlot(name);
   // A name that fails is as one that failed in the dialog, which the user then cancelled.
-  openIndexEnded(window, indexCountBefore, result == -1 ? 0 : result);
+  openIndexEnded(window, indexCountBefore, result == indexOpenFailed ? 0 : result);
 }
 
 void commandCloseIndex(HWND window) {
@@ -101,7 +103,7 @@ void commandChooseIndex(HWND window, int16_t slot) {
 
 void closeChosenIndex() {
   const int16_t closing = state.closeSlot;
-  if (closing < 0 || closing >= state.indexCount) return;  // -4: nothing was picked
+  if (closing < 0 || closing >= state.indexCount) return;  // noSlotPicked
   const bool wasCurrent = closing == state.currentIndex;
   if (wasCurrent) dataFile().select_index(nullptr);
   if (closeIndexSlot(closing) == 0) {

@@ -42,10 +42,10 @@ int16_t openIndexSlot(const char* name) {
   for (int16_t s = 0; s < state.indexCount; ++s) {
     if (std::strcmp(state.indexNames[s], name) == 0) {
       state.otherIndex = s;
-      return -6;
+      return indexAlreadyOpen;
     }
   }
-  if (state.indexCount >= indexSlotCount) return -5;
+  if (state.indexCount >= indexSlotCount) return indexSlotsFull;
 
   vx::IndexedDataFile& data = dataFile();
   vx::DataIndex* orderBefore = data.selected_index();
@@ -57,7 +57,7 @@ int16_t openIndexSlot(const char* name) {
     // error stays pending for the main window to clear.
     index.close();
     data.select_index(orderBefore);
-    return -1;
+    return indexOpenFailed;
   }
   data.select_index(&index);
   computeRecordRange();
@@ -66,7 +66,7 @@ int16_t openIndexSlot(const char* name) {
   state.otherIndex = state.currentIndex;
   state.currentIndex = state.indexCount;
   ++state.indexCount;
-  return 1;
+  return indexOpened;
 }
 
 int16_t closeIndexSlot(int16_t slot) {

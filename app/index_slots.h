@@ -17,11 +17,16 @@ vx::Index& slotIndex(int16_t slot);
 // Exchanges the Index objects two slots refer to.
 void swapIndexSlots(int16_t a, int16_t b);
 
+// What openIndexSlot answers.
+constexpr int16_t indexOpened = 1;        // into slot indexCount, made the order and current
+constexpr int16_t indexAlreadyOpen = -6;  // that name (compared exactly) is in slot otherIndex
+constexpr int16_t indexSlotsFull = -5;    // all ten slots are in use
+// The open failed: the engine has shown why and its error stays pending, the order is the one
+// before, and no slot more is in use.
+constexpr int16_t indexOpenFailed = -1;
+
 // Opens the named index file into slot indexCount and makes it the order and the current slot
-// (otherIndex then holds the slot current before). 1 opened; -6 that name (compared exactly)
-// is open already, in slot otherIndex; -5 all ten slots are in use; -1 the open failed: the
-// engine has shown why and its error stays pending, the order is the one before, and no slot
-// more is in use.
+// (otherIndex then holds the slot current before).
 int16_t openIndexSlot(const char* name);
 // Closes the slot's index file and computes the record range: 1, or 0 when the engine reported
 // an error. The slot's name and the later slots stay as they are.

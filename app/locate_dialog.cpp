@@ -28,7 +28,7 @@ void fillDialog(HWND dialog) {
   SendDlgItemMessage(dialog, idLocateValue, EM_LIMITTEXT, textBufferSize - 1, 0);
   state.caseSensitive = 0;
   CheckRadioButton(dialog, idIgnoreCase, idCaseSensitive, idIgnoreCase);
-  state.matchStyle = 1;
+  state.matchStyle = partialMatch;
   CheckRadioButton(dialog, idExactMatch, idPartialMatch, idPartialMatch);
 }
 
@@ -65,7 +65,7 @@ BOOL LOCATEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case idExactMatch:
         case idPartialMatch:
           CheckRadioButton(dialog, idExactMatch, idPartialMatch, static_cast<int>(wParam));
-          state.matchStyle = static_cast<int>(wParam) == idExactMatch ? 2 : 1;
+          state.matchStyle = static_cast<int>(wParam) == idExactMatch ? exactMatch : partialMatch;
           return 1;
         case idLocateValue:
           if (HIWORD(lParam) == EN_CHANGE) followEdit(dialog, idLocateValue, idLocateOk);

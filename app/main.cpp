@@ -6,14 +6,15 @@
 #include "app/resources/tabview_resources.h"
 #include "app/shell.h"
 
-// vantorix [--codepage CP] [TABLE.DBF]: the table opens at start; its text is read in CP when
-// given, else in the code page found for it (VANTORIX_CODEPAGE, its .cpg file, its language
-// driver, Windows-1252).
+// vantorix [--codepage CP] [TABLE.DBF [INDEX.NTX...]]: the table opens at start, then its
+// indexes, the last of them ordering the records; its text is read in CP when given, else in
+// the code page found for it (VANTORIX_CODEPAGE, its .cpg file, its language driver,
+// Windows-1252).
 int main(int argc, char** argv) {
   if (const int status = answerInfoOption(argc, argv); status >= 0) return status;
   if (!takeCodePageOption(argc, argv)) {
-    std::fputs("vantorix: --codepage needs a code page\nusage: vantorix [--codepage CP] [FILE[.DBF]]\n",
-               stderr);
+    std::fputs("vantorix: --codepage needs a code page\n", stderr);
+    std::fputs(usageLine, stderr);
     return 2;
   }
   return runProgram(argc, argv, tabviewResources(), TabViewMain);

@@ -4,15 +4,23 @@
 #include <cstring>
 #include <string>
 
-#include "app/browser_parts.h"
+#include "app/browse_cursor.h"
+#include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/command_line.h"
 #include "app/copy_rows.h"
+#include "app/data_printout.h"
 #include "app/engine_presenter.h"
 #include "app/file_info.h"
+#include "app/grid.h"
+#include "app/index_menu.h"
 #include "app/index_slots.h"
 #include "app/memo_view.h"
+#include "app/open_dialog.h"
+#include "app/print_job.h"
 #include "app/shell.h"
+#include "app/struct_window.h"
+#include "app/view_dialogs.h"
 
 namespace {
 
@@ -71,9 +79,9 @@ void commandOpenFile(HWND window) {
 }
 
 void commandHide(HWND window) {
-  state.hideMode = 1;
+  state.hideMode = hidingFields;
   if (DialogBox(appInstance, "HIDEFIELD", window, HIDEFIELDDLGPROC) <= 0) return;
-  if (state.hideMode != 1) {
+  if (state.hideMode != hidingFields) {
     setMenuItem(cmdUnhide, true);
     DrawMenuBar(window);
   }
@@ -84,11 +92,11 @@ void commandHide(HWND window) {
 }
 
 void commandUnhide(HWND window) {
-  state.hideMode = 0;
+  state.hideMode = unhidingFields;
   if (DialogBox(appInstance, "HIDEFIELD", window, HIDEFIELDDLGPROC) <= 0) return;
   paintEverythingNext();
   scrollAllOut(window);
-  if (state.hideMode == 0) {
+  if (state.hideMode == unhidingFields) {
     setMenuItem(cmdUnhide, false);
     DrawMenuBar(window);
   }
@@ -297,7 +305,7 @@ void setWindowTitle(HWND window, const char* fileName, int16_t shortForm) {
     const bool named = fileName != nullptr && fileName[0] != '\0';
     title += "- ";
     title += named ? fileName : "No Open Db's";
-    const bool indexChosen = state.noIndexYet != 1 && state.indexCount > 0 && state.currentIndex != -3;
+    const bool indexChosen = state.noIndexYet != 1 && state.indexCount > 0 && state.currentIndex != noIndexChosen;
     if (indexChosen && state.currentIndex >= 0 && state.currentIndex < indexSlotCount) {
       title += ", current index is ";
       title += state.indexNames[state.currentIndex];
@@ -412,9 +420,9 @@ void shutDown() {
   freePrinterSetup();
 }
 
-int TabViewMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
+int TabViewMain(HINSTANCE instance, HINSTANCE previous, const ProgramArguments& arguments, int showCommand) {
   if (startUp(instance, previous, showCommand) == 0) return 1;
-  openAtStartFromCommandLine(state.mainWindow, commandLine);
+  openAtStartFromArguments(state.mainWindow, arguments);
   const int code = messageLoop();
   shutDown();
   return code;

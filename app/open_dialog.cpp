@@ -17,7 +17,7 @@ namespace {
 // The current wildcard pattern of the dialog.
 char pathSpec[fileNameSize] = "*.dbf";
 
-int openPicked(const char* name) { return openNamedFile(name) == 1 ? 1 : -1; }
+int openPicked(const char* name) { return openNamedFile(name) == 1 ? 1 : pickStaysOpen; }
 
 const FilePick openPick{idOpenFileName, idOpenDirectory, idOpenFiles, idOpenDirectories, idOpenOk,
                         idOpenCancel,   pathSpec,        "*.dbf",     "*.DBF",           openPicked};
@@ -75,7 +75,7 @@ int16_t openDataFile(const char* path) {
   state.needLayout = 0;
   state.firstColumn = 1;  // the previous file's columns mean nothing for this one
   state.noIndexYet = 1;
-  state.currentIndex = -3;
+  state.currentIndex = noIndexChosen;
   state.indexCount = 0;
 
   ColumnTable& table = columns();

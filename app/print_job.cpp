@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/browser_parts.h"
 #include "app/browser_state.h"
 #include "app/printer_setup.h"
 

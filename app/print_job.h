@@ -36,3 +36,5 @@ void startNextPage();
 void endPrintJob();
 // One line of text at (printLeft, y) on the current page.
 void printLine(int32_t y, const char* text);
+// Frees the printer choice kept between printouts, once, at the end of the program.
+void freePrinterSetup();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/platform/program.h"
 #include "app/platform/windowing.h"
 #include "vantorix_version.h"
 
@@ -38,7 +39,7 @@ constexpr const char* programName = "Vantorix";
 constexpr const char* programVersion = " Ver. " VANTORIX_VERSION_SHORT " ";
 
 // The entry point: start-up, message loop, shutdown; answers the quit message's code.
-int TabViewMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+int TabViewMain(HINSTANCE instance, HINSTANCE previous, const ProgramArguments& arguments, int showCommand);
 // Its three stages. startUp registers the window classes (first instance only), loads the menu
 // and accelerators and creates and shows the main window and the status line; it answers 0
 // when a window could not be made. messageLoop runs until the quit message and answers its

@@ -29,9 +29,9 @@ constexpr int idPartialMatch = 585;
 constexpr int idLocateOk = 594;
 constexpr int idLocateCancel = 595;
 
-// Hides the fields selected in the list (hideMode 1 on entry) or shows them again (hideMode
-// 0); on OK hideMode becomes -2 when any field is hidden afterwards, the columns are placed
-// again and the grid is drawn afresh from topRecord.
+// Hides the fields selected in the list (hideMode hidingFields on entry) or shows them again
+// (unhidingFields); on OK hideMode becomes someFieldsHidden when any field is hidden
+// afterwards, the columns are placed again and the grid is drawn afresh from topRecord.
 BOOL HIDEFIELDDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Shows the current index's key expression and takes the key into seekText.
 BOOL SEEKDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/browser_engine.h"
-#include "app/browser_parts.h"
+#include "app/index_menu.h"
 #include "app/browser_state.h"
 #include "app/index_slots.h"
 #include "app/open_dialog.h"

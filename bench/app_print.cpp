@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/browser_parts.h"
+#include "app/print_job.h"
 #include "app/browser_state.h"
 #include "app/open_dialog.h"
 #include "app/platform/test_hooks.h"

@@ -192,10 +192,6 @@ LONG GetDialogBaseUnits() {
 
 HWND GetDlgItem(HWND dialog, int id) { return findControl(dialog, id); }
 
-int GetDlgCtrlID(HWND control) {
-  return isLive(control) && control->control != nullptr ? control->control->id : 0;
-}
-
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND control = findControl(dialog, id);
   return control != nullptr ? SendMessage(control, message, wParam, lParam) : 0;
@@ -211,7 +207,9 @@ int GetDlgItemText(HWND dialog, int id, char* buffer, int size) {
     if (buffer != nullptr && size > 0) buffer[0] = '\0';
     return 0;
   }
-  return GetWindowText(control, buffer, size);
+  if (buffer == nullptr || size <= 0) return 0;
+  return static_cast<int>(
+      SendMessage(control, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetDlgItemTextUtf8(HWND dialog, int id, char* buffer, int size) {
@@ -228,18 +226,6 @@ int GetDlgItemTextUtf8(HWND dialog, int id, char* buffer, int size) {
   std::memcpy(buffer, utf8.constData(), static_cast<size_t>(length));
   buffer[length] = '\0';
   return static_cast<int>(length);
-}
-
-BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
-  HWND control = findControl(dialog, id);
-  if (control == nullptr) return 0;
-  SendMessage(control, BM_SETCHECK, check, 0);
-  return 1;
-}
-
-UINT IsDlgButtonChecked(HWND dialog, int id) {
-  HWND control = findControl(dialog, id);
-  return control != nullptr ? static_cast<UINT>(SendMessage(control, BM_GETCHECK, 0, 0)) : 0;
 }
 
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {

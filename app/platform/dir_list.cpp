@@ -100,11 +100,7 @@ int DlgDirList(HWND dialog, char* pathSpec, int listId, int staticId, UINT attri
 }
 
 BOOL DlgDirSelect(HWND dialog, char* out, int listId) {
-  return DlgDirSelectEx(dialog, out, static_cast<int>(pathSpecSize), listId);
-}
-
-BOOL DlgDirSelectEx(HWND dialog, char* out, int size, int listId) {
-  if (out == nullptr || size <= 0) return 0;
+  if (out == nullptr) return 0;
   out[0] = '\0';
   HWND list = GetDlgItem(dialog, listId);
   if (list == nullptr) return 0;
@@ -115,7 +111,7 @@ BOOL DlgDirSelectEx(HWND dialog, char* out, int size, int listId) {
   std::string text(static_cast<size_t>(length) + 1, '\0');
   SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(length));
-  const auto room = static_cast<size_t>(size);
+  const size_t room = pathSpecSize;
   if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
     return copyInto(out, room, text.substr(1, text.size() - 2) + "/") ? 1 : 0;
   }

@@ -1,20 +1,10 @@
-// The keyboard: Qt's keys as virtual keys, the modifier state GetKeyState reports, and the
-// event hub's filter that turns a key press in a window into WM_KEYDOWN or WM_SYSKEYDOWN in the
+// The keyboard: Qt's keys as virtual keys and their modifier bits, and the event hub's filter that turns a key press in a window into WM_KEYDOWN or WM_SYSKEYDOWN in the
 // queue, with the accelerators' keys ahead of the menu bar's mnemonics, and the Alt key's
 // release into WM_SYSKEYUP when it was pressed alone.
 #include <QApplication>
 #include <QKeyEvent>
 
 #include "app/platform/layer_internal.h"
-
-int16_t GetKeyState(int virtualKey) {
-  const uint32_t bits = layer().keyState;
-  bool down = false;
-  if (virtualKey == static_cast<int>(VK_CONTROL)) down = (bits & keyBitControl) != 0;
-  if (virtualKey == static_cast<int>(VK_MENU)) down = (bits & keyBitAlt) != 0;
-  if (virtualKey == static_cast<int>(VK_SHIFT)) down = (bits & keyBitShift) != 0;
-  return down ? static_cast<int16_t>(-32768) : 0;
-}
 
 uint32_t modifierBits(Qt::KeyboardModifiers modifiers) {
   uint32_t bits = 0;

@@ -182,7 +182,6 @@ struct DeviceContext {
   COLORREF textColor = 0x000000;
   COLORREF backColor = 0xFFFFFF;
   int backMode = OPAQUE;
-  UINT align = TA_LEFT;
   bool windowsCharset = false;  // ANSI_VAR_FONT is selected
   // printers
   QPrinter* printer = nullptr;
@@ -337,6 +336,17 @@ constexpr uint32_t keyBitShift = 4;
 // Accelerators: whether a key with these modifier bits matches an entry of any loaded table.
 bool matchesAnyAccelerator(WPARAM key, uint32_t modifiers);
 void sendMenuSelect(HWND window, WPARAM item, WORD flags);
+// The item of a command, searching the popups; none when the menu holds no such command.
+const MenuItem* findMenuItem(HMENU menu, UINT command);
+// Makes the menu the bar of a top-level window (CreateWindow with a menu).
+void attachMenu(HWND window, HMENU menu);
+// Queues a message for GetMessage, or for the loop of a modal dialog or message box that runs
+// meanwhile; a menu command comes this way. Answers 0 for a window that is destroyed.
+BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Fills a rectangle with a brush, clipped as the device context is (the erase of BeginPaint).
+void fillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// A system colour (COLOR_*) from the desktop's palette.
+COLORREF systemColor(int index);
 
 // 8-bit text in the file system's name encoding.
 QString decodeFileName(const char* text, int length = -1);

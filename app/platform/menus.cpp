@@ -79,6 +79,13 @@ MenuItem* findItem(HMENU menu, UINT item, UINT flags, HMENU* owner = nullptr, si
   return nullptr;
 }
 
+HMENU newMenu(bool bar) {
+  auto* menu = new MenuObject;
+  menu->bar = bar;
+  layer().menus.insert(menu);
+  return menu;
+}
+
 void refresh(HMENU menu) {
   if (!isMenu(menu)) return;
   if (menu->bar) {
@@ -120,7 +127,7 @@ void fillActions(Target* target, HMENU menu) {
       const UINT id = item.id;
       QObject::connect(action, &QAction::triggered, [menu, id]() {
         HWND owner = isMenu(menu) ? windowOfMenu(menu) : nullptr;
-        if (owner != nullptr) PostMessage(owner, WM_COMMAND, id, 0);
+        if (owner != nullptr) postMessage(owner, WM_COMMAND, id, 0);
       });
     }
     action->setEnabled((item.flags & (MF_GRAYED | MF_DISABLED)) == 0);
@@ -196,7 +203,7 @@ void openMenuBarFromKeyboard(HWND window) {
 }
 
 HMENU menuFromTemplate(const MenuTemplate& menuTemplate, bool bar) {
-  HMENU menu = bar ? CreateMenu() : CreatePopupMenu();
+  HMENU menu = newMenu(bar);
   for (size_t i = 0; i < menuTemplate.count; ++i) {
     const MenuItemTemplate& item = menuTemplate.items[i];
     if ((item.flags & MF_POPUP) != 0) {
@@ -206,19 +213,6 @@ HMENU menuFromTemplate(const MenuTemplate& menuTemplate, bool bar) {
       AppendMenu(menu, item.flags, item.id, item.text);
     }
   }
-  return menu;
-}
-
-HMENU CreateMenu() {
-  auto* menu = new MenuObject;
-  menu->bar = true;
-  layer().menus.insert(menu);
-  return menu;
-}
-
-HMENU CreatePopupMenu() {
-  auto* menu = new MenuObject;
-  layer().menus.insert(menu);
   return menu;
 }
 
@@ -239,8 +233,10 @@ BOOL DestroyMenu(HMENU menu) {
 
 HMENU GetMenu(HWND window) { return isLive(window) ? window->menu : nullptr; }
 
-BOOL SetMenu(HWND window, HMENU menu) {
-  if (!isLive(window) || (menu != nullptr && !isMenu(menu)) || window->frame == nullptr) return 0;
+const MenuItem* findMenuItem(HMENU menu, UINT command) { return findItem(menu, command, MF_BYCOMMAND); }
+
+void attachMenu(HWND window, HMENU menu) {
+  if (!isLive(window) || (menu != nullptr && !isMenu(menu)) || window->frame == nullptr) return;
   window->menu = menu;
   if (menu != nullptr) {
     menu->window = window;
@@ -264,13 +260,12 @@ BOOL SetMenu(HWND window, HMENU menu) {
   }
   rebuildMenuBar(window);
   layoutFrame(window);
-  return 1;
 }
 
 HMENU GetSystemMenu(HWND window, BOOL) {
   if (!isLive(window)) return nullptr;
   if (window->systemMenu == nullptr) {
-    window->systemMenu = CreatePopupMenu();
+    window->systemMenu = newMenu(false);
   }
   return window->systemMenu;
 }
@@ -281,25 +276,6 @@ HMENU GetSubMenu(HMENU menu, int position) {
 }
 
 int GetMenuItemCount(HMENU menu) { return isMenu(menu) ? static_cast<int>(menu->items.size()) : -1; }
-
-UINT GetMenuItemID(HMENU menu, int position) {
-  if (!isMenu(menu) || position < 0 || static_cast<size_t>(position) >= menu->items.size()) return noItem;
-  const MenuItem& item = menu->items[static_cast<size_t>(position)];
-  if (item.popup != nullptr) return noItem;
-  return (item.flags & MF_SEPARATOR) != 0 ? 0 : item.id;
-}
-
-UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
-  const MenuItem* found = findItem(menu, item, flags);
-  if (found == nullptr) return noItem;
-  return found->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR);
-}
-
-int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags) {
-  const MenuItem* found = findItem(menu, item, flags);
-  if (found == nullptr || size <= 0) return 0;
-  return copyCut(found->text, buffer, static_cast<size_t>(size));
-}
 
 int EnableMenuItem(HMENU menu, UINT item, UINT flags) {
   HMENU owner = nullptr;
@@ -328,34 +304,11 @@ BOOL AppendMenu(HMENU menu, UINT flags, uintptr_t newItem, const char* text) {
   return 1;
 }
 
-BOOL InsertMenu(HMENU menu, UINT position, UINT flags, uintptr_t newItem, const char* text) {
-  if (!isMenu(menu)) return 0;
-  HMENU owner = menu;
-  size_t index = menu->items.size();
-  if (findItem(menu, position, flags, &owner, &index) == nullptr) {
-    owner = menu;
-    index = menu->items.size();
-  }
-  owner->items.insert(owner->items.begin() + static_cast<std::ptrdiff_t>(index),
-                      makeItem(flags, newItem, text));
-  refresh(owner);
-  return 1;
-}
-
 BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, uintptr_t newItem, const char* text) {
   HMENU owner = nullptr;
   MenuItem* found = findItem(menu, position, flags, &owner);
   if (found == nullptr) return 0;
   *found = makeItem(flags, newItem, text);
-  refresh(owner);
-  return 1;
-}
-
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
-  HMENU owner = nullptr;
-  size_t index = 0;
-  if (findItem(menu, position, flags, &owner, &index) == nullptr) return 0;
-  owner->items.erase(owner->items.begin() + static_cast<std::ptrdiff_t>(index));
   refresh(owner);
   return 1;
 }

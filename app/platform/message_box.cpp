@@ -77,10 +77,6 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
   return choices.size() > 1 ? choices.back().id : choices.front().id;
 }
 
-void MessageBeep(UINT) {
-  if (QApplication::instance() != nullptr) QApplication::beep();
-}
-
 void FatalAppExit(UINT, const char* text) {
   const char* shown = text != nullptr ? text : "";
   MessageBox(nullptr, shown, "Vantorix", MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);

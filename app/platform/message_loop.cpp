@@ -1,4 +1,4 @@
-// Messages and the message loop: calling procedures, the queue that PostMessage fills and
+// Messages and the message loop: calling procedures, the queue that posted messages fill and
 // GetMessage empties, the default window procedure, and the layer's own events (paint requests
 // and the wake-up of posted messages) on the event hub.
 #include <QApplication>
@@ -58,7 +58,7 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return callProcedure(window, message, wParam, lParam);
 }
 
-BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window != nullptr && !isLive(window)) return 0;
   Layer& state = layer();
   state.queue.push_back(QueuedMessage{MSG{window, message, wParam, lParam}, false, 0});
@@ -123,7 +123,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       RECT all;
       GetClientRect(window, &all);
-      FillRect(dc, &all, window->windowClass->background);
+      fillRect(dc, &all, window->windowClass->background);
       return 1;
     }
     case WM_SETTEXT: {

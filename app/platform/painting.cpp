@@ -87,11 +87,6 @@ void drawText(HDC dc, int x, int y, const QString& text, const std::string& byte
     lefts[static_cast<size_t>(i) + 1] = lefts[static_cast<size_t>(i)] + advance;
   }
   const int width = lefts.back();
-  if ((dc->align & TA_CENTER) == TA_CENTER) {
-    x -= width / 2;
-  } else if ((dc->align & TA_RIGHT) != 0) {
-    x -= width;
-  }
   const int height = metrics.ascent() + metrics.descent();
   const QRect textRect(x, y, width, height);
   // The glyphs themselves, the same on a printer page and in a window.
@@ -158,7 +153,7 @@ void drawText(HDC dc, int x, int y, const QString& text, const std::string& byte
 
 }  // namespace
 
-QColor toQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+QColor toQColor(COLORREF color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
 void removeCellsIn(HWND window, const QRegion& region) { window->cells.removeIn(region); }
 
@@ -217,28 +212,6 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   if (erase != 0) window->eraseDue = true;
   schedulePaint(window);
   return 1;
-}
-
-BOOL ValidateRect(HWND window, const RECT* rect) {
-  if (!isLive(window)) return 0;
-  if (rect == nullptr) {
-    window->invalid = QRegion();
-    window->eraseDue = false;
-  } else {
-    window->invalid -= toQRect(*rect);
-  }
-  return 1;
-}
-
-BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
-  if (!isLive(window)) return 0;
-  const QRect bounds = window->invalid.boundingRect();
-  if (rect != nullptr) {
-    *rect = window->invalid.isEmpty()
-                ? RECT{}
-                : RECT{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
-  }
-  return window->invalid.isEmpty() ? 0 : 1;
 }
 
 void UpdateWindow(HWND window) {
@@ -364,29 +337,18 @@ COLORREF SetTextColor(HDC dc, COLORREF color) {
   if (dc == nullptr) return 0;
   return std::exchange(dc->textColor, color);
 }
-COLORREF GetTextColor(HDC dc) { return dc != nullptr ? dc->textColor : 0; }
-COLORREF SetBkColor(HDC dc, COLORREF color) {
-  if (dc == nullptr) return 0;
-  return std::exchange(dc->backColor, color);
-}
-COLORREF GetBkColor(HDC dc) { return dc != nullptr ? dc->backColor : 0; }
 int SetBkMode(HDC dc, int mode) {
   if (dc == nullptr || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
   return std::exchange(dc->backMode, mode);
 }
-UINT SetTextAlign(HDC dc, UINT align) {
-  if (dc == nullptr) return 0;
-  return std::exchange(dc->align, align);
-}
-
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
-  if (dc == nullptr || rect == nullptr || brush == nullptr || brush->null) return 0;
+void fillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  if (dc == nullptr || rect == nullptr || brush == nullptr || brush->null) return;
   const QRect area = toQRect(*rect);
   if (dc->printer != nullptr) {
     if (QPainter* painter = printerPage(dc)) painter->fillRect(area, toQColor(brush->color));
-    return 1;
+    return;
   }
-  if (!drawsOnWindow(dc)) return 0;
+  if (!drawsOnWindow(dc)) return;
   const QRegion region = drawableRegion(dc, area);
   QPainter local;
   QPainter* painter = openPainter(dc, local);
@@ -394,7 +356,6 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   painter->end();
   removeCellsIn(dc->window, region);
   finishDrawing(dc, region);
-  return 1;
 }
 
 // ---- objects and system values
@@ -416,13 +377,6 @@ bool isFont(HGDIOBJ object) {
 
 HBRUSH CreateSolidBrush(COLORREF color) { return new BrushObject{color, false, false}; }
 
-BOOL DeleteObject(HGDIOBJ object) {
-  auto* brush = reinterpret_cast<BrushObject*>(object);
-  if (brush == nullptr || isFont(object) || brush->stock) return 0;
-  delete brush;
-  return 1;
-}
-
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   if (dc == nullptr || !isFont(object)) return nullptr;
   HGDIOBJ previous = GetStockObject(dc->windowsCharset ? ANSI_VAR_FONT : SYSTEM_FONT);
@@ -430,7 +384,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   return previous;
 }
 
-COLORREF GetSysColor(int index) {
+COLORREF systemColor(int index) {
   const QPalette palette = QApplication::instance() != nullptr ? QApplication::palette() : QPalette();
   QColor color;
   switch (index) {
@@ -460,8 +414,8 @@ COLORREF GetSysColor(int index) {
 HBRUSH GetSysColorBrush(int index) {
   static std::map<int, std::unique_ptr<BrushObject>> brushes;
   auto& brush = brushes[index];
-  if (brush == nullptr) brush = std::make_unique<BrushObject>(BrushObject{GetSysColor(index), false, true});
-  brush->color = GetSysColor(index);
+  if (brush == nullptr) brush = std::make_unique<BrushObject>(BrushObject{systemColor(index), false, true});
+  brush->color = systemColor(index);
   return brush.get();
 }
 

@@ -2,16 +2,21 @@
 // resources, the code page of 8-bit text.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/platform/resource_types.h"
 #include "app/platform/windowing.h"
 
-using WinMainProcedure = int (*)(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
+// The program's arguments after its name, each as it was given: blanks and quotes are part of
+// the argument they stand in.
+using ProgramArguments = std::vector<std::string>;
+using WinMainProcedure = int (*)(HINSTANCE instance, HINSTANCE previous, const ProgramArguments& arguments,
                                  int showCommand);
 
 // Creates the application object, an instance holding resources, and calls winMain with that
-// instance, no previous instance, the command line joined from argv[1..] and SW_SHOWNORMAL.
-// The arguments are joined by one blank; one that is empty or holds a blank, a tab or a double
-// quote is put in double quotes, with each double quote of its own doubled.
+// instance, no previous instance, argv[1..] and SW_SHOWNORMAL. The application object takes
+// the options of the toolkit out of argv first (such as -platform NAME or -style NAME).
 // Answers winMain's result, the program's exit status.
 int runProgram(int argc, char** argv, const ResourceSet& resources, WinMainProcedure winMain);
 

@@ -125,11 +125,6 @@ int SetScrollPos(HWND window, int bar, int position, BOOL) {
   return previous;
 }
 
-int GetScrollPos(HWND window, int bar) {
-  if (!isLive(window) || !validBar(bar)) return 0;
-  return window->bars[bar].position;
-}
-
 void SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL) {
   if (!isLive(window) || !validBar(bar) || window->kind == WindowKind::control) return;
   attachScrollBar(window, bar);
@@ -144,8 +139,3 @@ void SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL) {
   layoutFrame(window);
 }
 
-void GetScrollRange(HWND window, int bar, int* minimum, int* maximum) {
-  if (!isLive(window) || !validBar(bar)) return;
-  if (minimum != nullptr) *minimum = window->bars[bar].minimum;
-  if (maximum != nullptr) *maximum = window->bars[bar].maximum;
-}

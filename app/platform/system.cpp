@@ -146,20 +146,8 @@ int runProgram(int argc, char** argv, const ResourceSet& resources, WinMainProce
   QApplication::setApplicationName("Vantorix");
   QApplication::setQuitOnLastWindowClosed(false);
   HINSTANCE instance = createInstance(resources);
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    const std::string word = argv[i];
-    if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) {
-      commandLine += word;
-      continue;
-    }
-    // A word with blanks or quotes in it is quoted, its own quotes doubled.
-    commandLine += '"';
-    for (const char c : word) commandLine += c == '"' ? std::string("\"\"") : std::string(1, c);
-    commandLine += '"';
-  }
-  const int result = winMain(instance, nullptr, commandLine.c_str(), SW_SHOWNORMAL);
+  const ProgramArguments arguments(argv + std::min(argc, 1), argv + argc);
+  const int result = winMain(instance, nullptr, arguments, SW_SHOWNORMAL);
   for (HWND window : std::vector<HWND>(layer().windows.begin(), layer().windows.end())) {
     if (isLive(window)) DestroyWindow(window);
   }
@@ -226,15 +214,12 @@ bool matchesAnyAccelerator(WPARAM key, uint32_t modifiers) {
 int TranslateAccelerator(HWND window, HACCEL table, MSG* message) {
   if (!isLive(window) || table == nullptr || message == nullptr) return 0;
   if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) return 0;
-  uint32_t modifiers = 0;
-  if (GetKeyState(static_cast<int>(VK_CONTROL)) < 0) modifiers |= keyBitControl;
-  if (GetKeyState(static_cast<int>(VK_MENU)) < 0) modifiers |= keyBitAlt;
-  if (GetKeyState(static_cast<int>(VK_SHIFT)) < 0) modifiers |= keyBitShift;
+  // The modifiers held with the input message GetMessage answered last.
+  const uint32_t modifiers = layer().keyState;
   for (const AcceleratorEntry& entry : table->entries) {
     if (!entryMatches(entry, message->wParam, modifiers)) continue;
-    const UINT state =
-        window->menu != nullptr ? GetMenuState(window->menu, entry.command, MF_BYCOMMAND) : 0xFFFFFFFF;
-    if (state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED)) != 0) return 1;
+    const MenuItem* item = window->menu != nullptr ? findMenuItem(window->menu, entry.command) : nullptr;
+    if (item != nullptr && (item->flags & (MF_GRAYED | MF_DISABLED)) != 0) return 1;
     SendMessage(window, WM_COMMAND, entry.command, MAKELONG(0, 1));
     return 1;
   }
@@ -253,16 +238,6 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     return nullptr;
   }
   (void)flags;  // every block starts zero-filled
-  return block;
-}
-
-HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT) {
-  if (block == nullptr) return nullptr;
-  try {
-    block->bytes.resize(bytes, 0);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
   return block;
 }
 

@@ -212,6 +212,23 @@ void pumpEvents() {
   processAll();
 }
 
+bool windowExists(HWND window) { return isLive(window); }
+
+BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::postMessage(window, message, wParam, lParam);
+}
+
+bool invalidRect(HWND window, RECT* bounds) {
+  if (!isLive(window)) return false;
+  const QRect invalid = window->invalid.boundingRect();
+  if (bounds != nullptr) {
+    *bounds = window->invalid.isEmpty()
+                  ? RECT{}
+                  : RECT{invalid.left(), invalid.top(), invalid.right() + 1, invalid.bottom() + 1};
+  }
+  return !window->invalid.isEmpty();
+}
+
 int runQueuedMessages(HWND acceleratorWindow, HACCEL accelerators) {
   Layer& state = layer();
   auto settle = [&state]() {
@@ -350,25 +367,50 @@ void closeMenus(HWND window) {
   QCoreApplication::processEvents();
 }
 
+namespace {
+
+QList<QAction*> shownActions(HMENU menu) {
+  if (menu == nullptr || layer().menus.count(menu) == 0) return {};
+  if (menu->bar && menu->window != nullptr && isLive(menu->window) && menu->window->menuBar != nullptr)
+    return menu->window->menuBar->actions();
+  if (menu->popupWidget != nullptr) return menu->popupWidget->actions();
+  return {};
+}
+
+ShownMenuItem shownItem(const QAction* action) {
+  ShownMenuItem item;
+  item.text = encodeText(action->text());
+  item.separator = action->isSeparator();
+  item.enabled = action->isEnabled();
+  item.checked = action->isChecked();
+  item.popup = action->menu() != nullptr;
+  const auto* model = static_cast<const MenuItem*>(action->data().value<void*>());
+  if (!item.separator && !item.popup && model != nullptr) item.command = model->id;
+  return item;
+}
+
+std::optional<ShownMenuItem> findShownCommand(const QList<QAction*>& actions, UINT command) {
+  for (const QAction* action : actions) {
+    if (action->menu() != nullptr) {
+      if (auto found = findShownCommand(action->menu()->actions(), command)) return found;
+      continue;
+    }
+    const ShownMenuItem item = shownItem(action);
+    if (!item.separator && item.command == command) return item;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<ShownMenuItem> shownMenu(HMENU menu) {
   std::vector<ShownMenuItem> items;
-  if (menu == nullptr || layer().menus.count(menu) == 0) return items;
-  QList<QAction*> actions;
-  if (menu->bar && menu->window != nullptr && isLive(menu->window) && menu->window->menuBar != nullptr) {
-    actions = menu->window->menuBar->actions();
-  } else if (menu->popupWidget != nullptr) {
-    actions = menu->popupWidget->actions();
-  }
-  for (QAction* action : actions) {
-    ShownMenuItem item;
-    item.text = encodeText(action->text());
-    item.separator = action->isSeparator();
-    item.enabled = action->isEnabled();
-    item.checked = action->isChecked();
-    item.popup = action->menu() != nullptr;
-    items.push_back(item);
-  }
+  for (const QAction* action : shownActions(menu)) items.push_back(shownItem(action));
   return items;
+}
+
+ShownMenuItem shownMenuCommand(HMENU menu, UINT command) {
+  return findShownCommand(shownActions(menu), command).value_or(ShownMenuItem{});
 }
 
 void clickScrollBar(HWND window, int bar, WPARAM code) {
@@ -410,6 +452,11 @@ bool scrollBarShown(HWND window, int bar) {
 int shownScrollPos(HWND window, int bar) {
   if (!scrollBarShown(window, bar)) return 0;
   return window->bars[bar].widget->value();
+}
+
+std::pair<int, int> shownScrollRange(HWND window, int bar) {
+  if (!scrollBarShown(window, bar)) return {0, 0};
+  return {window->bars[bar].widget->minimum(), window->bars[bar].widget->maximum()};
 }
 
 void answerNextModal(ModalAnswer answer) { scripts().answers.push_back(std::move(answer)); }

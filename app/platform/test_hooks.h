@@ -23,6 +23,13 @@ void pumpEvents();
 // Runs the message loop of a program: GetMessage / TranslateAccelerator / TranslateMessage /
 // DispatchMessage until the queue is empty (or WM_QUIT); answers 0, or 1 when WM_QUIT came.
 int runQueuedMessages(HWND acceleratorWindow, HACCEL accelerators);
+// Queues a message as a menu command is queued; 0 for a destroyed window.
+BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether the handle names a window that has not been destroyed.
+bool windowExists(HWND window);
+// Whether part of the window waits to be painted; the bounding rectangle of that part in
+// *bounds (empty when none).
+bool invalidRect(HWND window, RECT* bounds);
 
 // Watches every message a procedure is called with, before the procedure sees it; none to stop.
 using MessageSpy = std::function<void(HWND window, UINT message, WPARAM wParam, LPARAM lParam)>;
@@ -60,8 +67,12 @@ struct ShownMenuItem {
   bool enabled = false;
   bool checked = false;
   bool popup = false;
+  UINT command = 0;  // what choosing it sends; 0 for a separator or a popup
 };
 std::vector<ShownMenuItem> shownMenu(HMENU menu);
+// The item of a command as the user sees it, looking through the popups; command 0 when the
+// menu has no such item.
+ShownMenuItem shownMenuCommand(HMENU menu, UINT command);
 
 // ---- Scroll bars as the user works them.
 void clickScrollBar(HWND window, int bar, WPARAM code);    // SB_LINEUP .. SB_BOTTOM
@@ -71,6 +82,7 @@ void dragScrollThumb(HWND window, int bar, int position);  // drags, then releas
 void turnWheel(HWND window, int notches, Keys modifiers = {});
 bool scrollBarShown(HWND window, int bar);
 int shownScrollPos(HWND window, int bar);  // where the user sees the thumb
+std::pair<int, int> shownScrollRange(HWND window, int bar);  // its least and greatest position
 
 // ---- Modal dialogs and message boxes. Each one that starts takes the next queued answer and
 // is recorded. A message box answer returns the button to press. A dialog answer works the

@@ -7,8 +7,9 @@
 //
 // Semantics the browser relies on:
 // - SendMessage calls the window procedure at once and returns its result; it may re-enter a
-//   procedure that is running. PostMessage queues the message; the queue is emptied by
-//   GetMessage and, while a modal dialog or message box runs its own loop, by that loop.
+//   procedure that is running. A menu command is posted: it waits in the queue, which is
+//   emptied by GetMessage and, while a modal dialog or message box runs its own loop, by that
+//   loop.
 // - Every window keeps the image of what it shows. InvalidateRect grows the invalid region;
 //   UpdateWindow sends WM_PAINT at once when it is not empty, also from inside another paint;
 //   otherwise WM_PAINT comes later, from whichever loop runs. BeginPaint erases the invalid
@@ -76,9 +77,6 @@ constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
   return static_cast<COLORREF>(red) | (static_cast<COLORREF>(green) << 8) |
          (static_cast<COLORREF>(blue) << 16);
 }
-constexpr BYTE GetRValue(COLORREF color) { return static_cast<BYTE>(color & 0xFF); }
-constexpr BYTE GetGValue(COLORREF color) { return static_cast<BYTE>((color >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF color) { return static_cast<BYTE>((color >> 16) & 0xFF); }
 
 struct POINT {
   int x = 0;
@@ -275,7 +273,6 @@ BOOL RegisterClass(const WNDCLASS* windowClass);
 HWND CreateWindow(const char* className, const char* windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND window);  // sends WM_DESTROY, destroys the children first
-BOOL IsWindow(HWND window);
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -286,19 +283,15 @@ constexpr int SW_SHOW = 5;
 constexpr int SW_MINIMIZE = 6;
 constexpr int SW_RESTORE = 9;
 BOOL ShowWindow(HWND window, int showCommand);
-BOOL IsWindowVisible(HWND window);
-BOOL IsIconic(HWND window);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL GetWindowRect(HWND window, RECT* rect);  // screen coordinates of the whole window
 HWND GetParent(HWND window);
 BOOL SetWindowText(HWND window, const char* text);
-int GetWindowText(HWND window, char* buffer, int size);  // NUL-terminated, cut to size - 1
 int GetWindowTextLength(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);  // answers whether it was disabled before
 BOOL IsWindowEnabled(HWND window);
 HWND SetFocus(HWND window);
-HWND GetFocus();
 
 // File names are the file system's: bytes in the locale's file-name encoding (UTF-8 here),
 // never text of the code page. A window or control whose text holds file names (a title that
@@ -316,7 +309,6 @@ HANDLE RemoveProp(HWND window, const char* name);
 // ---------------------------------------------------------------------------------------------
 // Messages and the message loop
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Posts WM_QUIT: GetMessage answers 0 once no other posted message is left.
 void PostQuitMessage(int exitCode);
 // Waits for the next posted or input message (keys for the program's windows arrive here as
@@ -331,15 +323,6 @@ LRESULT DispatchMessage(const MSG* message);
 // WM_SYSKEYDOWN) and Alt pressed and released alone (WM_SYSKEYUP VK_MENU) send WM_SYSCOMMAND
 // SC_KEYMENU, which opens the first popup of the top-level window's menu bar; others answer 0.
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// The keyboard state as of the input message GetMessage returned last: bit 0x8000 is "down".
-int16_t GetKeyState(int virtualKey);
-
-template <class Procedure>
-Procedure MakeProcInstance(Procedure procedure, HINSTANCE) {
-  return procedure;  // procedures need no instance thunks here
-}
-template <class Procedure>
-void FreeProcInstance(Procedure) {}
 
 // ---------------------------------------------------------------------------------------------
 // Resources of the program (see resource_types.h for their data)
@@ -381,28 +364,20 @@ constexpr UINT MF_HILITE = 0x0080;
 constexpr UINT MF_SYSMENU = 0x2000;
 constexpr UINT MF_MOUSESELECT = 0x8000;
 
-HMENU CreateMenu();
-HMENU CreatePopupMenu();
 BOOL DestroyMenu(HMENU menu);
 HMENU GetMenu(HWND window);
-BOOL SetMenu(HWND window, HMENU menu);
 // The window's system menu: kept as a menu object; the desktop's window manager shows its own.
 HMENU GetSystemMenu(HWND window, BOOL revert);
 HMENU GetSubMenu(HMENU menu, int position);
 int GetMenuItemCount(HMENU menu);
-UINT GetMenuItemID(HMENU menu, int position);          // 0xFFFFFFFF for a popup or a bad position
-UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // flags of the item, 0xFFFFFFFF if none
-int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 // Answers the previous state (MF_ENABLED, MF_GRAYED or MF_DISABLED), or -1 when no item.
 int EnableMenuItem(HMENU menu, UINT item, UINT flags);
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 // Texts are those of the resource: "&" marks the mnemonic, the text after "\t" is shown as the
 // shortcut. For MF_POPUP, newItem is the popup's HMENU cast to UINT_PTR.
 BOOL AppendMenu(HMENU menu, UINT flags, uintptr_t newItem, const char* text);
-BOOL InsertMenu(HMENU menu, UINT position, UINT flags, uintptr_t newItem, const char* text);
 BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, uintptr_t newItem, const char* text);
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
 BOOL DrawMenuBar(HWND window);
 
 // ---------------------------------------------------------------------------------------------
@@ -428,8 +403,6 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 HDC GetDC(HWND window);  // draws on the whole client area, unclipped by the invalid region
 int ReleaseDC(HWND window, HDC dc);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // none: the whole client area
-BOOL ValidateRect(HWND window, const RECT* rect);
-BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);  // answers whether anything is invalid
 void UpdateWindow(HWND window);
 // Moves the client area's pixels by dx, dy: those inside scroll (none: the client area) are
 // moved, only those landing inside clip (none: the client area) are kept; the part of the
@@ -440,10 +413,6 @@ constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 constexpr UINT ETO_OPAQUE = 0x0002;
 constexpr UINT ETO_CLIPPED = 0x0004;
-constexpr UINT TA_LEFT = 0;
-constexpr UINT TA_RIGHT = 2;
-constexpr UINT TA_CENTER = 6;
-constexpr UINT TA_TOP = 0;
 
 // Text is drawn with the cell's top left corner at x, y, in the DC's font (the window's font).
 BOOL TextOut(HDC dc, int x, int y, const char* text, int length);
@@ -452,12 +421,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char
 SIZE GetTextExtent(HDC dc, const char* text, int length);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 COLORREF SetTextColor(HDC dc, COLORREF color);
-COLORREF GetTextColor(HDC dc);
-COLORREF SetBkColor(HDC dc, COLORREF color);
-COLORREF GetBkColor(HDC dc);
 int SetBkMode(HDC dc, int mode);
-UINT SetTextAlign(HDC dc, UINT align);
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 constexpr int WHITE_BRUSH = 0;
 constexpr int LTGRAY_BRUSH = 1;
@@ -471,7 +435,6 @@ constexpr int ANSI_VAR_FONT = 12;
 constexpr int SYSTEM_FONT = 13;
 HGDIOBJ GetStockObject(int object);  // cast to HBRUSH for the brushes
 HBRUSH CreateSolidBrush(COLORREF color);
-BOOL DeleteObject(HGDIOBJ object);
 // Fonts: SYSTEM_FONT and ANSI_VAR_FONT; answers the font selected before, none for others.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 
@@ -481,7 +444,6 @@ constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWTEXT = 8;
 constexpr int COLOR_BTNFACE = 15;
 constexpr int COLOR_BTNTEXT = 18;
-COLORREF GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);  // a brush of the system colour, owned by the layer
 
 constexpr int SM_CXSCREEN = 0;
@@ -498,9 +460,7 @@ int GetSystemMetrics(int index);
 // Scroll bars of a window (SB_HORZ, SB_VERT). A bar is shown while its range is not empty
 // (min < max) and hidden when min == max; only the program sets the position.
 int SetScrollPos(HWND window, int bar, int position, BOOL redraw);  // answers the old position
-int GetScrollPos(HWND window, int bar);
 void SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
-void GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
 
 // ---------------------------------------------------------------------------------------------
 // Dialogs from templates (resource_types.h) in dialog units: x × the average width of the 52
@@ -526,15 +486,12 @@ BOOL EndDialog(HWND dialog, int result);  // the dialog ends once its procedure 
 // average).
 LONG GetDialogBaseUnits();
 HWND GetDlgItem(HWND dialog, int id);
-int GetDlgCtrlID(HWND control);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetDlgItemText(HWND dialog, int id, const char* text);
 int GetDlgItemText(HWND dialog, int id, char* buffer, int size);
 // The text of an edit control as the user typed it, in UTF-8 whatever the layer's code page,
 // for text that the program converts itself; cut to size - 1 bytes at the start of a character.
 int GetDlgItemTextUtf8(HWND dialog, int id, char* buffer, int size);
-BOOL CheckDlgButton(HWND dialog, int id, UINT check);
-UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 
 // Dialog manager messages
@@ -654,8 +611,6 @@ int DlgDirList(HWND dialog, char* pathSpec, int listId, int staticId, UINT attri
 // a file as its name. Answers 1 for a directory, 0 for a file or no selection (out empty).
 // An entry that does not fit is never cut: out is then empty.
 BOOL DlgDirSelect(HWND dialog, char* out, int listId);
-// The same into out of size characters.
-BOOL DlgDirSelectEx(HWND dialog, char* out, int size, int listId);
 
 // ---------------------------------------------------------------------------------------------
 // Message boxes
@@ -678,7 +633,6 @@ constexpr UINT MB_FILENAMES = 0x01000000;  // the text names files (see SetFileN
 // Answers the button pressed (IDOK, ...), or 0 when the box could not be shown. A caption of
 // none shows "Error".
 int MessageBox(HWND owner, const char* text, const char* caption, UINT style);
-void MessageBeep(UINT style);
 // Shows text in a stop box and ends the program at once with exit status 3.
 [[noreturn]] void FatalAppExit(UINT action, const char* text);
 
@@ -763,7 +717,6 @@ constexpr UINT GMEM_MOVEABLE = 0x0002;
 constexpr UINT GMEM_ZEROINIT = 0x0040;
 constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);  // none when the memory is not there
-HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT flags);
 void* GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
 DWORD GlobalSize(HGLOBAL block);

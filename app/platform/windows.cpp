@@ -180,7 +180,7 @@ void clientResized(HWND window) {
     if (!image.isNull()) {
       const COLORREF background = window->windowClass != nullptr && window->windowClass->background != nullptr
                                       ? window->windowClass->background->color
-                                      : GetSysColor(COLOR_WINDOW);
+                                      : systemColor(COLOR_WINDOW);
       image.fill(toQColor(background));
       if (!window->image.isNull()) {
         QPainter painter(&image);
@@ -275,7 +275,7 @@ HWND CreateWindow(const char* className, const char* windowName, DWORD style, in
   window->client = new ClientWidget(window, frame);
   // A click does not move the focus into a child window; the program gives it with SetFocus.
   if (child) window->client->setFocusPolicy(Qt::NoFocus);
-  if (menu != nullptr && !child) SetMenu(window, menu);
+  if (menu != nullptr && !child) attachMenu(window, menu);
   layoutFrame(window);
 
   CREATESTRUCT create;
@@ -336,8 +336,6 @@ BOOL DestroyWindow(HWND window) {
   return 1;
 }
 
-BOOL IsWindow(HWND window) { return isLive(window) ? 1 : 0; }
-
 BOOL ShowWindow(HWND window, int showCommand) {
   if (!isLive(window) || window->frame == nullptr) return 0;
   const BOOL wasVisible = window->frame->isVisible() ? 1 : 0;
@@ -378,14 +376,6 @@ BOOL ShowWindow(HWND window, int showCommand) {
   return wasVisible;
 }
 
-BOOL IsWindowVisible(HWND window) {
-  return isLive(window) && window->frame != nullptr && window->frame->isVisible();
-}
-
-BOOL IsIconic(HWND window) {
-  return isLive(window) && window->frame != nullptr && window->frame->isMinimized();
-}
-
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
   if (!isLive(window) || window->frame == nullptr) return 0;
   (void)repaint;
@@ -419,12 +409,6 @@ BOOL SetWindowText(HWND window, const char* text) {
                                                                                                         : 0;
 }
 
-int GetWindowText(HWND window, char* buffer, int size) {
-  if (!isLive(window) || buffer == nullptr || size <= 0) return 0;
-  return static_cast<int>(
-      SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
-}
-
 int GetWindowTextLength(HWND window) {
   if (!isLive(window)) return 0;
   return static_cast<int>(SendMessage(window, WM_GETTEXTLENGTH, 0, 0));
@@ -449,15 +433,13 @@ BOOL IsWindowEnabled(HWND window) {
 }
 
 HWND SetFocus(HWND window) {
-  HWND previous = GetFocus();
+  HWND previous = windowOfWidget(QApplication::focusWidget());
   if (isLive(window)) {
     QWidget* target = window->kind == WindowKind::control ? window->frame.data() : window->client.data();
     if (target != nullptr) target->setFocus(Qt::OtherFocusReason);
   }
   return previous;
 }
-
-HWND GetFocus() { return windowOfWidget(QApplication::focusWidget()); }
 
 BOOL SetProp(HWND window, const char* name, HANDLE value) {
   if (!isLive(window) || name == nullptr) return 0;

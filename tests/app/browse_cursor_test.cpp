@@ -49,7 +49,7 @@ class BrowseCursorTest : public ::testing::Test {
 
   // Sets the dialog's choices and applies the filter; the records it keeps, in order.
   std::vector<int32_t> filter(const char* name, char type, int16_t op, const char* value,
-                              int16_t matchStyle = 1, int16_t caseSensitive = 0) {
+                              int16_t matchStyle = partialMatch, int16_t caseSensitive = 0) {
     std::memset(state.filterFieldName, 0, sizeof state.filterFieldName);
     std::strncpy(state.filterFieldName, name, 11);
     state.filterFieldName[12] = type;

@@ -101,7 +101,7 @@ TEST_F(ColumnPlacement, PageLeftTarget) {
       {"stops at column 1", {}, 2, 300, 1},
       {"the first column alone fills the window", {}, 5, 60, 4},
       {"alone, over hidden columns", {3, 4}, 5, 60, 2},
-      {"nothing shown to the left", {1, 2}, 3, 60, -5},
+      {"nothing shown to the left", {1, 2}, 3, 60, noColumnToTheLeft},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

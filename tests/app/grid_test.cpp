@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/browse_cursor.h"
@@ -335,7 +336,7 @@ TEST_F(GridTest, TablesBeyond65535RecordsBrowseToTheLastRecord) {
   EXPECT_EQ(state.lastRecord, count);
   int minimum = 0;
   int maximum = 0;
-  GetScrollRange(state.mainWindow, SB_VERT, &minimum, &maximum);
+  std::tie(minimum, maximum) = platform_test::shownScrollRange(state.mainWindow, SB_VERT);
   EXPECT_EQ(minimum, 1);
   EXPECT_EQ(maximum, count - state.linesPerPage);
 

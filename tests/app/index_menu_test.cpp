@@ -43,15 +43,16 @@ std::string dialogText(HWND dialog, int id) {
   return text;
 }
 
-std::string windowTitle() {
-  char text[fileNameSize + 200] = {};
-  GetWindowText(state.mainWindow, text, sizeof text);
-  return text;
-}
+std::string windowTitle() { return platform_test::shownTitle(state.mainWindow); }
 
 HMENU indexPopup() { return GetSubMenu(state.mainMenu, 1); }
 
-bool menuEnabled(UINT id) { return (GetMenuState(state.mainMenu, id, MF_BYCOMMAND) & MF_GRAYED) == 0; }
+// Whether the user sees the menu item of a command enabled; a command the menu lacks fails.
+bool menuEnabled(UINT command) {
+  const platform_test::ShownMenuItem item = platform_test::shownMenuCommand(state.mainMenu, command);
+  EXPECT_EQ(item.command, command) << "no menu item for command " << command;
+  return item.enabled;
+}
 
 // The slot items of the Index menu as "name" or "name*" when checked, after checking that
 // the separator stands at position 2 exactly when there are any, and each item's command.
@@ -62,7 +63,7 @@ std::vector<std::string> slotItems() {
   if (items.size() == 2) return slots;
   if (!items[2].separator) return {"<no separator>"};
   for (size_t position = 3; position < items.size(); ++position) {
-    const UINT id = GetMenuItemID(indexPopup(), static_cast<int>(position));
+    const UINT id = items[position].command;
     if (id != firstIndexCommand + position - 3) return {"<command " + std::to_string(id) + ">"};
     slots.push_back(items[position].text + (items[position].checked ? "*" : ""));
   }
@@ -334,7 +335,7 @@ TEST_F(IndexMenuTest, TheCloseDialogListsTheSlotsAndMayCloseNothing) {
   });
   SendMessage(state.mainWindow, WM_COMMAND, cmdCloseIndex, 0);
   closeIndex(-1);  // OK with no line selected
-  EXPECT_EQ(state.closeSlot, -4);
+  EXPECT_EQ(state.closeSlot, noSlotPicked);
   EXPECT_EQ(state.indexCount, 2);
   EXPECT_EQ(slotItems(), (std::vector<std::string>{"tlast.ntx", "thired.ntx*"}));
   // A double click on a line closes it.
@@ -385,7 +386,7 @@ TEST_F(IndexMenuTest, AnotherTableClosesEverySlotAndClearsTheMenu) {
 TEST_F(IndexMenuTest, IndexesNamedAfterTheTableOnTheCommandLineOpenInOrder) {
   browser_harness::stopBrowser();
   browser_harness::startBrowser(640, 480);
-  openAtStartFromCommandLine(state.mainWindow, "test.dbf tlast.ntx bad.ntx thired.ntx");
+  openAtStartFromArguments(state.mainWindow, {"test.dbf", "tlast.ntx", "bad.ntx", "thired.ntx"});
   EXPECT_EQ(messageBoxes().size(), 1u);  // bad.ntx: the engine's message
   EXPECT_EQ(dbContext().error_code, 0);
   EXPECT_EQ(slotItems(), (std::vector<std::string>{"tlast.ntx", "thired.ntx*"}));
@@ -393,21 +394,21 @@ TEST_F(IndexMenuTest, IndexesNamedAfterTheTableOnTheCommandLineOpenInOrder) {
   expectRows(hiredOrder);
 }
 
-TEST(CommandLine, WordsPartedByBlanksWithQuotesKeepingThem) {
-  const struct {
-    const char* line;
-    std::vector<std::string> words;
-  } cases[] = {
-      {"", {}},
-      {"   ", {}},
-      {"test.dbf", {"test.dbf"}},
-      {" test.dbf  a.ntx\tb.ntx ", {"test.dbf", "a.ntx", "b.ntx"}},
-      {"\"my data/x.dbf\" a.ntx", {"my data/x.dbf", "a.ntx"}},
-      {"\"say \"\"hi\"\".dbf\"", {"say \"hi\".dbf"}},
-      {"\"\" a.ntx", {"", "a.ntx"}},
-      {"C:\\DATA\\X.DBF", {"C:\\DATA\\X.DBF"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.words) << c.line;
+// Blanks and quotes are part of a name: each argument opens whole, and an empty one is a
+// name that fails.
+TEST_F(IndexMenuTest, NamesOnTheCommandLineOpenWholeWhateverTheyHold) {
+  fs::copy_file("test.dbf", "my \"people\" table.dbf");
+  fs::copy_file("tlast.ntx", "by last name.ntx");
+  fs::copy_file("thired.ntx", "hired 'date'.ntx");
+  browser_harness::stopBrowser();
+  browser_harness::startBrowser(640, 480);
+  openAtStartFromArguments(state.mainWindow,
+                           {"my \"people\" table.dbf", "by last name.ntx", "", "hired 'date'.ntx"});
+  EXPECT_EQ(messageBoxes().size(), 1u);  // the empty name: the engine's message
+  ASSERT_EQ(state.fileOpen, 1);
+  EXPECT_STREQ(state.dataFileName, "my \"people\" table.dbf");
+  EXPECT_EQ(slotItems(), (std::vector<std::string>{"by last name.ntx", "hired 'date'.ntx*"}));
+  expectRows(hiredOrder);
 }
 
 }  // namespace

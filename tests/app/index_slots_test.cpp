@@ -64,7 +64,7 @@ TEST_F(IndexSlotsTest, EachOpenTakesTheNextSlotAndOrdersTheRecords) {
 TEST_F(IndexSlotsTest, ANameAlreadyOpenHandsBackItsSlot) {
   ASSERT_EQ(open("tname.ntx"), 1);
   ASSERT_EQ(open("thired.ntx"), 1);
-  EXPECT_EQ(open("tname.ntx"), -6);
+  EXPECT_EQ(open("tname.ntx"), indexAlreadyOpen);
   EXPECT_EQ(state.otherIndex, 0);
   EXPECT_EQ(state.indexCount, 2);
   EXPECT_EQ(state.currentIndex, 1);  // making it current is the caller's part
@@ -83,7 +83,7 @@ TEST_F(IndexSlotsTest, TheEleventhIndexFindsNoSlot) {
     dotted += "/.";
   }
   const int32_t first = state.firstRecord;
-  EXPECT_EQ(open("tlast.ntx"), -5);
+  EXPECT_EQ(open("tlast.ntx"), indexSlotsFull);
   EXPECT_EQ(state.indexCount, indexSlotCount);
   EXPECT_EQ(state.currentIndex, indexSlotCount - 1);
   EXPECT_EQ(order(), &slotIndex(indexSlotCount - 1));
@@ -101,7 +101,7 @@ TEST_F(IndexSlotsTest, ADamagedIndexIsReportedAndLeavesTheOrderAsItWas) {
   state.currentIndex = 0;  // as choosing it from the menu does
   const int indexesOnTheTable = dataFile().indexes.count();
 
-  EXPECT_EQ(openIndexSlot(damaged.c_str()), -1);
+  EXPECT_EQ(openIndexSlot(damaged.c_str()), indexOpenFailed);
   const auto boxes = platform_test::shownModals();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.rfind("Error #", 0), 0u) << boxes[0].text;
@@ -115,7 +115,7 @@ TEST_F(IndexSlotsTest, ADamagedIndexIsReportedAndLeavesTheOrderAsItWas) {
   EXPECT_EQ(state.lastRecord, 109);
 
   // A file that is not there is reported too; the next open starts afresh.
-  EXPECT_EQ(open("missing.ntx"), -1);
+  EXPECT_EQ(open("missing.ntx"), indexOpenFailed);
   EXPECT_EQ(open("tlast.ntx"), 1);
   EXPECT_EQ(state.indexCount, 3);
   std::remove(damaged.c_str());

@@ -234,7 +234,9 @@ TEST_F(OpenDialogTest, SecondFileStartsWithoutFilter) {
   EnableMenuItem(state.mainMenu, 82, MF_BYCOMMAND | MF_ENABLED);  // as the Filter On command does
   ASSERT_TRUE(browser_harness::openByDialog("other.dbf"));
   EXPECT_EQ(state.filterOn, 0);
-  EXPECT_EQ(GetMenuState(state.mainMenu, 82, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);  // Set Filter Off
+  const platform_test::ShownMenuItem filterOff = platform_test::shownMenuCommand(state.mainMenu, 82);
+  EXPECT_EQ(filterOff.command, 82u);  // Set Filter Off
+  EXPECT_FALSE(filterOff.enabled);
   EXPECT_EQ(state.indexCount, 0);
   EXPECT_EQ(state.lastRecord, 2);
 }
@@ -245,9 +247,8 @@ TEST_F(OpenDialogTest, TableNamedAtStartOpensAsIfPicked) {
   openAtStart(state.mainWindow, "SALES.DBF");
   EXPECT_EQ(state.fileOpen, 1);
   EXPECT_STREQ(state.dataFileName, "SALES.DBF");
-  char title[256] = {};
-  GetWindowText(state.mainWindow, title, sizeof title);
-  EXPECT_NE(std::string(title).find("SALES.DBF"), std::string::npos) << title;
+  const std::string title = platform_test::shownTitle(state.mainWindow);
+  EXPECT_NE(title.find("SALES.DBF"), std::string::npos) << title;
   EXPECT_NE(platform_test::shownTextLines(state.mainWindow).size(), 0u);
   openAtStart(state.mainWindow, "notes.txt");  // the engine's message; no file afterwards
   EXPECT_EQ(state.fileOpen, 0);

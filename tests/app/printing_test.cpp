@@ -15,7 +15,6 @@
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
-#include "app/browser_parts.h"
 #include "app/browser_state.h"
 #include "app/open_dialog.h"
 #include "app/platform/test_hooks.h"

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/browser_parts.h"
+#include "app/browser_engine.h"
 #include "app/browser_state.h"
+#include "app/open_dialog.h"
 #include "app/platform/program.h"
 #include "app/platform/test_hooks.h"
 #include "app/resources/tabview_resources.h"
@@ -28,6 +29,13 @@ struct Sent {
   LPARAM lParam;
 };
 
+// Whether the user sees the menu item of a command enabled; a command the menu lacks fails.
+bool menuEnabled(UINT command) {
+  const platform_test::ShownMenuItem item = platform_test::shownMenuCommand(state.mainMenu, command);
+  EXPECT_EQ(item.command, command) << "no menu item for command " << command;
+  return item.enabled;
+}
+
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,11 +54,7 @@ class ShellTest : public ::testing::Test {
     state = BrowserState{};
   }
 
-  std::string title() const {
-    char text[512];
-    GetWindowText(state.mainWindow, text, sizeof text);
-    return text;
-  }
+  std::string title() const { return platform_test::shownTitle(state.mainWindow); }
   std::vector<Sent> sentTo(HWND window, UINT message) const {
     std::vector<Sent> found;
     for (const Sent& entry : sent) {
@@ -252,7 +256,7 @@ TEST_F(ShellTest, TitleFormsFollowFileIndexAndWindowState) {
   state.currentIndex = 1;
   setWindowTitle(state.mainWindow, "people.dbf", 0);
   EXPECT_EQ(title(), "Vantorix Ver. 1.0 - people.dbf, current index is names.ntx");
-  state.currentIndex = -3;  // no index chosen since the file was opened
+  state.currentIndex = noIndexChosen;
   setWindowTitle(state.mainWindow, "people.dbf", 0);
   EXPECT_EQ(title(), "Vantorix Ver. 1.0 - people.dbf");
 
@@ -274,7 +278,7 @@ TEST_F(ShellTest, AboutBoxHasItsCaptionAndTheInformationIcon) {
 }
 
 TEST_F(ShellTest, ExitTheCloseBoxAndTheMenuEndTheLoop) {
-  PostMessage(state.mainWindow, WM_COMMAND, cmdExit, 0);
+  platform_test::postMessage(state.mainWindow, WM_COMMAND, cmdExit, 0);
   EXPECT_EQ(messageLoop(), 0);
 
   platform_test::closeByUser(state.mainWindow);
@@ -293,12 +297,12 @@ TEST_F(ShellTest, FileMenusAreEnabledAndGrayedTogether) {
   const std::vector<UINT> ownEvents = {cmdCloseIndex, cmdSeek, cmdFilterOff, cmdUnhide};
   enableFileMenus(0);
   EXPECT_EQ(state.needLayout, 1);
-  for (UINT id : together) EXPECT_EQ(GetMenuState(state.mainMenu, id, MF_BYCOMMAND) & MF_GRAYED, 0u) << id;
-  for (UINT id : ownEvents) EXPECT_NE(GetMenuState(state.mainMenu, id, MF_BYCOMMAND) & MF_GRAYED, 0u) << id;
+  for (UINT id : together) EXPECT_TRUE(menuEnabled(id)) << id;
+  for (UINT id : ownEvents) EXPECT_FALSE(menuEnabled(id)) << id;
   state.needLayout = 0;
   showNoFile();
   EXPECT_EQ(state.needLayout, 1);
-  for (UINT id : together) EXPECT_NE(GetMenuState(state.mainMenu, id, MF_BYCOMMAND) & MF_GRAYED, 0u) << id;
+  for (UINT id : together) EXPECT_FALSE(menuEnabled(id)) << id;
   EXPECT_EQ(title(), noFileTitle);
   EXPECT_EQ(statusText(), statusIdleText());
 }
@@ -325,9 +329,9 @@ TEST_F(ShellTest, OpeningAFileEnablesItsMenusAndCancellingKeepsIt) {
   ASSERT_EQ(state.fileOpen, 1);
   EXPECT_EQ(title(), "Vantorix Ver. 1.0 - " + path);
   for (UINT id : {cmdStructure, cmdFileInfo, cmdOpenIndex, cmdHide, cmdFilterOn, cmdGotoTop, cmdPrintFile}) {
-    EXPECT_EQ(GetMenuState(state.mainMenu, id, MF_BYCOMMAND) & MF_GRAYED, 0u) << id;
+    EXPECT_TRUE(menuEnabled(id)) << id;
   }
-  EXPECT_NE(GetMenuState(state.mainMenu, cmdFilterOff, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_FALSE(menuEnabled(cmdFilterOff));
   platform_test::pumpEvents();
   EXPECT_TRUE(platform_test::scrollBarShown(state.mainWindow, SB_VERT));
 
@@ -335,7 +339,7 @@ TEST_F(ShellTest, OpeningAFileEnablesItsMenusAndCancellingKeepsIt) {
   SendMessage(state.mainWindow, WM_COMMAND, cmdOpenFile, 0);
   EXPECT_EQ(state.fileOpen, 1);
   EXPECT_EQ(title(), "Vantorix Ver. 1.0 - " + path);
-  EXPECT_EQ(GetMenuState(state.mainMenu, cmdStructure, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_TRUE(menuEnabled(cmdStructure));
 
   SendMessage(state.mainWindow, WM_COMMAND, cmdFileInfo, 0);
   ASSERT_FALSE(platform_test::shownModals().empty());

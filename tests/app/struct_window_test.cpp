@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/browser_state.h"
@@ -65,11 +66,7 @@ std::string row(int n, const char* name, char type, int width, int decimals = -1
   return line;
 }
 
-std::string caption() {
-  char text[256];
-  GetWindowText(structWindow(), text, sizeof text);
-  return text;
-}
+std::string caption() { return platform_test::shownTitle(structWindow()); }
 
 void pressInStructWindow(WPARAM key) {
   platform_test::pressKey(structWindow(), key);
@@ -195,7 +192,9 @@ TEST_F(StructWindowTest, HeadingsAndTheirDashes) {
   bool white = false, other = false;
   for (const COLORREF pixel : image.pixels) {
     white = white || pixel == RGB(255, 255, 255);
-    other = other || GetBValue(pixel) != 255 || GetRValue(pixel) < 128;
+    const int red = pixel & 0xFF;
+    const int blue = (pixel >> 16) & 0xFF;
+    other = other || blue != 255 || red < 128;
   }
   EXPECT_TRUE(white);
   EXPECT_FALSE(other);
@@ -206,7 +205,7 @@ TEST_F(StructWindowTest, LineAndPageMovesAtBothEnds) {
   open(testTable);
   ASSERT_EQ(structView.visibleRows, 4);
   int maximum = 0, minimum = 0;
-  GetScrollRange(structWindow(), SB_VERT, &minimum, &maximum);
+  std::tie(minimum, maximum) = platform_test::shownScrollRange(structWindow(), SB_VERT);
   EXPECT_EQ(minimum, 1);
   EXPECT_EQ(maximum, 8);
   const auto rows = [](int from, int to) {
@@ -331,7 +330,7 @@ TEST_F(StructWindowTest, FollowsTheMainWindow) {
   HDC dc = GetDC(structWindow());
   RECT client;
   GetClientRect(structWindow(), &client);
-  FillRect(dc, &client, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ExtTextOut(dc, 0, 0, ETO_OPAQUE, &client, "", 0, nullptr);
   ReleaseDC(structWindow(), dc);
   ASSERT_TRUE(shownRows().empty());
   platform_test::resizeClient(state.mainWindow, 600, 400);

@@ -63,15 +63,17 @@ std::string dialogText(HWND dialog, int id) {
   return text;
 }
 
-std::string windowText(HWND window) {
-  char text[textBufferSize] = {};
-  GetWindowText(window, text, sizeof text);
-  return text;
+UINT buttonCheck(HWND dialog, int id) {
+  return static_cast<UINT>(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
 }
 
+std::string windowText(HWND window) { return platform_test::shownTitle(window); }
+
+// Whether the user sees the menu item of a command enabled; a command the menu lacks fails.
 bool itemEnabled(WORD command) {
-  const UINT flags = GetMenuState(state.mainMenu, command, MF_BYCOMMAND);
-  return (flags & MF_GRAYED) == 0;
+  const platform_test::ShownMenuItem item = platform_test::shownMenuCommand(state.mainMenu, command);
+  EXPECT_EQ(item.command, command) << "no menu item for command " << command;
+  return item.enabled;
 }
 
 // The header line of the grid, as shown.
@@ -130,7 +132,7 @@ struct Condition {
   std::string field;
   int16_t op = 0;  // the position in the operator list
   std::string value;
-  int16_t matchStyle = 1;  // 2 exact, 1 partial
+  int16_t matchStyle = partialMatch;
   int16_t caseSensitive = 0;
 };
 
@@ -148,7 +150,7 @@ bool meets(const Condition& c) {
   } else {
     std::string a = c.caseSensitive ? stored : upper(stored);
     std::string b = c.caseSensitive ? c.value : upper(c.value);
-    if (c.matchStyle == 1) {
+    if (c.matchStyle == partialMatch) {
       const size_t n = std::min(a.size(), b.size());
       a.resize(n);
       b.resize(n);
@@ -166,7 +168,7 @@ void chooseCondition(HWND dialog, const Condition& c) {
   platform_test::selectListItem(dialog, idLocateOperator, c.op);
   platform_test::typeText(dialog, idLocateValue, c.value);
   platform_test::clickButton(dialog, c.caseSensitive ? idCaseSensitive : idIgnoreCase);
-  platform_test::clickButton(dialog, c.matchStyle == 2 ? idExactMatch : idPartialMatch);
+  platform_test::clickButton(dialog, c.matchStyle == exactMatch ? idExactMatch : idPartialMatch);
 }
 
 class ViewDialogsTest : public ::testing::Test {
@@ -192,8 +194,8 @@ class ViewDialogsTest : public ::testing::Test {
   // then walks in its order.
   void orderBy(const std::string& path) {
     const int16_t opened = openIndexSlot(path.c_str());
-    ASSERT_TRUE(opened == 1 || opened == -6) << opened;
-    if (opened == -6) {
+    ASSERT_TRUE(opened == indexOpened || opened == indexAlreadyOpen) << opened;
+    if (opened == indexAlreadyOpen) {
       state.currentIndex = state.otherIndex;
       selectIndexSlot(state.currentIndex);
     }
@@ -239,14 +241,14 @@ TEST_F(ViewDialogsTest, HideTwoColumnsThenShowOneAgain) {
   Shown shown = hideOrUnhide(cmdHide, {1, 3});  // LAST and CITY
   EXPECT_EQ(shown.title, "HIDE field(s) from view.");
   EXPECT_EQ(shown.items, testFields);
-  EXPECT_EQ(state.hideMode, -2);
+  EXPECT_EQ(state.hideMode, someFieldsHidden);
   EXPECT_TRUE(itemEnabled(cmdUnhide));
   EXPECT_EQ(headerLine().rfind("FIRST STREET STATE ZIP", 0), 0u) << headerLine();
 
   shown = hideOrUnhide(cmdUnhide, {0});  // LAST
   EXPECT_EQ(shown.title, "UNHIDE field(s) from view.");
   EXPECT_EQ(shown.items, (std::vector<std::string>{"LAST", "CITY"}));
-  EXPECT_EQ(state.hideMode, -2);
+  EXPECT_EQ(state.hideMode, someFieldsHidden);
   EXPECT_TRUE(itemEnabled(cmdUnhide));  // CITY is still hidden
   EXPECT_EQ(headerLine().rfind("FIRST LAST STREET STATE", 0), 0u) << headerLine();
 
@@ -257,7 +259,7 @@ TEST_F(ViewDialogsTest, HideTwoColumnsThenShowOneAgain) {
 
   shown = hideOrUnhide(cmdUnhide, {0});  // the last hidden field
   EXPECT_EQ(shown.items, std::vector<std::string>{"CITY"});
-  EXPECT_EQ(state.hideMode, 0);
+  EXPECT_EQ(state.hideMode, unhidingFields);
   EXPECT_FALSE(itemEnabled(cmdUnhide));
   EXPECT_EQ(headerLine().rfind("FIRST LAST STREET CITY STATE", 0), 0u) << headerLine();
 }
@@ -276,7 +278,7 @@ TEST_F(ViewDialogsTest, HidingEveryColumnShowsNoneAndUnhideListsThemAll) {
 
   const Shown shown = hideOrUnhide(cmdUnhide, every);
   EXPECT_EQ(shown.items, testFields);
-  EXPECT_EQ(state.hideMode, 0);
+  EXPECT_EQ(state.hideMode, unhidingFields);
   EXPECT_FALSE(itemEnabled(cmdUnhide));
   // With every column hidden the placing stood at the last field; it starts again from the
   // one before it, and Home goes back to the first.
@@ -288,7 +290,7 @@ TEST_F(ViewDialogsTest, HidingEveryColumnShowsNoneAndUnhideListsThemAll) {
 
 TEST_F(ViewDialogsTest, HideWithNothingSelectedOrCancelledChangesNothing) {
   hideOrUnhide(cmdHide, {});
-  EXPECT_EQ(state.hideMode, 1);
+  EXPECT_EQ(state.hideMode, hidingFields);
   EXPECT_FALSE(itemEnabled(cmdUnhide));
   for (int16_t i = 1; i <= state.fieldCount; ++i) EXPECT_EQ(columns()[i].hidden, 0) << i;
 
@@ -300,7 +302,7 @@ TEST_F(ViewDialogsTest, HideWithNothingSelectedOrCancelledChangesNothing) {
   // A selection cleared again before OK hides nothing.
   hideOrUnhide(cmdHide, {2, 2});
   EXPECT_EQ(columns()[3].hidden, 0);
-  EXPECT_EQ(state.hideMode, 1);
+  EXPECT_EQ(state.hideMode, hidingFields);
 }
 
 TEST_F(ViewDialogsTest, HideAndUnhideTellTheStructureWindowToShowTheFlagsAgain) {
@@ -323,7 +325,7 @@ TEST_F(ViewDialogsTest, HideAndUnhideTellTheStructureWindowToShowTheFlagsAgain) 
 TEST_F(ViewDialogsTest, DoubleClickingAFieldHidesItAsOk) {
   runCommand(cmdHide, [](HWND dialog) { platform_test::doubleClickListItem(dialog, idHideList, 4); });
   EXPECT_EQ(columns()[5].hidden, 1);  // STATE
-  EXPECT_EQ(state.hideMode, -2);
+  EXPECT_EQ(state.hideMode, someFieldsHidden);
   EXPECT_TRUE(itemEnabled(cmdUnhide));
 }
 
@@ -454,7 +456,7 @@ TEST_F(ViewDialogsTest, TypedTextIsComparedInTheTablesCodePage) {
       const int edit = command == cmdSeek ? idSeekKey : idLocateValue;
       platform_test::typeText(dialog, edit, "Price \x80 5");
       platform_test::clickButton(dialog, command == cmdSeek ? idSeekOk : idLocateOk);
-      stayedOpen = IsWindow(dialog) != 0;
+      stayedOpen = platform_test::windowExists(dialog);
       platform_test::clickButton(dialog, command == cmdSeek ? idSeekCancel : idLocateCancel);
     });
     EXPECT_TRUE(stayedOpen);
@@ -484,12 +486,12 @@ TEST_F(ViewDialogsTest, SetDbFilterOpensWithItsDefaultsEveryTime) {
                 (std::vector<std::string>{"EQ =", "NE <>", "GT >", "LT <", "LE <=", "GE >="}));
       EXPECT_EQ(SendDlgItemMessage(dialog, idLocateField, CB_GETCURSEL, 0, 0), 0);
       EXPECT_EQ(SendDlgItemMessage(dialog, idLocateOperator, CB_GETCURSEL, 0, 0), 0);
-      EXPECT_EQ(IsDlgButtonChecked(dialog, idIgnoreCase), BST_CHECKED);
-      EXPECT_EQ(IsDlgButtonChecked(dialog, idCaseSensitive), BST_UNCHECKED);
-      EXPECT_EQ(IsDlgButtonChecked(dialog, idExactMatch), BST_UNCHECKED);
-      EXPECT_EQ(IsDlgButtonChecked(dialog, idPartialMatch), BST_CHECKED);
+      EXPECT_EQ(buttonCheck(dialog, idIgnoreCase), BST_CHECKED);
+      EXPECT_EQ(buttonCheck(dialog, idCaseSensitive), BST_UNCHECKED);
+      EXPECT_EQ(buttonCheck(dialog, idExactMatch), BST_UNCHECKED);
+      EXPECT_EQ(buttonCheck(dialog, idPartialMatch), BST_CHECKED);
       EXPECT_EQ(state.caseSensitive, 0);
-      EXPECT_EQ(state.matchStyle, 1);
+      EXPECT_EQ(state.matchStyle, partialMatch);
       EXPECT_TRUE(platform_test::controlEnabled(dialog, idLocateOk));
       // Deleting the whole value grays OK; typing a character enables it again.
       platform_test::typeText(dialog, idLocateValue, "x");
@@ -499,9 +501,9 @@ TEST_F(ViewDialogsTest, SetDbFilterOpensWithItsDefaultsEveryTime) {
       EXPECT_TRUE(platform_test::controlEnabled(dialog, idLocateOk));
       // Everything chosen otherwise, then OK: the next opening starts afresh all the same.
       chooseCondition(dialog, Condition{"AGE", 5, "30", 2, 1});
-      EXPECT_EQ(IsDlgButtonChecked(dialog, idIgnoreCase), BST_UNCHECKED);
+      EXPECT_EQ(buttonCheck(dialog, idIgnoreCase), BST_UNCHECKED);
       EXPECT_EQ(state.caseSensitive, 1);
-      EXPECT_EQ(state.matchStyle, 2);
+      EXPECT_EQ(state.matchStyle, exactMatch);
       platform_test::clickButton(dialog, idLocateOk);
     });
     EXPECT_STREQ(state.filterText, "30");
@@ -517,7 +519,7 @@ TEST_F(ViewDialogsTest, FilterKeepsExactlyTheRecordsThatMeetTheCondition) {
   recordOrder();
   std::vector<Condition> conditions;
   for (int16_t op = 0; op < 6; ++op) {
-    for (int16_t matchStyle = 1; matchStyle <= 2; ++matchStyle) {
+    for (const int16_t matchStyle : {partialMatch, exactMatch}) {
       for (int16_t caseSensitive = 0; caseSensitive <= 1; ++caseSensitive) {
         conditions.push_back({"LAST", op, "sim", matchStyle, caseSensitive});
         conditions.push_back({"LAST", op, "Simpson             ", matchStyle, caseSensitive});

@@ -9,6 +9,7 @@
 #include "engine/data/indexed_data_file.h"
 #include "tests/data/data_test_files.h"
 #include "tests/support/dbf_writer.h"
+#include "tests/support/fixture_tables.h"
 #include "tests/support/message_recorder.h"
 
 namespace vx {
@@ -17,26 +18,10 @@ namespace {
 using test::DbfField;
 using test::DbfRecord;
 
-struct ExpectedField {
-  const char* name;
-  char type;
-  uint16_t width;
-  int16_t decimals;
-};
-
-struct ExpectedTable {
-  const char* file;
-  uint8_t version;
-  uint16_t header_length;
-  uint16_t record_length;
-  int32_t record_count;
-  std::vector<ExpectedField> fields;
-};
-
-class FixtureTables : public testing::TestWithParam<ExpectedTable> {};
+class FixtureTables : public testing::TestWithParam<test::FixtureTable> {};
 
 TEST_P(FixtureTables, OpenWithTheirStructure) {
-  const ExpectedTable& expected = GetParam();
+  const test::FixtureTable& expected = GetParam();
   test::MessageRecorder messages;
   DbContext context;
   DataFile data_file(&context);
@@ -50,7 +35,7 @@ TEST_P(FixtureTables, OpenWithTheirStructure) {
   ASSERT_EQ(data_file.field_count(), static_cast<int16_t>(expected.fields.size()));
   uint16_t offset = 1;
   for (size_t i = 0; i < expected.fields.size(); ++i) {
-    const ExpectedField& want = expected.fields[i];
+    const test::FixtureField& want = expected.fields[i];
     const Field* field = data_file.field(static_cast<int16_t>(i + 1));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->name.view(), want.name);
@@ -66,36 +51,8 @@ TEST_P(FixtureTables, OpenWithTheirStructure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, FixtureTables,
-    testing::Values(ExpectedTable{"test.dbf",
-                                  3,
-                                  386,
-                                  200,
-                                  500,
-                                  {{"FIRST", 'C', 20, 0},
-                                   {"LAST", 'C', 20, 0},
-                                   {"STREET", 'C', 30, 0},
-                                   {"CITY", 'C', 30, 0},
-                                   {"STATE", 'C', 2, 0},
-                                   {"ZIP", 'C', 10, 0},
-                                   {"HIREDATE", 'D', 8, 0},
-                                   {"MARRIED", 'L', 1, 0},
-                                   {"AGE", 'N', 2, 0},
-                                   {"SALARY", 'N', 6, 0},
-                                   {"NOTES", 'C', 70, 0}}},
-                    ExpectedTable{"big.dbf",
-                                  131,
-                                  258,
-                                  88,
-                                  20000,
-                                  {{"ID", 'N', 6, 0},
-                                   {"NAME", 'C', 30, 0},
-                                   {"CITY", 'C', 20, 0},
-                                   {"AMOUNT", 'N', 12, 2},
-                                   {"DUE", 'D', 8, 0},
-                                   {"PAID", 'L', 1, 0},
-                                   {"NOTE", 'M', 10, 0}}},
-                    ExpectedTable{"empty.dbf", 3, 98, 14, 0, {{"CODE", 'C', 8, 0}, {"QTY", 'N', 5, 0}}}),
-    [](const testing::TestParamInfo<ExpectedTable>& info) {
+    testing::Values(test::test_dbf_layout, test::big_dbf_layout, test::empty_dbf_layout),
+    [](const testing::TestParamInfo<test::FixtureTable>& info) {
       std::string name = info.param.file;
       return name.substr(0, name.find('.'));
     });

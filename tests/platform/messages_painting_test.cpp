@@ -23,7 +23,7 @@ int lineHeightOf(HWND window) {
 }  // namespace
 
 // A destroyed window's handle is refused for good: a window made later never gets it, so
-// IsWindow and every other operation keep refusing it.
+// every operation keeps refusing it.
 TEST_F(LayerTest, AHandleOfADestroyedWindowNeverNamesAnotherWindow) {
   std::vector<HWND> destroyed;
   for (int round = 0; round < 40; ++round) {
@@ -37,13 +37,13 @@ TEST_F(LayerTest, AHandleOfADestroyedWindowNeverNamesAnotherWindow) {
   HWND live = CreateWindow("LayerTestWindow", "live", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 200,
                            100, nullptr, nullptr, nullptr, nullptr);
   for (HWND old : destroyed) {
-    EXPECT_FALSE(IsWindow(old));
+    EXPECT_FALSE(platform_test::windowExists(old));
     char text[16] = "untouched";
-    EXPECT_EQ(GetWindowText(old, text, sizeof text), 0);
+    EXPECT_EQ(SendMessage(old, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)), 0);
     EXPECT_STREQ(text, "untouched");
-    EXPECT_EQ(SendMessage(old, WM_GETTEXTLENGTH, 0, 0), 0);
+    EXPECT_EQ(GetWindowTextLength(old), 0);
   }
-  EXPECT_TRUE(IsWindow(live));
+  EXPECT_TRUE(platform_test::windowExists(live));
 }
 
 TEST_F(LayerTest, CreateWindowSendsCreateBeforeReturningAndSizeAtFirstShow) {
@@ -61,9 +61,8 @@ TEST_F(LayerTest, CreateWindowSendsCreateBeforeReturningAndSizeAtFirstShow) {
   EXPECT_EQ(sizes[0].wParam, SIZE_RESTORED);
   EXPECT_EQ(LOWORD(sizes[0].lParam), client.right);
   EXPECT_EQ(HIWORD(sizes[0].lParam), client.bottom);
-  char title[32];
-  EXPECT_EQ(GetWindowText(window, title, sizeof title), 5);
-  EXPECT_STREQ(title, "Title");
+  EXPECT_EQ(GetWindowTextLength(window), 5);
+  EXPECT_EQ(platform_test::shownTitle(window), "Title");
 }
 
 TEST_F(LayerTest, CreateAnsweredWithMinusOneGivesNoWindow) {
@@ -99,9 +98,9 @@ TEST_F(LayerTest, SendMessageReentersTheProcedureAtOnce) {
 TEST_F(LayerTest, PostedMessagesComeThroughGetMessageAndQuitComesLast) {
   HWND window = createShown();
   received().clear();
-  PostMessage(window, probeMessage, 1, 0);
+  platform_test::postMessage(window, probeMessage, 1, 0);
   PostQuitMessage(7);
-  PostMessage(window, probeMessage, 2, 0);
+  platform_test::postMessage(window, probeMessage, 2, 0);
   EXPECT_TRUE(receivedOf(probeMessage).empty());
   MSG message;
   std::vector<WPARAM> got;
@@ -117,12 +116,12 @@ TEST_F(LayerTest, PostedMessagesComeThroughGetMessageAndQuitComesLast) {
 
 TEST_F(LayerTest, DestroyedWindowIsIgnoredAndItsPostedMessagesDropped) {
   HWND window = createShown();
-  PostMessage(window, probeMessage, 1, 0);
+  platform_test::postMessage(window, probeMessage, 1, 0);
   SendMessage(window, WM_CLOSE, 0, 0);  // the default closes the window
-  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(platform_test::windowExists(window));
   EXPECT_FALSE(receivedOf(WM_DESTROY).empty());
   received().clear();
-  EXPECT_EQ(PostMessage(window, probeMessage, 2, 0), 0);
+  EXPECT_EQ(platform_test::postMessage(window, probeMessage, 2, 0), 0);
   EXPECT_EQ(SetWindowText(window, "x"), 0);
   EXPECT_EQ(platform_test::runQueuedMessages(nullptr, nullptr), 0);
   EXPECT_TRUE(received().empty());
@@ -146,7 +145,7 @@ TEST_F(LayerTest, PaintHappensOnceForInvalidationsAndValidates) {
   InvalidateRect(window, nullptr, 1);
   platform_test::pumpEvents();
   EXPECT_EQ(paints, 1);
-  EXPECT_FALSE(GetUpdateRect(window, nullptr, 0));
+  EXPECT_FALSE(platform_test::invalidRect(window, nullptr));
   UpdateWindow(window);  // nothing invalid: no paint
   EXPECT_EQ(paints, 1);
   InvalidateRect(window, &part, 0);
@@ -155,25 +154,49 @@ TEST_F(LayerTest, PaintHappensOnceForInvalidationsAndValidates) {
   EXPECT_EQ(platform_test::shownTextLines(window), std::vector<std::string>{"painted"});
 }
 
+// On a black class brush: BeginPaint erases the invalid part black, and a white opaque fill of
+// the whole client area reaches only that part.
 TEST_F(LayerTest, BeginPaintErasesAndClipsToTheInvalidRegion) {
-  HWND window = createShown();
-  handler() = [](HWND target, UINT message, WPARAM, LPARAM, LRESULT*) {
+  WNDCLASS dark;
+  dark.lpfnWndProc = &LayerTest::procedure;
+  dark.hbrBackground = CreateSolidBrush(RGB(0, 0, 0));
+  dark.lpszClassName = "DarkTestWindow";
+  ASSERT_TRUE(RegisterClass(&dark));
+  HWND window = CreateWindow("DarkTestWindow", "Test", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 400,
+                             300, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  platform_test::pumpEvents();
+  bool fill = false;
+  handler() = [&fill](HWND target, UINT message, WPARAM, LPARAM, LRESULT*) {
     if (message != WM_PAINT) return false;
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(target, &paint);
     RECT all;
     GetClientRect(target, &all);
-    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (fill) ExtTextOut(dc, 0, 0, ETO_OPAQUE, &all, "", 0, nullptr);
     EndPaint(target, &paint);
     return true;
   };
-  RECT part{10, 10, 20, 20};
-  InvalidateRect(window, &part, 1);
-  UpdateWindow(window);
-  const platform_test::Bitmap picture = platform_test::grabClient(window);
-  EXPECT_EQ(picture.at(15, 15), RGB(0, 0, 0));
-  EXPECT_EQ(picture.at(5, 5), RGB(255, 255, 255));
-  EXPECT_EQ(picture.at(25, 15), RGB(255, 255, 255));
+  const auto paintPart = [window](const RECT& part) {
+    InvalidateRect(window, &part, 1);
+    UpdateWindow(window);
+    return platform_test::grabClient(window);
+  };
+  HDC dc = GetDC(window);
+  RECT all;
+  GetClientRect(window, &all);
+  ExtTextOut(dc, 0, 0, ETO_OPAQUE, &all, "", 0, nullptr);  // all white
+  ReleaseDC(window, dc);
+  const platform_test::Bitmap erased = paintPart(RECT{10, 10, 20, 20});
+  EXPECT_EQ(erased.at(15, 15), RGB(0, 0, 0));
+  EXPECT_EQ(erased.at(5, 5), RGB(255, 255, 255));
+  EXPECT_EQ(erased.at(25, 15), RGB(255, 255, 255));
+  paintPart(all);  // all black again
+  fill = true;
+  const platform_test::Bitmap filled = paintPart(RECT{10, 10, 20, 20});
+  EXPECT_EQ(filled.at(15, 15), RGB(255, 255, 255));
+  EXPECT_EQ(filled.at(5, 5), RGB(0, 0, 0));
+  EXPECT_EQ(filled.at(25, 15), RGB(0, 0, 0));
 }
 
 TEST_F(LayerTest, NestedPaintCompletesBeforeTheOuterOneGoesOn) {
@@ -211,7 +234,7 @@ TEST_F(LayerTest, NestedPaintCompletesBeforeTheOuterOneGoesOn) {
   EXPECT_EQ(events, (std::vector<std::string>{"paint begins", "refresh", "paint begins", "paint ends",
                                               "paint ends"}));
   EXPECT_EQ(platform_test::shownTextLines(window), (std::vector<std::string>{"header", "row 1"}));
-  EXPECT_FALSE(GetUpdateRect(window, nullptr, 0));
+  EXPECT_FALSE(platform_test::invalidRect(window, nullptr));
 }
 
 TEST_F(LayerTest, PostedMessageAndRepaintArriveWhileAMessageBoxIsUp) {
@@ -230,13 +253,13 @@ TEST_F(LayerTest, PostedMessageAndRepaintArriveWhileAMessageBoxIsUp) {
   platform_test::answerNextModal([&](const platform_test::ModalInfo& info) {
     EXPECT_TRUE(info.messageBox);
     EXPECT_EQ(info.caption, "Error");
-    PostMessage(info.window, WM_USER + 9, 0, 0);
+    platform_test::postMessage(info.window, WM_USER + 9, 0, 0);
     InvalidateRect(info.window, nullptr, 1);
     platform_test::pumpEvents();  // the box's own loop runs
     for (const Received& entry : received()) seenInBox.push_back(entry.message);
     return IDOK;
   });
-  PostMessage(window, probeMessage, 0, 0);
+  platform_test::postMessage(window, probeMessage, 0, 0);
   platform_test::runQueuedMessages(nullptr, nullptr);
   EXPECT_NE(std::find(seenInBox.begin(), seenInBox.end(), WM_USER + 9), seenInBox.end());
   EXPECT_TRUE(paintedDuringBox);
@@ -314,7 +337,7 @@ TEST_F(LayerTest, ScrollWindowMovesTextAndInvalidatesOnlyTheUncoveredStrip) {
   ReleaseDC(window, dc);
   ScrollWindow(window, 0, -20, nullptr, nullptr);
   RECT invalid;
-  ASSERT_TRUE(GetUpdateRect(window, &invalid, 0));
+  ASSERT_TRUE(platform_test::invalidRect(window, &invalid));
   RECT client;
   GetClientRect(window, &client);
   EXPECT_EQ(invalid, (RECT{0, client.bottom - 20, client.right, client.bottom}));
@@ -352,8 +375,9 @@ TEST_F(LayerTest, EightBitTextGoesThroughTheCodePage) {
   EXPECT_EQ(platform_test::shownTextLines(window), std::vector<std::string>{"Hidden \xBB."});
   SetWindowText(window, "Caf\xE9");
   char title[16];
-  GetWindowText(window, title, sizeof title);
+  SendMessage(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
   EXPECT_STREQ(title, "Caf\xE9");
+  EXPECT_EQ(platform_test::shownTitle(window), "Caf\u00E9");
 }
 
 TEST_F(LayerTest, AnotherCodePageShowsTheSameBytesAsOtherCharacters) {
@@ -434,9 +458,10 @@ TEST_F(LayerTest, ScrollBarReportsCodesAndShowsOnlyTheProgramsPosition) {
   SetScrollRange(window, SB_VERT, 1, 20, 0);
   SetScrollPos(window, SB_VERT, 5, 1);
   bool follow = false;
-  handler() = [&follow](HWND target, UINT message, WPARAM wParam, LPARAM, LRESULT*) {
+  int position = 5;
+  handler() = [&follow, &position](HWND target, UINT message, WPARAM wParam, LPARAM, LRESULT*) {
     if (message != WM_VSCROLL) return false;
-    if (follow && wParam == SB_LINEDOWN) SetScrollPos(target, SB_VERT, GetScrollPos(target, SB_VERT) + 1, 1);
+    if (follow && wParam == SB_LINEDOWN) SetScrollPos(target, SB_VERT, ++position, 1);
     return true;
   };
   const struct {
@@ -478,5 +503,5 @@ TEST_F(LayerTest, UserResizeMinimizeAndCloseBecomeMessages) {
   EXPECT_EQ(HIWORD(sizes.back().lParam), 150);
   platform_test::closeByUser(window);
   EXPECT_EQ(receivedOf(WM_CLOSE).size(), 1u);
-  EXPECT_TRUE(IsWindow(window));  // the procedure kept it open
+  EXPECT_TRUE(platform_test::windowExists(window));  // the procedure kept it open
 }

@@ -26,7 +26,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/browser_parts.h"
 #include "app/browser_state.h"
 #include "app/platform/test_hooks.h"
 #include "app/print_job.h"

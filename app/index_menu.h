@@ -1,0 +1,18 @@
+// The Index menu's commands: Open Index (21), Close Index (23) and choosing slot s (100 + s),
+// with their dialogs and the menu's slot items.
+#pragma once
+
+#include <cstdint>
+
+#include "app/platform/windowing.h"
+
+void commandOpenIndex(HWND window);
+void commandCloseIndex(HWND window);
+void commandChooseIndex(HWND window, int16_t slot);
+// Closes the slot picked in the Close Index dialog (closeSlot; noSlotPicked closes nothing),
+// moves the later slots down one and keeps the Index menu, the current slot and the order in
+// step.
+void closeChosenIndex();
+// Opens an index named on the command line as if it had been confirmed in the Open Index
+// dialog; a name that fails gets the engine's message and changes nothing.
+void openIndexAtStart(HWND window, const char* name);
