@@ -1,33 +1,22 @@
 #include "tools/vantorix-dump/check_report.h"
 
-#include <utility>
+#include <string>
 
-#include "tools/vantorix-dump/engine_text.h"
+#include "engine/base/escaped_text.h"
 #include "tools/vantorix-dump/json_text.h"
 
 namespace vx::dump {
 
-void CheckReport::begin_file(std::string name, std::string role) {
-  file_ = std::move(name);
-  role_ = std::move(role);
-  kinds_.clear();
-  facts_.clear();
-  file_findings_ = 0;
-}
+namespace {
 
-void CheckReport::add(Finding finding) {
-  ++file_findings_;
-  ++total_findings_;
-  if (++kinds_[finding.kind] <= listed_per_kind) write_finding(finding);
-}
+using check::CheckReport;
+using check::FileFindings;
+using check::Finding;
 
-void CheckReport::add_fact(std::string_view name, int64_t value) { facts_.emplace_back(name, value); }
-
-void CheckReport::write_finding(const Finding& finding) {
-  std::string& text = out_.text();
-  if (json_) {
+void write_finding(const std::string& file, const Finding& finding, bool json, std::string& text) {
+  if (json) {
     text.append("{\"file\":");
-    append_json_string(escape_controls(file_), text);
+    append_json_string(file, text);
     text.append(",\"kind\":");
     append_json_string(finding.kind, text);
     if (finding.record) text.append(",\"record\":").append(std::to_string(*finding.record));
@@ -48,7 +37,7 @@ void CheckReport::write_finding(const Finding& finding) {
     }
     text.append("}\n");
   } else {
-    text.append(escape_controls(file_)).append(": ");
+    text.append(file).append(": ");
     if (finding.block) text.append("block ").append(std::to_string(*finding.block)).append(": ");
     if (finding.record) text.append("record ").append(std::to_string(*finding.record));
     if (!finding.field.empty()) text.append(finding.record ? ", field " : "field ").append(finding.field);
@@ -60,22 +49,21 @@ void CheckReport::write_finding(const Finding& finding) {
     if (finding.stored || finding.computed) text.push_back(')');
     text.push_back('\n');
   }
-  out_.record_done();
 }
 
-void CheckReport::end_file() {
-  std::string& text = out_.text();
-  for (const auto& [kind, count] : kinds_) {
-    if (count <= listed_per_kind) continue;
-    const int64_t more = count - listed_per_kind;
-    if (json_) {
+// The kinds not wholly listed, then the file's totals.
+void write_file_end(const std::string& file, const FileFindings& findings, bool json, std::string& text) {
+  for (const auto& [kind, count] : findings.kinds) {
+    const int64_t more = findings.not_listed(kind);
+    if (more == 0) continue;
+    if (json) {
       text.append("{\"file\":");
-      append_json_string(escape_controls(file_), text);
+      append_json_string(file, text);
       text.append(",\"kind\":");
       append_json_string(kind, text);
       text.append(",\"not_listed\":").append(std::to_string(more)).append("}\n");
     } else {
-      text.append(escape_controls(file_))
+      text.append(file)
           .append(": ")
           .append(std::to_string(more))
           .append(" more findings of kind ")
@@ -83,55 +71,63 @@ void CheckReport::end_file() {
           .append(" not listed\n");
     }
   }
-  if (json_) {
+  if (json) {
     text.append("{\"file\":");
-    append_json_string(escape_controls(file_), text);
+    append_json_string(file, text);
     text.append(",\"role\":");
-    append_json_string(role_, text);
-    for (const auto& [name, value] : facts_) {
+    append_json_string(findings.role, text);
+    for (const auto& [name, value] : findings.facts) {
       text.append(",");
       append_json_string(name, text);
       text.append(":").append(std::to_string(value));
     }
-    text.append(",\"findings\":").append(std::to_string(file_findings_)).append("}\n");
+    text.append(",\"findings\":").append(std::to_string(findings.findings)).append("}\n");
   } else {
-    text.append(escape_controls(file_)).append(": ").append(role_);
-    for (const auto& [name, value] : facts_)
+    text.append(file).append(": ").append(findings.role);
+    for (const auto& [name, value] : findings.facts)
       text.append(", ").append(std::to_string(value)).append(" ").append(name);
-    text.append(file_findings_ == 0 ? ": ok\n" : ": " + std::to_string(file_findings_) + " findings\n");
+    text.append(findings.findings == 0 ? ": ok\n" : ": " + std::to_string(findings.findings) + " findings\n");
   }
-  ++files_;
-  if (file_findings_ != 0) ++faulty_files_;
-  out_.record_done();
 }
 
-bool CheckReport::finish() {
-  std::string& text = out_.text();
-  const bool sound = total_findings_ == 0;
-  if (json_) {
+void write_verdict(const CheckReport& report, bool json, std::string& text) {
+  const auto files = report.files().size();
+  if (json) {
     text.append("{\"summary\":true,\"sound\":")
-        .append(sound ? "true" : "false")
+        .append(report.sound() ? "true" : "false")
         .append(",\"files\":")
-        .append(std::to_string(files_))
+        .append(std::to_string(files))
         .append(",\"faulty_files\":")
-        .append(std::to_string(faulty_files_))
+        .append(std::to_string(report.faulty_files()))
         .append(",\"findings\":")
-        .append(std::to_string(total_findings_))
+        .append(std::to_string(report.findings()))
         .append("}\n");
-  } else if (sound) {
-    text.append("ok: ")
-        .append(std::to_string(files_))
-        .append(files_ == 1 ? " file, no faults\n" : " files, no faults\n");
+  } else if (report.sound()) {
+    text.append("ok: ").append(std::to_string(files)).append(files == 1 ? " file, no faults\n" : " files, no faults\n");
   } else {
     text.append("FAULTY: ")
-        .append(std::to_string(total_findings_))
+        .append(std::to_string(report.findings()))
         .append(" findings in ")
-        .append(std::to_string(faulty_files_))
+        .append(std::to_string(report.faulty_files()))
         .append(" of ")
-        .append(std::to_string(files_))
+        .append(std::to_string(files))
         .append(" files\n");
   }
-  return sound;
+}
+
+}  // namespace
+
+void write_check_report(const CheckReport& report, bool json, OutputBuffer& out) {
+  for (const FileFindings& findings : report.files()) {
+    const std::string file = escape_controls(findings.name);
+    for (const Finding& finding : findings.listed) {
+      write_finding(file, finding, json, out.text());
+      out.record_done();
+    }
+    write_file_end(file, findings, json, out.text());
+    out.record_done();
+  }
+  write_verdict(report, json, out.text());
 }
 
 }  // namespace vx::dump
