@@ -21,11 +21,11 @@ namespace vx::check {
 struct CheckRequest {
   // As the user names them: without an extension, ".dbf" (or ".ntx") is added unless the file
   // exists as named.
-  std::string table;
-  std::vector<std::string> indexes;
+  std::string table{};
+  std::vector<std::string> indexes{};
   bool open_group = true;  // also the indexes of the table's group file
   // The code page of the table's text as the user chose it; empty: found for the table.
-  std::string code_page;
+  std::string code_page{};
 };
 
 // Runs the check on the calling thread. The progress callback is called on it now and then;
