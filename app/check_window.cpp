@@ -98,13 +98,21 @@ void runCheck(CheckRun* check, vx::check::CheckRequest request) {
 
 std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
 
-// "Checking file 1 of 2, BIG.DBF: records 4096 of 20000 (20%)"
+// 8531968 as "8,531,968": counts of millions are read at a glance.
+std::string grouped(int64_t count) {
+  std::string digits = std::to_string(count);
+  for (auto at = static_cast<int64_t>(digits.size()) - 3; at > (count < 0 ? 1 : 0); at -= 3)
+    digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
+// "Checking file 1 of 2, BIG.DBF: records 4,096 of 20,000 (20%)"
 std::string progressLine(CheckRun& check) {
   const std::lock_guard<std::mutex> locked(check.lock);
   check.progressPosted = false;
   std::string line = "Checking file " + std::to_string(check.file + 1) + " of " + std::to_string(check.files) +
-                     ", " + fileNameOf(check.path) + ": " + check.stage + " " + std::to_string(check.done) +
-                     " of " + std::to_string(check.total);
+                     ", " + fileNameOf(check.path) + ": " + check.stage + " " + grouped(check.done) + " of " +
+                     grouped(check.total);
   if (check.total > 0) line += " (" + std::to_string(check.done * 100 / check.total) + "%)";
   return line;
 }
@@ -155,12 +163,15 @@ std::string lowered(std::string text) {
   return text;
 }
 
-// Whether writing to target could change a file the check read: the table, an index, or one
-// of the files the engine finds beside the table by its name without regard to case (its memo
-// file, its group file).
 bool isFileTheCheckRead(const fs::path& target) {
   for (const std::string& read : run->filesRead)
     if (sameFile(target, read)) return true;
+  return false;
+}
+
+// Whether the engine would take a file of that name for the table's own memo, group or table
+// file: it finds them beside the table by the table's name, without regard to case.
+bool isTablesCompanion(const fs::path& target) {
   const fs::path table(run->table);
   const fs::path targetDirectory = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const fs::path tableDirectory = table.has_parent_path() ? table.parent_path() : fs::path(".");
@@ -177,6 +188,9 @@ std::string refusalOf(const std::string& name) {
   if (fs::is_directory(name, error)) return name + " is a directory.";
   if (isFileTheCheckRead(name))
     return name + " is a file the check read. The report is never written over it: choose another name.";
+  if (isTablesCompanion(name))
+    return name + " is the name of a file that belongs to the table " + fileNameOf(run->table) +
+           " (its memo or group file). Choose another name.";
   return "";
 }
 

@@ -16,7 +16,8 @@ constexpr DialogItemTemplate checkFileItems[] = {
      WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_LEFT | ES_MULTILINE | ES_READONLY, 6, 18, 348, 170},
     {ControlKind::button, "&Copy", idCheckCopy, pushButton, 6, 194, 50, 14},
     {ControlKind::button, "&Save...", idCheckSave, pushButton, 62, 194, 50, 14},
-    {ControlKind::button, "Cancel", idCheckClose, defaultButton, 304, 194, 50, 14},
+    // Not the default button: Enter, typed while a long check runs, must not stop it.
+    {ControlKind::button, "Cancel", idCheckClose, pushButton, 304, 194, 50, 14},
 };
 
 constexpr DialogItemTemplate checkSaveItems[] = {

@@ -164,6 +164,8 @@ TEST_F(CheckWindowTest, ClosingTheWindowStopsTheCheck) {
     HWND window = checkWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(controlText(window, idCheckClose), "Cancel");
+    platform_test::pressDialogKey(window, VK_RETURN);  // typed by chance: the check goes on
+    EXPECT_EQ(checkWindow(), window);
     if (byEscape)
       platform_test::pressDialogKey(window, VK_ESCAPE);
     else
