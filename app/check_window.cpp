@@ -110,9 +110,9 @@ std::string grouped(int64_t count) {
 std::string progressLine(CheckRun& check) {
   const std::lock_guard<std::mutex> locked(check.lock);
   check.progressPosted = false;
-  std::string line = "Checking file " + std::to_string(check.file + 1) + " of " + std::to_string(check.files) +
-                     ", " + fileNameOf(check.path) + ": " + check.stage + " " + grouped(check.done) + " of " +
-                     grouped(check.total);
+  std::string line = "Checking file " + std::to_string(check.file + 1) + " of " +
+                     std::to_string(check.files) + ", " + fileNameOf(check.path) + ": " + check.stage + " " +
+                     grouped(check.done) + " of " + grouped(check.total);
   if (check.total > 0) line += " (" + std::to_string(check.done * 100 / check.total) + "%)";
   return line;
 }
@@ -129,16 +129,13 @@ std::string withCrLf(const std::string& text) {
 }
 
 void showReport(HWND dialog) {
-  if (run->worker.joinable()) run->worker.join();
-  {
-    const std::lock_guard<std::mutex> locked(run->lock);
-    for (const vx::check::FileFindings& file : run->report->files()) run->filesRead.push_back(file.name);
-    vx::check::append_report_text(*run->report, run->reportText);
-  }
-  const size_t lastLine = run->reportText.rfind('\n', run->reportText.size() - 2);
-  const std::string verdict =
-      run->reportText.substr(lastLine == std::string::npos ? 0 : lastLine + 1,
-                             run->reportText.size() - (lastLine == std::string::npos ? 0 : lastLine + 1) - 1);
+  if (run->worker.joinable()) run->worker.join();  // done: what it left needs no lock now
+  for (const vx::check::FileFindings& file : run->report->files()) run->filesRead.push_back(file.name);
+  vx::check::append_report_text(*run->report, run->reportText);
+  // The verdict is the report's last line.
+  const std::string& text = run->reportText;
+  const size_t verdictStart = text.rfind('\n', text.size() - 2) + 1;  // npos + 1 is 0
+  const std::string verdict = text.substr(verdictStart, text.size() - 1 - verdictStart);
   SetDlgItemText(dialog, idCheckProgress, verdict.c_str());
   SetDlgItemText(dialog, idCheckReport, withCrLf(run->reportText).c_str());
   EnableWindow(GetDlgItem(dialog, idCheckCopy), 1);

@@ -12,7 +12,7 @@
 namespace vx::check {
 
 struct CheckProgress {
-  int32_t file = 0;        // the file being checked, from 0, of `files`
+  int32_t file = 0;  // the file being checked, from 0, of `files`
   int32_t files = 0;
   std::string_view path;   // its path
   std::string_view stage;  // what is being read: "records", "memo blocks", "index blocks"

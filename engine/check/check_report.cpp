@@ -20,11 +20,13 @@ void CheckReport::add(Finding finding) {
   if (++file.kinds[finding.kind] <= listed_per_kind) file.listed.push_back(std::move(finding));
 }
 
-void CheckReport::add_fact(std::string_view name, int64_t value) { files_.back().facts.emplace_back(name, value); }
+void CheckReport::add_fact(std::string_view name, int64_t value) {
+  files_.back().facts.emplace_back(name, value);
+}
 
 int32_t CheckReport::faulty_files() const {
-  return static_cast<int32_t>(
-      std::count_if(files_.begin(), files_.end(), [](const FileFindings& file) { return file.findings != 0; }));
+  return static_cast<int32_t>(std::count_if(files_.begin(), files_.end(),
+                                            [](const FileFindings& file) { return file.findings != 0; }));
 }
 
 }  // namespace vx::check

@@ -40,7 +40,9 @@ void append_file_end(const std::string& file, const FileFindings& findings, std:
 void append_verdict(const CheckReport& report, std::string& text) {
   const auto files = report.files().size();
   if (report.sound()) {
-    text.append("ok: ").append(std::to_string(files)).append(files == 1 ? " file, no faults\n" : " files, no faults\n");
+    text.append("ok: ")
+        .append(std::to_string(files))
+        .append(files == 1 ? " file, no faults\n" : " files, no faults\n");
   } else {
     text.append("FAULTY: ")
         .append(std::to_string(report.findings()))

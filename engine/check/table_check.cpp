@@ -148,8 +148,9 @@ bool TableChecker::read_descriptors() {
     }
     if (offset + descriptor_bytes > size) break;
     FieldLayout field;
-    field.name = escape_controls(std::string(reinterpret_cast<const char*>(descriptor),
-                                             strnlen(reinterpret_cast<const char*>(descriptor), descriptor_name_end)));
+    field.name =
+        escape_controls(std::string(reinterpret_cast<const char*>(descriptor),
+                                    strnlen(reinterpret_cast<const char*>(descriptor), descriptor_name_end)));
     field.type = static_cast<char>(descriptor[descriptor_type_at]);
     if (field.type >= 'a' && field.type <= 'z') field.type = static_cast<char>(field.type - 'a' + 'A');
     // A character field's width takes the decimals byte as its high byte.

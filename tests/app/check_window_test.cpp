@@ -56,8 +56,8 @@ class CheckWindowTest : public ::testing::Test {
     constexpr size_t header = 258, record = 88, nameAt = 1 + 6, noteAt = 1 + 6 + 30 + 20 + 12 + 8 + 1;
     for (const size_t n : {5, 700}) table.replace(header + (n - 1) * record + nameAt, 4, "ZZZZ");
     table.replace(header + 6 * record + noteAt, 10, "   9999999");
-    tablePath = dir.write("pr\xc3\xbc" "f.dbf", table);
-    memoPath = dir.write("pr\xc3\xbc" "f.dbt", readBytes(fixture("big.dbt")));
+    tablePath = dir.write(stem + ".dbf", table);
+    memoPath = dir.write(stem + ".dbt", readBytes(fixture("big.dbt")));
     indexPath = dir.write("bname.ntx", readBytes(fixture("bname.ntx")));
     browser_harness::startBrowser();
     ASSERT_TRUE(browser_harness::openByDialog(tablePath));
@@ -70,7 +70,9 @@ class CheckWindowTest : public ::testing::Test {
   std::string reportAlone() const {
     std::string text;
     vx::check::append_report_text(
-        vx::check::run_integrity_check({.table = tablePath, .indexes = {indexPath}, .code_page = tableCodePage().name}), text);
+        vx::check::run_integrity_check(
+            {.table = tablePath, .indexes = {indexPath}, .code_page = tableCodePage().name}),
+        text);
     return text;
   }
 
@@ -85,6 +87,7 @@ class CheckWindowTest : public ::testing::Test {
     return checkWindow();
   }
 
+  const std::string stem = "\x70\x72\xc3\xbc\x66";  // "prüf" in UTF-8
   vx::test::TempDir dir{"checkwindow"};
   std::string tablePath;
   std::string memoPath;
@@ -105,7 +108,7 @@ TEST_F(CheckWindowTest, ShowsTheReportOfTheTableItsMemoAndItsIndexAsTheDumpWrite
   EXPECT_EQ(controlText(window, idCheckProgress), "FAULTY: 3 findings in 2 of 2 files");
   EXPECT_EQ(controlText(window, idCheckClose), "Close");
   EXPECT_TRUE(platform_test::controlEnabled(window, idCheckCopy));
-  EXPECT_EQ(platform_test::shownTitle(window), "Check File - pr\xc3\xbc" "f.dbf");
+  EXPECT_EQ(platform_test::shownTitle(window), "Check File - " + stem + ".dbf");
   EXPECT_TRUE(platform_test::shownModals().empty());
 
   platform_test::clickButton(window, idCheckCopy);
@@ -125,9 +128,10 @@ TEST_F(CheckWindowTest, SavesTheReportButNeverOverAFileTheCheckRead) {
   HWND window = checkToTheEnd();
   ASSERT_NE(window, nullptr);
   const std::string table = readBytes(tablePath);
-  const std::string groupName = dir.path("PR\xc3\xbc" "F.CGP");
-  const std::vector<std::string> refused = {tablePath, indexPath, memoPath, dir.path("PR\xc3\xbc" "F.DBT"),
-                                            groupName, dir.root().string()};
+  const std::string upperStem = "\x50\x52\xc3\xbc\x46";  // "PRüF"
+  const std::string groupName = dir.path(upperStem + ".CGP");
+  const std::vector<std::string> refused = {
+      tablePath, indexPath, memoPath, dir.path(upperStem + ".DBT"), groupName, dir.root().string()};
   for (const std::string& name : refused) {
     platform_test::clearShownModals();
     platform_test::answerNextModal([&](const platform_test::ModalInfo& info) {

@@ -40,7 +40,8 @@ std::string summary(const CheckReport& report) {
     for (const Finding& finding : file.listed) {
       text += "  " + finding.kind + " r" + (finding.record ? std::to_string(*finding.record) : "-") + " b" +
               (finding.block ? std::to_string(*finding.block) : "-") + " " + finding.field + " " +
-              finding.message + " " + finding.stored.value_or("") + " " + finding.computed.value_or("") + "\n";
+              finding.message + " " + finding.stored.value_or("") + " " + finding.computed.value_or("") +
+              "\n";
     }
   }
   return text + (report.stopped() ? "stopped\n" : "");
@@ -100,7 +101,8 @@ struct Step {
 };
 
 TEST(IntegrityCheckProgressTest, ReportsEveryStageOfEveryFileAndChangesNothing) {
-  const CheckRequest request{.table = fixture("big.dbf"), .indexes = {fixture("bname.ntx")}, .open_group = false};
+  const CheckRequest request{
+      .table = fixture("big.dbf"), .indexes = {fixture("bname.ntx")}, .open_group = false};
   std::vector<Step> steps;
   const CheckReport report = run_integrity_check(request, [&](const CheckProgress& progress) {
     steps.push_back({progress.file, std::string(progress.stage), progress.done, progress.total});
@@ -138,7 +140,8 @@ struct StopCase {
 class IntegrityCheckStopTest : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(IntegrityCheckStopTest, StopsInTheStageWithoutLaterFindings) {
-  const CheckRequest request{.table = fixture("big.dbf"), .indexes = {fixture("bname.ntx")}, .open_group = false};
+  const CheckRequest request{
+      .table = fixture("big.dbf"), .indexes = {fixture("bname.ntx")}, .open_group = false};
   bool asked_to_stop = false;
   bool called_after_stop = false;
   const CheckReport report = run_integrity_check(request, [&](const CheckProgress& progress) {
