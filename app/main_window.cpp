@@ -7,6 +7,7 @@
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
+#include "app/check_window.h"
 #include "app/command_line.h"
 #include "app/copy_rows.h"
 #include "app/data_printout.h"
@@ -27,9 +28,9 @@ namespace {
 HACCEL acceleratorTable = nullptr;
 
 // The menu items that need an open data file and follow it together.
-constexpr UINT fileMenuItems[] = {cmdStructure, cmdFileInfo,    cmdOpenIndex,  cmdHide,
-                                  cmdFilterOn,  cmdGotoTop,     cmdGotoBottom, cmdFirstField,
-                                  cmdLastField, cmdPrintScreen, cmdPrintFile};
+constexpr UINT fileMenuItems[] = {cmdStructure,  cmdFileInfo,  cmdCheckFile,   cmdOpenIndex,
+                                  cmdHide,       cmdFilterOn,  cmdGotoTop,     cmdGotoBottom,
+                                  cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile};
 
 constexpr const char* aboutCaption = "About this Program - ";
 
@@ -164,6 +165,9 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
       return 0;
     case cmdFileInfo:
       showFileInfo(window);
+      return 0;
+    case cmdCheckFile:
+      commandCheckFile(window);
       return 0;
     case cmdCopyRows:
       copyShownRows(window);
@@ -416,6 +420,7 @@ int messageLoop() {
 }
 
 void shutDown() {
+  stopFileCheck();
   if (state.fileOpen != 0) closeDataFile();
   freePrinterSetup();
 }

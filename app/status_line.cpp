@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/browser_state.h"
+#include "app/check_window.h"
 #include "app/shell.h"
 
 const MenuHelpRow menuHelpTable[menuHelpRows] = {
@@ -36,6 +37,7 @@ const MenuHelpRow menuHelpTable[menuHelpRows] = {
     {cmdFirstField, "Scroll the data displayed to show the first unhidden field in the Db data record."},
     {cmdLastField, "Scroll the data displayed to show the last unhidden field in the Db data record."},
     {firstIndexCommand, "Select this index to make it the current index."},
+    {cmdCheckFile, "Check the open Dbase III file, its memo file and its indexes for damage"},
 };
 
 namespace {

@@ -11,7 +11,7 @@ struct MenuHelpRow {
   char text[128];
 };
 
-constexpr int menuHelpRows = 26;
+constexpr int menuHelpRows = 27;
 extern const MenuHelpRow menuHelpTable[menuHelpRows];
 
 // The row shown now.

@@ -1,6 +1,8 @@
 // vantorix-dump --check of the million-record table with its NAME index (random keys, so the
 // key comparison reads the records in no order of the file), as a user runs it: the program
-// itself, timed from start to exit. The table is made once by make_million (tests/support/).
+// itself, timed from start to exit; and the engine's check of the same files in this process,
+// as the viewer runs it, without and with a progress callback. The table is made once by
+// make_million (tests/support/).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "engine/check/integrity_check.h"
 
 extern char** environ;
 
@@ -50,6 +54,27 @@ void BM_CheckMillionWithNameIndex(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CheckMillionWithNameIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Argument 1: with a callback that counts its calls, as the viewer's shows the progress.
+void BM_CheckLibraryMillionWithNameIndex(benchmark::State& state) {
+  const std::string dir = million_dir();
+  const vx::check::CheckRequest request{
+      .table = dir + "/million.dbf", .indexes = {dir + "/million.ntx"}, .open_group = false};
+  int64_t calls = 0;
+  vx::check::ProgressCallback progress;
+  if (state.range(0) != 0) progress = [&calls](const vx::check::CheckProgress&) { return ++calls > 0; };
+  for (auto _ : state) {
+    if (!vx::check::run_integrity_check(request, progress).sound())
+      state.SkipWithError("the check did not find the table sound");
+  }
+  state.counters["progress_calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CheckLibraryMillionWithNameIndex)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace
 

@@ -88,13 +88,8 @@ int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC 
   return DialogBoxParam(instance, templateName, owner, procedure, 0);
 }
 
-int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
-                   LPARAM initParam) {
-  const DialogTemplate* found = findDialogTemplate(instance, templateName);
-  if (found == nullptr || QApplication::instance() == nullptr || (owner != nullptr && !isLive(owner)))
-    return -1;
-  const DialogTemplate& source = *found;
-
+HWND createDialogWindow(const DialogTemplate& source, HWND owner, DLGPROC procedure, bool modal,
+                        LPARAM initParam) {
   auto* dialog = new WindowObject;
   dialog->kind = WindowKind::dialog;
   dialog->className = "#32770";
@@ -111,7 +106,7 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
   auto* frame = new DialogFrame(dialog, ownerWidget, flags);
   frame->setWindowTitle(decodeText(dialog->text.c_str()));
   frame->setFont(layer().font);
-  frame->setModal(true);
+  frame->setModal(modal);
   dialog->frame = frame;
   dialog->client = frame;
 
@@ -124,7 +119,6 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
   for (const DialogItemTemplate& item : source.items) createControl(dialog, item, frame, units);
   groupRadioButtons(dialog);
 
-  const bool ownerWasEnabled = owner != nullptr && owner->frame != nullptr && owner->frame->isEnabled();
   HWND firstFocus = nullptr;
   for (HWND child : dialog->children) {
     if (child->control != nullptr && (child->control->style & WS_TABSTOP) != 0 && child->frame->isEnabled()) {
@@ -136,6 +130,18 @@ int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLG
       SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstFocus), initParam);
   if (isLive(dialog) && focusDefault != 0 && firstFocus != nullptr && isLive(firstFocus))
     SetFocus(firstFocus);
+  return dialog;
+}
+
+int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
+                   LPARAM initParam) {
+  const DialogTemplate* found = findDialogTemplate(instance, templateName);
+  if (found == nullptr || QApplication::instance() == nullptr || (owner != nullptr && !isLive(owner)))
+    return -1;
+  const DialogTemplate& source = *found;
+  const bool ownerWasEnabled = owner != nullptr && owner->frame != nullptr && owner->frame->isEnabled();
+  HWND dialog = createDialogWindow(source, owner, procedure, true, initParam);
+  QWidget* frame = isLive(dialog) ? dialog->frame.data() : nullptr;
 
   int result = 0;
   if (isLive(dialog) && !dialog->dialog->ended) {

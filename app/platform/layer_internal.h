@@ -389,6 +389,10 @@ void groupRadioButtons(HWND dialog);
 // application object exists.
 void ensureEventHub();
 const DialogTemplate* findDialogTemplate(HINSTANCE instance, const char* name);
+// The dialog of the template with its controls, WM_INITDIALOG sent and the focus set, not yet
+// shown; modal or beside its owner. Its handle, which may be dead if WM_INITDIALOG destroyed it.
+HWND createDialogWindow(const DialogTemplate& source, HWND owner, DLGPROC procedure, bool modal,
+                        LPARAM initParam);
 
 // Copies 8-bit text into a caller's buffer of `size` bytes, cut to fit and NUL-terminated;
 // returns the length copied (0 without a buffer).

@@ -1,5 +1,7 @@
 #include "app/resources/tabview_resources.h"
 
+#include "app/check_window.h"
+#include "app/resources/check_dialogs.h"
 #include "app/resources/fileopen_dialog.h"
 #include "app/resources/index_dialog_templates.h"
 #include "app/resources/memo_dialog.h"
@@ -15,8 +17,8 @@ constexpr UINT grayed = MF_STRING | MF_GRAYED;
 
 constexpr MenuItemTemplate fileItems[] = {
     {"&Open...\tCtrl+F12", cmdOpenFile, MF_STRING}, {"&Structure...\tF4", cmdStructure, grayed},
-    {"&Info...\tF5", cmdFileInfo, grayed},          {"&Exit\tAlt+F4", cmdExit, MF_STRING},
-    {"&About...\tF9", cmdAbout, MF_STRING},
+    {"&Info...\tF5", cmdFileInfo, grayed},          {"&Check File...", cmdCheckFile, grayed},
+    {"&Exit\tAlt+F4", cmdExit, MF_STRING},         {"&About...\tF9", cmdAbout, MF_STRING},
 };
 constexpr MenuItemTemplate indexItems[] = {
     {"&Open...\tF2", cmdOpenIndex, grayed},
@@ -89,6 +91,8 @@ constexpr NamedResource<DialogTemplate> dialogs[] = {
     {"INDEXOPEN", &indexOpenDialog},
     {"INDEXCLOSE", &indexCloseDialog},
     {"MEMOVIEW", &memoViewDialog},
+    {"CHECKFILE", &checkFileDialog},
+    {"CHECKSAVE", &checkSaveDialog},
 };
 constexpr NamedResource<IconTemplate> icons[] = {
     {"TABVIEW", &tabviewIcon},

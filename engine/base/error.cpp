@@ -78,7 +78,9 @@ MessagePresenter& standard_error_presenter() {
   return *presenter;
 }
 
-MessagePresenter* installed_presenter = nullptr;  // none: standard error
+// Each thread's own: a check on a thread of its own collects its messages while the viewer's
+// thread shows its own in message boxes.
+thread_local MessagePresenter* installed_presenter = nullptr;  // none: standard error
 
 // Appends as much of the text as the message has room for: a longer message
 // is cut off at 255 characters rather than losing the whole text.

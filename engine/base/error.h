@@ -87,8 +87,10 @@ class MessagePresenter {
   [[noreturn]] virtual void end_program(std::string_view text) = 0;
 };
 
-// Installs the presenter (not owned; nullptr restores the default, which
-// prints to standard error and ends the program with a non-zero exit code).
+// Installs the presenter of the calling thread (not owned; nullptr restores the
+// default, which prints to standard error and ends the program with a non-zero
+// exit code). Each thread has its own: the engine's messages go to the
+// presenter of the thread on which they are reported.
 void set_message_presenter(MessagePresenter* presenter);
 MessagePresenter& message_presenter();
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -18,8 +19,9 @@ struct BlockHeader {
 };
 static_assert(sizeof(BlockHeader) <= global_block_header);
 
-// Live blocks by handle - 1; freed handles are reused first. Never destroyed,
-// so that objects with static lifetime can free their blocks at exit.
+// Live blocks by handle - 1; freed handles are reused first. Shared by every
+// thread, under table_lock. Never destroyed, so that objects with static
+// lifetime can free their blocks at exit.
 std::vector<void*>& live_blocks() {
   static auto* blocks = new std::vector<void*>;
   return *blocks;
@@ -29,6 +31,10 @@ std::vector<uint32_t>& free_handles() {
   return *handles;
 }
 int32_t blocks_in_use = 0;
+std::mutex& table_lock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
 
 }  // namespace
 
@@ -37,6 +43,7 @@ void* global_alloc_block(uint32_t size) {
   void* base = std::calloc(1, global_block_header + size);
   if (base == nullptr) return nullptr;
   uint32_t handle;
+  const std::lock_guard<std::mutex> locked(table_lock());
   std::vector<void*>& blocks = live_blocks();
   std::vector<uint32_t>& handles = free_handles();
   if (handles.empty()) {
@@ -66,14 +73,20 @@ void global_free_block(void* block) {
   void* base = static_cast<char*>(block) - global_block_header;
   uint32_t handle;
   std::memcpy(&handle, base, sizeof handle);
-  if (handle == 0 || handle > live_blocks().size() || live_blocks()[handle - 1] != base)
+  std::unique_lock<std::mutex> locked(table_lock());
+  if (handle == 0 || handle > live_blocks().size() || live_blocks()[handle - 1] != base) {
+    locked.unlock();
     fatal_error(err_out_of_memory, "memory error");
+  }
   live_blocks()[handle - 1] = nullptr;
   free_handles().push_back(handle);
   --blocks_in_use;
   std::free(base);
 }
 
-int32_t global_blocks_in_use() { return blocks_in_use; }
+int32_t global_blocks_in_use() {
+  const std::lock_guard<std::mutex> locked(table_lock());
+  return blocks_in_use;
+}
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 // live blocks), so global_free_block can tell a block it handed out from any
 // other address. A block is zero-filled when taken and never moves. Requests
 // of 65536 bytes or more are refused, as the engine's 16-bit sizes require.
+// Blocks may be taken and freed on any thread.
 #pragma once
 
 #include <cstddef>

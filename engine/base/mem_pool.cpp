@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <mutex>
 #include <new>
 
 #include "engine/base/global_block.h"
@@ -18,9 +19,11 @@ struct PoolChunk : ListLink {
   MemPool records[pool_records_per_chunk];
 };
 
-// Pool bookkeeping is shared by every context. Never destroyed, so that
-// objects with static lifetime can release their pools at exit.
+// Pool bookkeeping is shared by every context, on every thread, under its lock.
+// Never destroyed, so that objects with static lifetime can release their pools
+// at exit.
 struct PoolRegistry {
+  std::mutex lock;
   List<MemPool> live;
   List<MemPool> spare;
   List<PoolChunk> chunks;  // kept until the program ends
@@ -55,9 +58,11 @@ bool add_spare_chunk(PoolRegistry& pools) {
 
 MemPool* acquire_pool(int16_t initial_count, uint16_t unit_size, int16_t growth_count, bool exclusive) {
   PoolRegistry& pools = registry();
+  const std::thread::id thread = std::this_thread::get_id();
+  const std::lock_guard<std::mutex> locked(pools.lock);
   if (!exclusive) {
     for (MemPool* pool = pools.live.first(); pool != nullptr; pool = pools.live.next(pool)) {
-      if (pool->unit_size != unit_size) continue;
+      if (pool->unit_size != unit_size || pool->owner != thread) continue;
       pool->initial_count = std::max(pool->initial_count, initial_count);
       pool->growth_count = std::max(pool->growth_count, growth_count);
       ++pool->references;
@@ -71,6 +76,7 @@ MemPool* acquire_pool(int16_t initial_count, uint16_t unit_size, int16_t growth_
   pool->unit_size = unit_size;
   pool->growth_count = growth_count;
   pool->references = 1;
+  pool->owner = thread;
   return pool;
 }
 
@@ -106,6 +112,7 @@ void release_pool(MemPool* pool) {
   }
   while (ListLink* block = pool->blocks.remove_last()) global_free_block(block);
   PoolRegistry& pools = registry();
+  const std::lock_guard<std::mutex> locked(pools.lock);
   pools.live.remove(pool);
   pools.spare.add(pool);
 }

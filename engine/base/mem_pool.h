@@ -1,8 +1,11 @@
 // Pools of equal-sized units, carved from global blocks.
 //
 // Pools are shared: unless a caller asks for an exclusive pool, acquiring a
-// pool of a unit size that a live pool already has returns that pool with one
-// more reference. A pool grows block by block: its first block holds
+// pool of a unit size that a live pool of the same thread already has returns
+// that pool with one more reference. A pool is used on the thread that acquired
+// it and released there, so a context and its objects may live on a thread of
+// their own beside another thread's: only the registry of pools is shared, under
+// a lock, never a pool. A pool grows block by block: its first block holds
 // initial_count units, each later one growth_count. Units go back to the pool's
 // free list (most recent first out); memory goes back to the system only when
 // the last reference is released. Units of a fresh block are handed out from
@@ -16,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <thread>
 
 #include "engine/base/engine_list.h"
 
@@ -28,6 +32,7 @@ struct MemPool : ListLink {   // the link chains the live (or spare) pools
   uint16_t unit_size = 0;     // bytes asked for per unit
   int16_t growth_count = 0;   // units in each later block
   int16_t references = 0;
+  std::thread::id owner{};    // the thread that acquired it
 };
 
 // A pool of units of unit_size bytes, or nullptr when memory runs out.

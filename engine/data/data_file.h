@@ -37,6 +37,8 @@ namespace vx {
 // The fixed part of the header, before the descriptors. It is also the smallest header length
 // that can hold a field: a header of 32 bytes or less has no descriptor area.
 inline constexpr uint16_t dbf_fixed_header_size = 32;
+inline constexpr int dbf_version_at = 0;         // u8
+inline constexpr int dbf_record_count_at = 4;    // u32
 inline constexpr int dbf_header_length_at = 8;   // u16 H
 inline constexpr int dbf_record_length_at = 10;  // u16 R
 inline constexpr int dbf_language_driver_at = 29;

@@ -185,4 +185,9 @@ Date& Date::operator=(const Date& other) {
   return *this;
 }
 
+bool is_valid_date(std::string_view stored) {
+  return stored.size() == date_length &&
+         Date(StrLen(stored.data(), static_cast<uint16_t>(stored.size()))).is_stored_day();
+}
+
 }  // namespace vx

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/base/str.h"
 
@@ -74,5 +75,8 @@ class Date : public DateText, public Str {
  private:
   char characters_[date_length + 1];
 };
+
+// True when the stored text is 8 characters CCYYMMDD of a real calendar day.
+bool is_valid_date(std::string_view stored);
 
 }  // namespace vx

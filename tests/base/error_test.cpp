@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "engine/base/db_context.h"
 #include "engine/base/str.h"
@@ -161,6 +162,21 @@ TEST(MessagePresenter, RecorderPutsBackThePreviousPresenter) {
     EXPECT_EQ(&message_presenter(), &outer);
   }
   EXPECT_EQ(&message_presenter(), before);
+}
+
+// A check on a thread of its own collects its messages: they must not reach the presenter of
+// the viewer's thread, nor the viewer's messages the check.
+TEST(MessagePresenter, EachThreadHasItsOwn) {
+  MessageRecorder here;
+  std::thread([&] {
+    EXPECT_NE(&message_presenter(), &here);
+    MessageRecorder there;
+    DbContext context;
+    report_error(&context, err_reading_file, "there.dbf");
+    EXPECT_EQ(there.count(), 1u);
+  }).join();
+  EXPECT_EQ(here.count(), 0u);
+  EXPECT_EQ(&message_presenter(), &here);
 }
 
 TEST(SwapErrorCode, StoresTheNewCodeAndGivesTheOldOne) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/base/global_block.h"
@@ -68,6 +69,41 @@ TEST(MemPool, SharesPoolsByUnitSizeUnlessExclusive) {
   release_pool(own);
   release_pool(first);
   release_pool(first);
+}
+
+// A pool's free list has no lock: objects on another thread must never take units of it.
+TEST(MemPool, SharesNoPoolWithAnotherThread) {
+  MemPool* here = acquire_pool(4, 200, 2, false);
+  MemPool* there = nullptr;
+  MemPool* there_again = nullptr;
+  std::thread([&] {
+    there = acquire_pool(4, 200, 2, false);
+    there_again = acquire_pool(4, 200, 2, false);
+    release_pool(there_again);
+    release_pool(there);
+  }).join();
+  EXPECT_NE(there, here);
+  EXPECT_EQ(there_again, there);
+  EXPECT_EQ(here->references, 1);
+  release_pool(here);
+}
+
+// Blocks taken and freed on several threads at once leave the table of blocks as it was.
+TEST(GlobalBlock, TakesAndFreesBlocksOnSeveralThreadsAtOnce) {
+  const int32_t before = global_blocks_in_use();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([] {
+      std::vector<void*> blocks;
+      for (int round = 0; round < 200; ++round) {
+        for (int i = 0; i < 20; ++i) blocks.push_back(global_alloc_block(64));
+        for (void* block : blocks) global_free_block(block);
+        blocks.clear();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(global_blocks_in_use(), before);
 }
 
 TEST(MemPool, ASlotGetsItsPoolOnTheFirstUnitTakenFromIt) {

@@ -1,247 +1,15 @@
 #include "tools/vantorix-dump/integrity_check.h"
 
 #include <cstdio>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "engine/base/code_page.h"
-#include "engine/base/db_context.h"
-#include "engine/base/error.h"
-#include "engine/base/file_name.h"
-#include "engine/base/str.h"
-#include "engine/data/indexed_data_file.h"
-#include "engine/data/memo_file.h"
+#include "engine/check/integrity_check.h"
 #include "engine/data/table_code_page.h"
-#include "engine/index/index.h"
 #include "tools/vantorix-dump/check_report.h"
-#include "tools/vantorix-dump/engine_text.h"
-#include "tools/vantorix-dump/index_check.h"
 #include "tools/vantorix-dump/output_buffer.h"
-#include "tools/vantorix-dump/table_check.h"
 #include "tools/vantorix-dump/table_dump.h"
 
 namespace vx::dump {
-
-namespace {
-
-// The engine's messages, kept to be reported as findings of the file being checked.
-class CollectingPresenter final : public MessagePresenter {
- public:
-  bool show_message(std::string_view text, bool) override {
-    std::string line(text);
-    for (char& c : line)
-      if (c == '\n') c = ' ';
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    messages_.push_back(escape_controls(line));
-    return true;
-  }
-  [[noreturn]] void end_program(std::string_view text) override {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-    std::_Exit(exit_engine_error);
-  }
-  // The messages since the last call, one line each, forgotten here.
-  std::string take() {
-    std::string text;
-    for (const std::string& message : messages_) text.append(text.empty() ? "" : "; ").append(message);
-    messages_.clear();
-    return text;
-  }
-  // Every message since the last call becomes a finding of the report's current file.
-  void report_to(CheckReport& report) {
-    for (std::string& message : messages_) report.add({.kind = "engine", .message = std::move(message)});
-    messages_.clear();
-  }
-
- private:
-  std::vector<std::string> messages_;
-};
-
-// The name as the user gave it, else with the default extension, as found on the disk.
-std::string resolve_with_default_extension(const std::string& name, const char* extension) {
-  std::string path = resolve_file_path(name);
-  if (file_extension_dot(name) != std::string::npos) return path;
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  if (probe != nullptr) {
-    std::fclose(probe);
-    return path;
-  }
-  return resolve_file_path(name + extension);
-}
-
-class IntegrityCheck {
- public:
-  IntegrityCheck(const DumpOptions& options, CheckReport& report)
-      : options_(options), report_(report), data_(&context_) {
-    context_.lock_before_read = 0;
-    context_.auto_open_index = options.open_group ? 1 : 0;
-    set_message_presenter(&presenter_);
-  }
-  ~IntegrityCheck() {
-    for (auto& index : indexes_) index->close();
-    data_.close();
-    set_message_presenter(nullptr);
-  }
-  IntegrityCheck(const IntegrityCheck&) = delete;
-  IntegrityCheck& operator=(const IntegrityCheck&) = delete;
-
-  void run();
-
- private:
-  struct IndexToCheck {
-    std::string path;
-    Index* engine_index = nullptr;  // none: the engine could not open it; its keys go unchecked
-  };
-
-  void check_memos();
-  void open_engine_indexes(std::vector<IndexToCheck>& checks);
-  // The code page of the table's text, as the dump finds it; Windows-1252 when that is unknown.
-  void open_code_page();
-  void check_one_index(const IndexToCheck& check);
-  // Clears an engine error after it has been reported, so the next step may use the engine.
-  void settle_engine() {
-    presenter_.report_to(report_);
-    if (context_.error_code != 0) swap_error_code(&context_, 0);
-  }
-  std::string shown(std::string_view stored) const {
-    std::string utf8;
-    code_page_->append_utf8(stored, utf8);
-    return escape_controls(utf8);
-  }
-
-  const DumpOptions& options_;
-  std::optional<CodePage> code_page_;
-  CheckReport& report_;
-  CollectingPresenter presenter_;
-  DbContext context_;
-  IndexedDataFile data_;
-  bool data_open_ = false;
-  int64_t table_records_ = -1;                   // unknown while the table's layout cannot be trusted
-  std::vector<std::unique_ptr<Index>> indexes_;  // closed before the data file goes
-};
-
-void IntegrityCheck::open_engine_indexes(std::vector<IndexToCheck>& checks) {
-  // The group's indexes opened with the data file.
-  for (DataIndex* index = data_.indexes.first(); index != nullptr; index = data_.indexes.next(index)) {
-    auto* opened = static_cast<Index*>(index);
-    checks.push_back(
-        {resolve_file_path(std::string(opened->file().view().substr(0, opened->file().len()))), opened});
-  }
-  for (const std::string& name : options_.index_files) {
-    IndexToCheck check{resolve_with_default_extension(name, ".ntx")};
-    bool already = false;
-    for (const IndexToCheck& earlier : checks) already = already || earlier.path == check.path;
-    if (already) continue;
-    if (data_open_) {
-      auto index = std::make_unique<Index>(data_);
-      const int16_t result = index->open(check.path.c_str());
-      if (result == 0 && context_.error_code == 0) check.engine_index = index.get();
-      indexes_.push_back(std::move(index));
-    }
-    checks.push_back(std::move(check));
-  }
-}
-
-// Every memo field's block number against the memo file, through the engine's memo reader: a
-// number that is none, a memo that starts or ends outside the file, a number with no memo file.
-void IntegrityCheck::check_memos() {
-  std::vector<const Field*> memo_fields;
-  for (int16_t n = 1; n <= data_.field_count(); ++n)
-    if (data_.field(n)->type == 'M') memo_fields.push_back(data_.field(n));
-  if (memo_fields.empty()) return;
-  MemoFile memo(&context_);
-  const bool memo_open = memo.open_for(data_) == 0;
-  settle_engine();  // a damaged memo header is the engine's finding
-  bool missing_reported = false;
-  for (int32_t record = 1; record <= table_records_; ++record) {
-    if (data_.read_record(record) != 0) {
-      settle_engine();
-      return;
-    }
-    for (const Field* field : memo_fields) {
-      const std::string_view stored(field->ptr(), field->len());
-      const int64_t block = memo.block_of(stored);
-      Finding finding{.kind = "memo_block",
-                      .record = record,
-                      .field = escape_controls(std::string(field->name.view())),
-                      .stored = escape_controls(stored)};
-      if (block < 0) {
-        finding.message = "is not a memo block number";
-      } else if (block == 0) {
-        continue;
-      } else if (!memo_open) {
-        if (missing_reported) continue;
-        missing_reported = true;
-        finding.kind = "memo_file";
-        finding.message = "names a memo block, but the table has no memo file";
-      } else {
-        MemoExtent extent;
-        if (memo.locate(static_cast<uint32_t>(block), extent) == 0) continue;
-        finding.message = "the memo is not inside the memo file: " + presenter_.take();
-        swap_error_code(&context_, 0);
-      }
-      report_.add(std::move(finding));
-    }
-  }
-}
-
-void IntegrityCheck::check_one_index(const IndexToCheck& check) {
-  report_.begin_file(check.path, "index");
-  settle_engine();
-  IndexCheckInput input;
-  input.path = check.path;
-  input.table_records = table_records_;
-  input.shown = [this](std::string_view key) { return shown(key); };
-  StrAlloc key(&context_);
-  bool keys_usable = check.engine_index != nullptr;
-  if (keys_usable) {
-    input.key_of = [&](int32_t record) -> std::optional<std::string> {
-      if (!keys_usable) return std::nullopt;
-      if (data_.read_record(record) != 0 || check.engine_index->record_key(key) < 0 ||
-          context_.error_code != 0) {
-        // The engine's message is the finding; the rest of the keys are left unchecked.
-        settle_engine();
-        keys_usable = false;
-        return std::nullopt;
-      }
-      return std::string(key.view());
-    };
-  }
-  check_index(input, report_);
-  settle_engine();
-  report_.end_file();
-}
-
-void IntegrityCheck::open_code_page() {
-  std::optional<CodePage> found =
-      CodePage::open(find_table_code_page(data_, options_.code_page, "--codepage").name);
-  if (found)
-    code_page_.emplace(std::move(*found));
-  else
-    code_page_.emplace(std::move(*CodePage::open("CP1252")));
-}
-
-void IntegrityCheck::run() {
-  const std::string table_path = resolve_with_default_extension(options_.data_file, ".dbf");
-  report_.begin_file(table_path, "table");
-  const TableFacts facts = check_table(table_path, report_);
-  if (facts.layout_sound) table_records_ = facts.whole_records;
-  if (facts.layout_sound) {
-    data_open_ = data_.open(table_path.c_str()) == 0 && context_.error_code == 0;
-    settle_engine();
-    if (data_open_) check_memos();
-  }
-  open_code_page();
-  if (facts.opened && facts.layout_sound) report_.add_fact("records", table_records_);
-  std::vector<IndexToCheck> checks;
-  open_engine_indexes(checks);
-  settle_engine();
-  report_.end_file();
-  for (const IndexToCheck& check : checks) check_one_index(check);
-}
-
-}  // namespace
 
 int run_integrity_check(const DumpOptions& options, int output_fd) {
   if (!options.code_page.empty() && !CodePage::open(normal_code_page_name(options.code_page))) {
@@ -249,19 +17,17 @@ int run_integrity_check(const DumpOptions& options, int output_fd) {
                  options.code_page.c_str(), usage_line());
     return exit_bad_options;
   }
+  const check::CheckReport report = check::run_integrity_check({.table = options.data_file,
+                                                                .indexes = options.index_files,
+                                                                .open_group = options.open_group,
+                                                                .code_page = options.code_page});
   OutputBuffer out(output_fd);
-  CheckReport report(options.format == OutputFormat::json, out);
-  bool sound = false;
-  {
-    IntegrityCheck check(options, report);
-    check.run();
-  }
-  sound = report.finish();
+  write_check_report(report, options.format == OutputFormat::json, out);
   if (!out.finish()) {
     std::fprintf(stderr, "vantorix-dump: cannot write the output: %s\n", out.error().c_str());
     return exit_engine_error;
   }
-  return sound ? exit_done : exit_engine_error;
+  return report.sound() ? exit_done : exit_engine_error;
 }
 
 }  // namespace vx::dump

@@ -1,5 +1,5 @@
-// vantorix-dump --check: verifies a table and its indexes (those given with -i and those its
-// group file names), reading everything read-only, and reports every fault it finds.
+// vantorix-dump --check: the engine's integrity check of a table and its indexes (those given
+// with -i and those its group file names), its findings written as text or JSON.
 #pragma once
 
 #include "tools/vantorix-dump/options.h"

@@ -19,7 +19,6 @@
 #include "engine/data/record_filter.h"
 #include "engine/data/table_code_page.h"
 #include "engine/index/index.h"
-#include "tools/vantorix-dump/check_file.h"
 #include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/parallel_writer.h"

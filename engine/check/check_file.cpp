@@ -1,4 +1,4 @@
-#include "tools/vantorix-dump/check_file.h"
+#include "engine/check/check_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 
 #include "engine/base/disk_file.h"
 
-namespace vx::dump {
+namespace vx::check {
 
 CheckFile::~CheckFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -40,4 +40,4 @@ bool CheckFile::read(int64_t offset, void* target, size_t count) const {
   return read_up_to(fd_, target, count, offset) == static_cast<int64_t>(count);
 }
 
-}  // namespace vx::dump
+}  // namespace vx::check

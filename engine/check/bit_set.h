@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vx::dump {
+namespace vx::check {
 
 class BitSet {
  public:
@@ -23,4 +23,4 @@ class BitSet {
   std::vector<uint64_t> words_;
 };
 
-}  // namespace vx::dump
+}  // namespace vx::check

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vx::dump {
+namespace vx::check {
 
 class CheckFile {
  public:
@@ -31,4 +31,4 @@ class CheckFile {
   std::string error_;
 };
 
-}  // namespace vx::dump
+}  // namespace vx::check

@@ -1,4 +1,4 @@
-#include "tools/vantorix-dump/table_check.h"
+#include "engine/check/table_check.h"
 
 #include <algorithm>
 #include <array>
@@ -6,17 +6,19 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/file_name.h"
+#include "engine/base/escaped_text.h"
 #include "engine/base/little_endian.h"
-#include "tools/vantorix-dump/check_file.h"
-#include "tools/vantorix-dump/engine_text.h"
+#include "engine/check/check_file.h"
+#include "engine/data/data_file.h"
+#include "engine/data/date.h"
+#include "engine/data/field.h"
 
-namespace vx::dump {
+namespace vx::check {
 
 namespace {
 
-constexpr int64_t header_fixed_bytes = 32;  // the fields before the first descriptor
-constexpr int64_t descriptor_bytes = 32;
+constexpr int64_t header_fixed_bytes = dbf_fixed_header_size;
+constexpr int64_t descriptor_bytes = field_descriptor_size;
 constexpr char descriptor_terminator = 13;
 constexpr char end_of_file_mark = 26;
 constexpr int64_t records_per_read = 4096;
@@ -74,7 +76,8 @@ bool reads_as_number(std::string_view value, bool exponent_allowed) {
 
 class TableChecker {
  public:
-  TableChecker(const std::string& path, CheckReport& report) : path_(path), report_(report) {}
+  TableChecker(const std::string& path, CheckReport& report, CheckPacer& pacer)
+      : path_(path), report_(report), pacer_(pacer) {}
 
   TableFacts run();
 
@@ -98,6 +101,7 @@ class TableChecker {
 
   const std::string& path_;
   CheckReport& report_;
+  CheckPacer& pacer_;
   CheckFile file_;
   TableFacts facts_;
   uint8_t version_ = 0;
@@ -112,7 +116,7 @@ class TableChecker {
 // before it, cannot be named, and a control byte is in no name.
 void TableChecker::check_name(const uint8_t* descriptor, const std::string& shown) {
   const std::string_view name(reinterpret_cast<const char*>(descriptor),
-                              strnlen(reinterpret_cast<const char*>(descriptor), 10));
+                              strnlen(reinterpret_cast<const char*>(descriptor), descriptor_name_end));
   std::string upper(name);
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -144,11 +148,14 @@ bool TableChecker::read_descriptors() {
     }
     if (offset + descriptor_bytes > size) break;
     FieldLayout field;
-    field.name = escape_controls(std::string(reinterpret_cast<const char*>(descriptor),
-                                             strnlen(reinterpret_cast<const char*>(descriptor), 10)));
-    field.type = static_cast<char>(descriptor[11]);
+    field.name =
+        escape_controls(std::string(reinterpret_cast<const char*>(descriptor),
+                                    strnlen(reinterpret_cast<const char*>(descriptor), descriptor_name_end)));
+    field.type = static_cast<char>(descriptor[descriptor_type_at]);
     if (field.type >= 'a' && field.type <= 'z') field.type = static_cast<char>(field.type - 'a' + 'A');
-    field.width = field.type == 'C' ? descriptor[16] + 256 * descriptor[17] : descriptor[16];
+    // A character field's width takes the decimals byte as its high byte.
+    const uint8_t decimals = descriptor[descriptor_decimals_at];
+    field.width = descriptor[descriptor_width_at] + (field.type == 'C' ? 256 * decimals : 0);
     field.offset = 1 + sum_of_widths;
     sum_of_widths += field.width;
     const FieldLayout* named = &field;
@@ -157,17 +164,16 @@ bool TableChecker::read_descriptors() {
                    .field = named->name,
                    .message = "unknown type letter",
                    .stored = escape_controls(std::string(1, field.type))});
-    } else if (field.type == 'D' && field.width != 8) {
+    } else if (field.type == 'D' && field.width != date_length) {
       report_.add({.kind = "field_type",
                    .field = named->name,
                    .message = "a date field " + std::to_string(field.width) + " wide (a date takes 8)"});
     } else if (field.width == 0) {
       report_.add({.kind = "field_type", .field = named->name, .message = "a field of width 0"});
-    } else if ((field.type == 'N' || field.type == 'F') && descriptor[17] > 0 &&
-               descriptor[17] >= field.width) {
+    } else if ((field.type == 'N' || field.type == 'F') && decimals > 0 && decimals >= field.width) {
       report_.add({.kind = "field_type",
                    .field = named->name,
-                   .message = std::to_string(descriptor[17]) + " decimals in a field " +
+                   .message = std::to_string(decimals) + " decimals in a field " +
                               std::to_string(field.width) + " wide (no room for the point)"});
     }
     check_name(descriptor, field.name);
@@ -245,6 +251,7 @@ void TableChecker::check_record(int64_t number, std::string_view record) {
 void TableChecker::check_records() {
   std::string chunk;
   for (int64_t first = 1; first <= facts_.whole_records; first += records_per_read) {
+    if (!pacer_.report("records", first - 1, facts_.whole_records)) return;
     const int64_t count = std::min(records_per_read, facts_.whole_records - first + 1);
     chunk.resize(static_cast<size_t>(count * record_length_));
     if (!file_.read(header_length_ + (first - 1) * record_length_, chunk.data(), chunk.size())) {
@@ -269,10 +276,10 @@ TableFacts TableChecker::run() {
                                " bytes long, too short for the 32-byte header of a table");
     return facts_;
   }
-  version_ = fixed[0];
-  stated_count_ = read_u32_le(fixed + 4);
-  header_length_ = read_u16_le(fixed + 8);
-  record_length_ = read_u16_le(fixed + 10);
+  version_ = fixed[dbf_version_at];
+  stated_count_ = read_u32_le(fixed + dbf_record_count_at);
+  header_length_ = read_u16_le(fixed + dbf_header_length_at);
+  record_length_ = read_u16_le(fixed + dbf_record_length_at);
   if (!known_version(version_)) {
     report_.add(
         {.kind = "version",
@@ -297,8 +304,8 @@ TableFacts TableChecker::run() {
 
 }  // namespace
 
-TableFacts check_table(const std::string& path, CheckReport& report) {
-  return TableChecker(path, report).run();
+TableFacts check_table(const std::string& path, CheckReport& report, CheckPacer& pacer) {
+  return TableChecker(path, report, pacer).run();
 }
 
-}  // namespace vx::dump
+}  // namespace vx::check

@@ -1,22 +1,25 @@
-#include "tools/vantorix-dump/index_check.h"
+#include "engine/check/index_check.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
+#include "engine/check/bit_set.h"
+#include "engine/check/check_file.h"
 #include "engine/index/ntx_format.h"
-#include "tools/vantorix-dump/bit_set.h"
-#include "tools/vantorix-dump/check_file.h"
 
-namespace vx::dump {
+namespace vx::check {
 
 namespace {
 
 class IndexChecker {
  public:
-  IndexChecker(const IndexCheckInput& input, CheckReport& report)
-      : input_(input), report_(report), present_(std::max<int64_t>(input.table_records + 1, 1)) {}
+  IndexChecker(const IndexCheckInput& input, CheckReport& report, CheckPacer& pacer)
+      : input_(input),
+        report_(report),
+        pacer_(pacer),
+        present_(std::max<int64_t>(input.table_records + 1, 1)) {}
 
   void run();
 
@@ -41,6 +44,7 @@ class IndexChecker {
 
   const IndexCheckInput& input_;
   CheckReport& report_;
+  CheckPacer& pacer_;
   CheckFile file_;
   NtxHeader header_;
   std::vector<Frame> path_;
@@ -63,7 +67,7 @@ bool IndexChecker::check_header() {
     return false;
   }
   header_ = decode_ntx_header(bytes);
-  if (header_.signature != 6 && header_.signature != 262)
+  if (header_.signature != ntx_signature && header_.signature != ntx_signature_later)
     fault("index_header", "signature " + std::to_string(header_.signature) + " (6 or 262 expected)");
   if (header_.key_size < 1 || header_.key_size > ntx_max_key_size) {
     fault("index_header", "key size " + std::to_string(header_.key_size) + " outside 1 to 338");
@@ -186,8 +190,14 @@ void IndexChecker::check_key(int64_t block, int32_t record, std::string_view sto
 }
 
 void IndexChecker::walk() {
+  constexpr int64_t blocks_between_reports = 256;
+  int64_t next_report = 0;
   enter(header_.root, 0);
   while (!path_.empty()) {
+    if (blocks_reached_ >= next_report) {
+      next_report = blocks_reached_ + blocks_between_reports;
+      if (!pacer_.report("index blocks", blocks_reached_, blocks_)) return;
+    }
     Frame& frame = path_.back();
     const NtxBlock block(frame.image.data());
     const int32_t count = block.count();
@@ -225,6 +235,7 @@ void IndexChecker::run() {
   blocks_ = file_.length() / ntx_block_size;
   reached_.emplace(blocks_);
   walk();
+  if (pacer_.stopped()) return;
   if (input_.table_records >= 0) list_missing_records();
   report_.add_fact("entries", entries_);
   report_.add_fact("levels", leaf_depth_ + 1);
@@ -234,6 +245,8 @@ void IndexChecker::run() {
 
 }  // namespace
 
-void check_index(const IndexCheckInput& input, CheckReport& report) { IndexChecker(input, report).run(); }
+void check_index(const IndexCheckInput& input, CheckReport& report, CheckPacer& pacer) {
+  IndexChecker(input, report, pacer).run();
+}
 
-}  // namespace vx::dump
+}  // namespace vx::check

@@ -1,5 +1,5 @@
-// The table half of `vantorix-dump --check`: a dBase III table read byte by byte, every fault
-// a finding.
+// The table half of the integrity check: a dBase III table read byte by byte, every fault a
+// finding.
 //
 // What a sound table holds (little-endian):
 //   0      version byte, one the dBase family writes (2, 3, 0x30, 0x31, 0x43, 0x63, 0x83, 0x8B,
@@ -14,15 +14,17 @@
 //          that read as numbers or are blank, dates CCYYMMDD that exist or are blank, logical
 //          values among "TtFfYyNn?" or blank (memo block numbers are the memo reader's to
 //          judge: see integrity_check.cpp)
+// The offsets are the engine's names for them (engine/data/data_file.h, engine/data/field.h).
 //   H+N*R  the end-of-file mark 26, and nothing after it
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "tools/vantorix-dump/check_report.h"
+#include "engine/check/check_progress.h"
+#include "engine/check/check_report.h"
 
-namespace vx::dump {
+namespace vx::check {
 
 struct TableFacts {
   bool opened = false;        // the file could be read at all
@@ -30,7 +32,8 @@ struct TableFacts {
   int64_t whole_records = 0;  // the records the file's length holds
 };
 
-// Checks the table at path (as resolved by the caller) into the report's current file.
-TableFacts check_table(const std::string& path, CheckReport& report);
+// Checks the table at path (as resolved by the caller) into the report's current file; stops
+// early when the pacer is told to stop.
+TableFacts check_table(const std::string& path, CheckReport& report, CheckPacer& pacer);
 
-}  // namespace vx::dump
+}  // namespace vx::check

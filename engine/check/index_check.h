@@ -1,5 +1,5 @@
-// The index half of `vantorix-dump --check`: a Clipper NTX file walked block by block, every
-// fault a finding. The layout of the file is the engine's (engine/index/ntx_format.h); what a
+// The index half of the integrity check: a Clipper NTX file walked block by block, every fault
+// a finding. The layout of the file is the engine's (engine/index/ntx_format.h); what a
 // sound index holds beyond the checks a reader needs:
 //   - a header that passes the reader's checks and a file of whole 1024-byte blocks;
 //   - a tree: every block reached exactly once from the root (no cycle, no block with two
@@ -19,9 +19,10 @@
 #include <string>
 #include <string_view>
 
-#include "tools/vantorix-dump/check_report.h"
+#include "engine/check/check_progress.h"
+#include "engine/check/check_report.h"
 
-namespace vx::dump {
+namespace vx::check {
 
 struct IndexCheckInput {
   std::string path;
@@ -35,7 +36,7 @@ struct IndexCheckInput {
   std::function<std::string(std::string_view key)> shown;
 };
 
-// Checks the index into the report's current file.
-void check_index(const IndexCheckInput& input, CheckReport& report);
+// Checks the index into the report's current file; stops early when the pacer is told to stop.
+void check_index(const IndexCheckInput& input, CheckReport& report, CheckPacer& pacer);
 
-}  // namespace vx::dump
+}  // namespace vx::check
