@@ -37,21 +37,23 @@ bool LeafRunPlanner::read_block(int64_t offset, uint8_t* image) const {
   return check_ntx_block(image, header_, file_length_);
 }
 
-bool LeafRunPlanner::on_path(int32_t block_number) const {
-  return std::any_of(path_.begin(), path_.end(),
-                     [block_number](const Frame& frame) { return frame.block_number == block_number; });
-}
-
 bool LeafRunPlanner::enter_branch(int64_t offset) {
-  if (static_cast<int32_t>(path_.size()) >= ntx_max_depth) return false;
+  const int32_t block_number = block_number_of(offset);
+  if (!descent_.may_enter(block_number)) return false;
   Frame& frame = path_.emplace_back();
+  descent_.enter(block_number);
   if (!read_block(offset, frame.image)) return false;
   const NtxBlock block(frame.image);
-  if (block.is_leaf() || block.count() == 0) return false;
-  frame.block_number = block_number_of(offset);
+  if (!leaf_depth_.fits(descent_.depth(), block.is_leaf()) || block.count() == 0) return false;
+  frame.block_number = block_number;
   frame.child = direction_ > 0 ? 0 : block.count();
   frame.in_child = false;
   return true;
+}
+
+void LeafRunPlanner::leave_branch() {
+  path_.pop_back();
+  descent_.leave();
 }
 
 LeafRunPlanner::Planned LeafRunPlanner::start() {
@@ -60,7 +62,7 @@ LeafRunPlanner::Planned LeafRunPlanner::start() {
   uint8_t image[ntx_block_size];
   if (!read_block(root_, image)) return Planned::unsure;
   if (NtxBlock(image).is_leaf()) {
-    leaf_depth_ = 1;
+    leaf_depth_.fits(1, true);
     return Planned::run;
   }
   // Down the first children in the walk's direction: the first leaf tells the leaves' depth.
@@ -68,13 +70,13 @@ LeafRunPlanner::Planned LeafRunPlanner::start() {
   int64_t offset = root_;
   for (;;) {
     if (!path_.empty()) path_.back().in_child = true;
-    if (on_path(block_number_of(offset)) || !enter_branch(offset)) return Planned::unsure;
+    if (!enter_branch(offset)) return Planned::unsure;
     const Frame& frame = path_.back();
     offset = NtxBlock(frame.image).child(frame.child);
-    if (on_path(block_number_of(offset)) || !read_block(offset, image)) return Planned::unsure;
+    if (!descent_.may_enter(block_number_of(offset)) || !read_block(offset, image)) return Planned::unsure;
     if (NtxBlock(image).is_leaf()) break;
   }
-  leaf_depth_ = static_cast<int32_t>(path_.size()) + 1;
+  leaf_depth_.fits(descent_.depth() + 1, true);
   return Planned::run;
 }
 
@@ -120,15 +122,15 @@ LeafRunPlanner::Planned LeafRunPlanner::next_run(LeafRun& run) {
       continue;
     }
     if (frame.child < 0 || frame.child > count) {
-      path_.pop_back();
+      leave_branch();
       if (!path_.empty()) continue;
       state_ = Planned::end;
       return run.items.empty() ? Planned::end : Planned::run;
     }
     const int64_t offset = block.child(frame.child);
     frame.in_child = true;
-    if (on_path(block_number_of(offset))) return state_ = Planned::unsure;
-    if (static_cast<int32_t>(path_.size()) + 1 == leaf_depth_) {
+    if (!descent_.may_enter(block_number_of(offset))) return state_ = Planned::unsure;
+    if (descent_.depth() + 1 == leaf_depth_.depth()) {
       run.items.push_back({offset, 0, 0});
       ++leaves;
     } else if (!enter_branch(offset)) {
@@ -149,7 +151,7 @@ bool LeafRunPlanner::list_records(const LeafRun& run, int32_t highest_record,
     if (left_key != nullptr &&
         !ntx_entries_in_order(left_key, left_record, key, record, key_size, direction_))
       return false;
-    if (record < 1 || record > highest_record) return false;
+    if (!names_table_record(record, highest_record)) return false;
     records.push_back(record);
     left_key = key;
     left_record = record;
@@ -168,7 +170,8 @@ bool LeafRunPlanner::list_records(const LeafRun& run, int32_t highest_record,
     if (!read_block(item.leaf, image)) return false;
     const NtxBlock leaf(image);
     const int32_t count = leaf.count();
-    if (!leaf.is_leaf() || count == 0) return false;
+    // The planner put the block at the leaves' depth; it must be a leaf, and hold keys.
+    if (!leaf_depth_.fits(leaf_depth_.depth(), leaf.is_leaf()) || count == 0) return false;
     for (int32_t i = 0; i < count; ++i) {
       const int32_t at = direction_ > 0 ? i : count - 1 - i;
       if (!take(leaf.key(at), leaf.record(at))) return false;

@@ -9,12 +9,11 @@
 // checked against the entry before it as the walk checks it; the entry before a run is the
 // branch key that the run before it ended on.
 //
-// The planner and the lister vouch only for what is plainly sound: every block passes
-// `check_ntx_block`; the branches on the way to a leaf hold keys and the leaves hold keys; every
-// leaf lies at the depth of the first one, and nothing else does; no descent meets a block of its
-// own path; every entry follows the one before it; every record number lies in 1 .. the highest
-// record. That is every check the tree walk makes on the way, and more: what they vouch for, the
-// walk would step over without a word. At anything else the planner answers `unsure` and the
+// The planner and the lister vouch only for what is plainly sound: they make the tree walk's
+// checks, the very ones (walk_checks.h: every block inside the file and passing
+// `check_ntx_block`, the descent's path, the leaves' depth, the entries' order, the record
+// numbers), and one more: the branches on the way to a leaf hold keys and the leaves hold keys.
+// What they vouch for, the walk would step over without a word. At anything else the planner answers `unsure` and the
 // lister false, and neither reports anything; damage is for the tree walk to find and report, and
 // a caller may let it go on after the last entry vouched for.
 //
@@ -29,6 +28,7 @@
 #include "engine/base/file_mapping.h"
 #include "engine/index/ntx_format.h"
 #include "engine/index/tree_walk.h"
+#include "engine/index/walk_checks.h"
 
 namespace vx {
 
@@ -88,11 +88,11 @@ class LeafRunPlanner {
   // Reads and checks a block into `image`: false when it cannot be read whole or fails the
   // block's checks.
   bool read_block(int64_t offset, uint8_t* image) const;
-  bool on_path(int32_t block_number) const;
   // Goes down from the root to the first leaf in the walk's direction, setting the leaves' depth.
   Planned start();
   // Pushes the branch at `offset`, entered at its first child in the walk's direction.
   bool enter_branch(int64_t offset);
+  void leave_branch();
   void add_branch_key(LeafRun& run, const NtxBlock& block, int32_t item);
 
   FileMapping map_;
@@ -102,7 +102,8 @@ class LeafRunPlanner {
   int32_t direction_;
   int handle_;  // of the index file, for a block the map cannot vouch for
   int32_t leaves_per_run_ = 1;
-  int32_t leaf_depth_ = 0;
+  LeafDepth leaf_depth_;
+  DescentPath descent_;  // the block numbers of `path_`
   bool started_ = false;
   Planned state_ = Planned::run;
   std::vector<Frame> path_;  // root first

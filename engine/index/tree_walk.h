@@ -19,11 +19,11 @@
 // blocks that no search asked for, each in fresh memory. Everything cached is dropped whenever
 // the file may have changed (a new version, a close).
 //
-// Damage: a block is checked once, when it is read (`check_ntx_block`), and so is the root
-// offset. A descent that would go deeper than any valid tree, or into a block already on the
-// path, is damage too, and so is a leaf at another depth than the first leaf reached, and a
-// step of a walk onto a key below the one it left (or an equal key without a higher record
-// number). A leaf without keys below the root holds no entry: the walk steps over it. Damage is reported as
+// Damage: the walk's checks are those of walk_checks.h. A block is checked once, when it is read
+// (`check_ntx_block`), and so is the root offset. A descent that would go deeper than any valid
+// tree, or into a block already on the path, is damage too, and so is a leaf at another depth
+// than the first leaf reached (or a branch at or below it), and a step of a walk onto a key
+// below the one it left (or an equal key without a higher record number). A leaf without keys below the root holds no entry: the walk steps over it. Damage is reported as
 // an unusable block (-70 with the file name) and the operation returns -1; the path then holds only the
 // checked blocks above the damaged one.
 //
@@ -42,6 +42,7 @@
 #include "engine/index/block_buffer.h"
 #include "engine/index/block_cache.h"
 #include "engine/index/ntx_format.h"
+#include "engine/index/walk_checks.h"
 
 namespace vx {
 
@@ -135,9 +136,9 @@ class TreeWalk {
   // Appends the block below the current item (the root when the path is empty): 0, 1 when
   // the last block is a leaf, -1 on failure.
   int16_t descend(Left left);
-  // Puts a block read or taken back at the end of the path, at `depth` (the root is 1): 0, or
-  // -1 when it is a leaf at another depth than the tree's first leaf.
-  int16_t arrive(BlockBuffer* buffer, int32_t depth);
+  // Puts a block read or taken back at the end of the path: 0, or -1 when its depth does not
+  // fit its kind.
+  int16_t arrive(BlockBuffer* buffer);
   // The last block of the path is a leaf below the root with no key.
   bool in_empty_leaf() const;
   // From such a leaf to the branch key next in `direction`: 0 on it, 1 when none is left (the
@@ -162,7 +163,8 @@ class TreeWalk {
   int16_t reset();
   int16_t report_damage();
   uint64_t block_reads_ = 0;
-  int32_t leaf_depth_ = 0;  // of the tree's leaves, once one has been reached; 0 before
+  DescentPath descent_;  // the block numbers of `path_`
+  LeafDepth leaf_depth_;
 };
 
 }  // namespace vx
