@@ -17,15 +17,15 @@
 #include "engine/data/indexed_data_file.h"
 #include "engine/data/memo_file.h"
 #include "engine/data/record_filter.h"
+#include "engine/data/record_runs.h"
 #include "engine/data/table_code_page.h"
+#include "engine/data/walk_tally.h"
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/check_file.h"
 #include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/parallel_writer.h"
-#include "tools/vantorix-dump/record_sources.h"
 #include "tools/vantorix-dump/record_writer.h"
-#include "tools/vantorix-dump/walk_tally.h"
 #include "tools/vantorix-dump/where_clause.h"
 
 namespace vx::dump {
@@ -152,9 +152,6 @@ class TableDump {
   // the records to the workers.
   bool record_numbers_suffice() const;
   int write_index_order(ParallelWriter& writer);
-  // Where the records lie, and how many the file holds whole (failed when its length does not
-  // come: the engine reported it).
-  RecordPlace record_place();
   bool writes_memo_texts() const;
   // Where each chosen field's value lies in a record (a narrow date has none).
   std::vector<ParallelWriter::Slice> field_slices() const;
@@ -389,18 +386,14 @@ std::vector<ParallelWriter::Slice> TableDump::field_slices() const {
   return slices;
 }
 
-RecordPlace TableDump::record_place() {
-  // The engine's record count is the records the file holds whole.
-  return {data_.file.handle, data_.header_length(), data_.record_length(), data_.record_count()};
-}
-
 int TableDump::write_record_run(ParallelWriter& writer) {
-  const RecordPlace place = record_place();
+  const RecordPlace place = RecordPlace::of(data_);
   if (engine_failed()) return exit_engine_error;
   int64_t count = place.records_in_file;
   if (options_.limit) count = std::min(count, *options_.limit);
-  RecordOrderRecords records(place, count);
-  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), records);
+  RecordOrderRuns walk(count);
+  const FollowingRecordCopier copier(place);
+  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), walk, copier);
   // A file cut short under the walk ends it at its last whole record, as the record count would.
   if (not_copied != 0 && place.read_fails(not_copied)) {
     report_error(&context_, err_reading_file, data_.file);
@@ -410,12 +403,15 @@ int TableDump::write_record_run(ParallelWriter& writer) {
 }
 
 int TableDump::write_index_order(ParallelWriter& writer) {
-  const RecordPlace place = record_place();
+  const RecordPlace place = RecordPlace::of(data_);
   if (engine_failed()) return exit_engine_error;
   DataIndex& index = *data_.selected_index();
-  IndexOrderRecords records(data_, index, place, options_.reverse ? -1 : 1, data_.record_number(),
-                            options_.limit.value_or(INT64_MAX));
-  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), records);
+  KeyOrderRuns walk(data_, place, options_.reverse ? -1 : 1, data_.record_number(),
+                    options_.limit.value_or(INT64_MAX), ParallelWriter::records_per_block);
+  // Only a walk of the whole index, which plans runs, reads all over the table; a limited one
+  // may read a few records.
+  const MappedRecordCopier copier(place, walk.lister() != nullptr);
+  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), walk, copier);
   if (not_copied != 0) {
     if (place.read_fails(not_copied)) {
       report_error(&context_, err_reading_file, data_.file);
@@ -424,9 +420,9 @@ int TableDump::write_index_order(ParallelWriter& writer) {
     }
     return exit_engine_error;
   }
-  if (records.failed()) return exit_engine_error;
+  if (walk.failed()) return exit_engine_error;
   // Only a walk of the whole order shows that records are missing.
-  if (!options_.limit && records.reached_end() && !records.met_every_record()) {
+  if (!options_.limit && walk.reached_end() && !walk.met_every_record()) {
     index.report_damage();
     return exit_engine_error;
   }
