@@ -8,13 +8,6 @@
 
 namespace vx {
 
-namespace {
-
-// Entries the catching up steps over in one call.
-constexpr int32_t entries_per_catch_up_step = 2048;
-
-}  // namespace
-
 RecordPlace RecordPlace::of(IndexedDataFile& data) {
   // The engine's record count is the records the file holds whole.
   return {data.file.handle, data.header_length(), data.record_length(), data.record_count()};
@@ -87,7 +80,7 @@ KeyOrderRuns::KeyOrderRuns(IndexedDataFile& data, const RecordPlace& place, int3
 }
 
 std::unique_ptr<PlannedRun> KeyOrderRuns::plan_run() {
-  if (planner_ == nullptr || caught_up_) return nullptr;
+  if (planner_ == nullptr || past_the_plan_) return nullptr;
   std::unique_ptr<PlannedRun> run;
   switch (planner_->next_run(run)) {
     case RunPlanner::Planned::run:
@@ -104,15 +97,16 @@ std::unique_ptr<PlannedRun> KeyOrderRuns::plan_run() {
 
 const RunLister* KeyOrderRuns::lister() const { return planner_ == nullptr ? nullptr : &planner_->lister(); }
 
-void KeyOrderRuns::planned_run_taken(const int32_t* records, int64_t count) {
+void KeyOrderRuns::planned_run_taken(std::unique_ptr<PlannedRun> run, const int32_t* records, int64_t count) {
   for (int64_t i = 0; i < count; ++i) tally_.meet(records[i]);
   planned_records_taken_ += count;
   ++runs_taken_;
+  last_taken_ = std::move(run);
 }
 
-void KeyOrderRuns::catch_up_with_the_plan() {
-  caught_up_ = true;
-  if (planned_records_taken_ == 0) return;
+void KeyOrderRuns::go_on_after_the_plan() {
+  past_the_plan_ = true;
+  if (runs_taken_ == 0) return;
   first_ = 0;
   remaining_ -= planned_records_taken_;
   if (planned_to_end_ && runs_taken_ == runs_planned_) {
@@ -120,19 +114,9 @@ void KeyOrderRuns::catch_up_with_the_plan() {
     reached_end_ = true;
     return;
   }
-  std::vector<int32_t> passed(entries_per_catch_up_step);
-  for (int64_t left = planned_records_taken_ - 1; left > 0;) {
-    const auto wanted = static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(passed.size())));
-    const int32_t got = index_.next_records(direction_, place_.records_in_file, passed.data(), wanted);
-    left -= got;
-    // The runs taken held only entries the walk steps over without a word; should it stop
-    // among them all the same, it ends there.
-    if (got < wanted || data_.context->error_code != 0) {
-      failed_ = data_.context->error_code != 0;
-      reached_end_ = !failed_;
-      ended_ = true;
-      return;
-    }
+  if (planner_->stand_on_last_entry(*last_taken_) != 0) {
+    failed_ = true;
+    ended_ = true;
   }
 }
 
@@ -150,7 +134,7 @@ int32_t KeyOrderRuns::take_run(const int32_t* numbers, int32_t got) {
 }
 
 int64_t KeyOrderRuns::next_records(int32_t* records, int64_t most) {
-  if (!caught_up_) catch_up_with_the_plan();
+  if (!past_the_plan_) go_on_after_the_plan();
   int64_t handed = 0;
   if (first_ != 0 && remaining_ > 0 && most > 0) {
     tally_.meet(first_);

@@ -19,9 +19,9 @@
 //
 // A walk of the whole index may first hand out planned runs (run_plans.h), listed on other
 // threads; the walk's owner takes them in order up to the first one not vouched for and tells
-// the walk what it took, and the engine's walk steps over those entries, without handing them
-// out again, and goes on after them as above: damage is found and reported by the engine's walk
-// alone, so its records and message are those of a walk on one thread.
+// the walk what it took, and the engine's walk is stood on the last entry taken, as a walk that
+// had stepped there would stand, and goes on after it as above: damage is found and reported by
+// the engine's walk alone, so its records and message are those of a walk on one thread.
 #pragma once
 
 #include <cstdint>
@@ -100,8 +100,8 @@ class RecordRuns {
   virtual std::unique_ptr<PlannedRun> plan_run() { return nullptr; }
   // The lister of the planned runs; none when the walk plans none.
   virtual const RunLister* lister() const { return nullptr; }
-  // The records of a planned run that was taken, run by run in the order they were planned.
-  virtual void planned_run_taken(const int32_t*, int64_t) {}
+  // A planned run that was taken, and its records: run by run in the order they were planned.
+  virtual void planned_run_taken(std::unique_ptr<PlannedRun>, const int32_t*, int64_t) {}
   // Writes the numbers of the next records, at most `most`; fewer when the walk has ended.
   virtual int64_t next_records(int32_t* records, int64_t most) = 0;
 };
@@ -128,7 +128,7 @@ class KeyOrderRuns final : public RecordRuns {
 
   std::unique_ptr<PlannedRun> plan_run() override;
   const RunLister* lister() const override;
-  void planned_run_taken(const int32_t* records, int64_t count) override;
+  void planned_run_taken(std::unique_ptr<PlannedRun> run, const int32_t* records, int64_t count) override;
   int64_t next_records(int32_t* records, int64_t most) override;
 
   // The walk stopped on damage or a failure, which has been reported.
@@ -139,9 +139,9 @@ class KeyOrderRuns final : public RecordRuns {
   bool met_every_record() const { return tally_.met_every_record(); }
 
  private:
-  // After the planned runs taken: the engine's walk stands on the first entry, and steps over
-  // the rest of the entries taken, so that it goes on after them.
-  void catch_up_with_the_plan();
+  // After the planned runs taken: the engine's walk stands on the last entry taken, so that it
+  // goes on after them.
+  void go_on_after_the_plan();
   // One more step past the last record handed out, for its checks alone.
   void step_past_the_limit();
   bool in_file(int32_t record) const { return record >= 1 && record <= place_.records_in_file; }
@@ -161,11 +161,12 @@ class KeyOrderRuns final : public RecordRuns {
   bool reached_end_ = false;
   WalkTally tally_;
   std::unique_ptr<RunPlanner> planner_;
-  bool caught_up_ = false;  // the planned runs are behind, and the engine's walk after them
+  bool past_the_plan_ = false;  // the planned runs are behind, and the engine's walk after them
   bool planned_to_end_ = false;
   int64_t runs_planned_ = 0;
   int64_t runs_taken_ = 0;
   int64_t planned_records_taken_ = 0;
+  std::unique_ptr<PlannedRun> last_taken_;
 };
 
 }  // namespace vx

@@ -5,7 +5,8 @@
 // it alone; its `RunLister` is const and may be shared by any number of threads, each listing
 // runs the planner made. What a lister vouches for is what the walk of the index would step over
 // without a word; where either is unsure it says so and reports nothing, and the walk of the
-// index goes on from the last run vouched for and finds and reports the damage itself.
+// index, stood on the last entry vouched for, goes on from there and finds and reports the
+// damage itself.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,10 @@ class RunPlanner {
   };
   virtual Planned next_run(std::unique_ptr<PlannedRun>& run) = 0;
   virtual const RunLister& lister() const = 0;
+  // Positions the index's own walk on the last entry of a run this planner made, as a walk that
+  // had stepped there would stand, so that its next step goes on after the run: 0, or -1 on a
+  // failure (reported).
+  virtual int16_t stand_on_last_entry(const PlannedRun& run) = 0;
 };
 
 }  // namespace vx

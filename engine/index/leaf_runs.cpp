@@ -33,9 +33,9 @@ bool LeafRunLister::read_block(int64_t offset, uint8_t* image) const {
   return check_ntx_block(image, header_, file_length_);
 }
 
-LeafRunPlanner::LeafRunPlanner(const TreeWalk& tree, int32_t direction, int32_t entries_per_run,
-                               int32_t highest_record)
-    : lister_(tree, direction, highest_record),
+LeafRunPlanner::LeafRunPlanner(TreeWalk& tree, int32_t direction, int32_t entries_per_run, int32_t highest_record)
+    : tree_(tree),
+      lister_(tree, direction, highest_record),
       key_size_(tree.header().key_size),
       file_length_(tree.file_length()),
       root_(tree.header().root),
@@ -127,7 +127,10 @@ LeafRunPlanner::Planned LeafRunPlanner::next_run(LeafRun& run) {
       frame.child += direction_;
       if (key >= 0 && key < count) {
         add_branch_key(run, block, key);
-        if (leaves >= leaves_per_run_) return Planned::run;
+        if (leaves >= leaves_per_run_) {
+          end_on_branch_key(run, key);
+          return Planned::run;
+        }
       }
       continue;
     }
@@ -147,6 +150,21 @@ LeafRunPlanner::Planned LeafRunPlanner::next_run(LeafRun& run) {
       return state_ = Planned::unsure;
     }
   }
+}
+
+void LeafRunPlanner::end_on_branch_key(LeafRun& run, int32_t item) const {
+  // The branches above stand below the child being visited.
+  for (size_t level = 0; level + 1 < path_.size(); ++level) {
+    run.end_items.push_back(static_cast<int16_t>(path_[level].child));
+  }
+  run.end_items.push_back(static_cast<int16_t>(item));
+}
+
+int16_t LeafRunPlanner::stand_on_last_entry(const PlannedRun& run) {
+  // A planner is only ever given its own runs.
+  const auto& leaves = static_cast<const LeafRun&>(run);
+  if (leaves.end_items.empty()) return direction_ > 0 ? tree_.bottom_entry() : tree_.top_entry();
+  return tree_.stand_on_items(leaves.end_items);
 }
 
 LeafRunPlanner::Planned LeafRunPlanner::next_run(std::unique_ptr<PlannedRun>& run) {

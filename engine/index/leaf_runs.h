@@ -49,11 +49,16 @@ struct LeafRun final : PlannedRun {
   // its key is the first of `keys`.
   bool has_left = false;
   int32_t left_record = 0;
+  // Where the run ends, when it ends on a branch key: the item a walk standing on that key has
+  // current in each block from the root down, the key's own in the last. Empty for the run that
+  // ends on the tree's last leaf.
+  std::vector<int16_t> end_items;
 
   void clear() {
     items.clear();
     keys.clear();
     has_left = false;
+    end_items.clear();
   }
 };
 
@@ -97,14 +102,16 @@ class LeafRunPlanner final : public RunPlanner {
   // it stands: the tree must have been brought up to date (the walk positioned) first. A run
   // holds at most `entries_per_run` entries, or one leaf and a key when a leaf may hold more.
   // Its lister vouches for records 1 .. highest_record.
-  LeafRunPlanner(const TreeWalk& tree, int32_t direction, int32_t entries_per_run,
-                 int32_t highest_record = INT32_MAX);
+  LeafRunPlanner(TreeWalk& tree, int32_t direction, int32_t entries_per_run, int32_t highest_record = INT32_MAX);
   LeafRunPlanner(const LeafRunPlanner&) = delete;
   LeafRunPlanner& operator=(const LeafRunPlanner&) = delete;
 
   Planned next_run(LeafRun& run);
   Planned next_run(std::unique_ptr<PlannedRun>& run) override;
   const LeafRunLister& lister() const override { return lister_; }
+  // Stands the tree walk on the run's end: on its last branch key, or on the tree's last entry
+  // in the walk's direction.
+  int16_t stand_on_last_entry(const PlannedRun& run) override;
 
   // The lister's, for runs this planner made.
   bool list_records(const LeafRun& run, int32_t highest_record, std::vector<int32_t>& records) const {
@@ -127,7 +134,10 @@ class LeafRunPlanner final : public RunPlanner {
   bool enter_branch(int64_t offset);
   void leave_branch();
   void add_branch_key(LeafRun& run, const NtxBlock& block, int32_t item);
+  // The run ends on the branch key at `item` of the last branch of the path.
+  void end_on_branch_key(LeafRun& run, int32_t item) const;
 
+  TreeWalk& tree_;
   LeafRunLister lister_;
   uint16_t key_size_;
   int64_t file_length_;

@@ -297,6 +297,23 @@ int16_t TreeWalk::seek_entry(const Str& key, int32_t record) {
   }
 }
 
+int16_t TreeWalk::stand_on_items(const std::vector<int16_t>& items) {
+  if (begin_operation() != 0) return -1;
+  if (items.empty()) return report_damage();  // a path to no entry
+  if (reset() != 0) return -1;
+  for (size_t level = 0;; ++level) {
+    BlockBuffer* last = path_.last();
+    const NtxBlock block(last->image);
+    const bool on_key = level + 1 == items.size();
+    // A child item may name the last child; a key must be one of the block's keys.
+    const int32_t most = on_key ? block.count() - 1 : block.count();
+    if (block.is_leaf() || items[level] < 0 || items[level] > most) return report_damage();
+    last->current = items[level];
+    if (on_key) return 0;
+    if (descend(Left::cached) != 0) return -1;
+  }
+}
+
 int32_t TreeWalk::skip_entries(int32_t n) {
   if (begin_operation() != 0) return -1;
   const int32_t direction = n >= 0 ? 1 : -1;

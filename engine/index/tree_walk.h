@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/db_context.h"
 #include "engine/base/disk_file.h"
@@ -84,6 +85,11 @@ class TreeWalk {
   // within reach. None in a branch (the next step goes down into a leaf not yet read).
   // Writes at most `most`; returns how many.
   int32_t records_ahead(int32_t direction, int32_t* records, int32_t most) const;
+  // Positions on the entry that a path of items names: from the root down, the item current in
+  // each branch, the last one a key of the last branch. The walk then stands as one that had
+  // stepped onto that key, its blocks read and checked as every descent's. 0, or -1 on damage
+  // (reported: a path through a leaf, or an item the block does not hold) or a failure.
+  int16_t stand_on_items(const std::vector<int16_t>& items);
   // 1 when the position is after the last entry (or the walk is not positioned), else 0.
   int16_t past_last() const;
   // The record number of the current entry; -2 when the walk has not been positioned.

@@ -151,9 +151,9 @@ RunsWalked walk_in_runs(Session& s, int32_t direction, bool take_plans, size_t m
   vx::KeyOrderRuns runs(s.table, vx::RecordPlace::of(s.table), direction, s.table.record_number(), INT64_MAX, 16);
   std::vector<int32_t> listed;
   while (take_plans && walked.records.size() < most) {
-    const std::unique_ptr<vx::PlannedRun> run = runs.plan_run();
+    std::unique_ptr<vx::PlannedRun> run = runs.plan_run();
     if (run == nullptr || !runs.lister()->list_records(*run, listed)) break;
-    runs.planned_run_taken(listed.data(), static_cast<int64_t>(listed.size()));
+    runs.planned_run_taken(std::move(run), listed.data(), static_cast<int64_t>(listed.size()));
     walked.records.insert(walked.records.end(), listed.begin(), listed.end());
   }
   std::vector<int32_t> next(64);

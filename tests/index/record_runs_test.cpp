@@ -113,7 +113,7 @@ class RecordRunsTest : public ::testing::Test {
       for (size_t i = 0; i < planned.size(); ++i) {
         if (!vouched[i].get()) all_vouched = false;
         if (!all_vouched) continue;
-        runs.planned_run_taken(listed[i].data(), static_cast<int64_t>(listed[i].size()));
+        runs.planned_run_taken(std::move(planned[i]), listed[i].data(), static_cast<int64_t>(listed[i].size()));
         taken.insert(taken.end(), listed[i].begin(), listed[i].end());
       }
       if (!all_vouched) return;

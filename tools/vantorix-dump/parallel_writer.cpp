@@ -231,7 +231,7 @@ void ParallelWriter::queue(std::packaged_task<Work()> job) {
 void ParallelWriter::write_oldest() {
   Work done = in_flight_.front().get();
   in_flight_.erase(in_flight_.begin());
-  const auto* planned = std::get_if<PlannedRecords>(&done.block);
+  auto* planned = std::get_if<PlannedRecords>(&done.block);
   if (planned != nullptr && !planned->vouched) unvouched_ = true;
   // After a record that could not be copied, or a planned run not vouched for, nothing more
   // is written.
@@ -240,7 +240,7 @@ void ParallelWriter::write_oldest() {
     int64_t copied = -1;  // none: a block of copied values
     if (planned != nullptr) {
       copied = planned->copied;
-      walk_->planned_run_taken(done.numbers.data(), copied);
+      walk_->planned_run_taken(std::move(planned->run), done.numbers.data(), copied);
     } else if (const auto* numbered = std::get_if<NumberedRecords>(&done.block)) {
       copied = numbered->copied;
     }
