@@ -25,7 +25,8 @@ int64_t FollowingRecordCopier::copy_records(const int32_t* numbers, int64_t coun
   return got < 0 ? 0 : got / place_.record_length;
 }
 
-MappedRecordCopier::MappedRecordCopier(const RecordPlace& place, bool all_over) : place_(place), all_over_(all_over) {
+MappedRecordCopier::MappedRecordCopier(const RecordPlace& place, bool all_over)
+    : place_(place), all_over_(all_over) {
   // Without a map every record is read with a read call: slower, but the same records.
   map_.map(place.handle);
 }

@@ -123,8 +123,8 @@ class KeyOrderRuns final : public RecordRuns {
   // (its number `first`); direction 1 or -1; at most `limit` records. Only a walk without a
   // limit (INT64_MAX), which must start at the index's first entry in its direction, plans runs
   // of `entries_per_run` entries at most.
-  KeyOrderRuns(IndexedDataFile& data, const RecordPlace& place, int32_t direction, int32_t first, int64_t limit,
-               int32_t entries_per_run);
+  KeyOrderRuns(IndexedDataFile& data, const RecordPlace& place, int32_t direction, int32_t first,
+               int64_t limit, int32_t entries_per_run);
 
   std::unique_ptr<PlannedRun> plan_run() override;
   const RunLister* lister() const override;

@@ -33,7 +33,8 @@ bool LeafRunLister::read_block(int64_t offset, uint8_t* image) const {
   return check_ntx_block(image, header_, file_length_);
 }
 
-LeafRunPlanner::LeafRunPlanner(TreeWalk& tree, int32_t direction, int32_t entries_per_run, int32_t highest_record)
+LeafRunPlanner::LeafRunPlanner(TreeWalk& tree, int32_t direction, int32_t entries_per_run,
+                               int32_t highest_record)
     : tree_(tree),
       lister_(tree, direction, highest_record),
       key_size_(tree.header().key_size),
@@ -55,7 +56,6 @@ bool LeafRunPlanner::enter_branch(int64_t offset) {
   if (!lister_.read_block(offset, frame.image)) return false;
   const NtxBlock block(frame.image);
   if (!leaf_depth_.fits(descent_.depth(), block.is_leaf()) || block.count() == 0) return false;
-  frame.block_number = block_number;
   frame.child = direction_ > 0 ? 0 : block.count();
   frame.in_child = false;
   return true;
@@ -83,7 +83,9 @@ LeafRunPlanner::Planned LeafRunPlanner::start() {
     if (!enter_branch(offset)) return Planned::unsure;
     const Frame& frame = path_.back();
     offset = NtxBlock(frame.image).child(frame.child);
-    if (!descent_.may_enter(block_number_of(offset)) || !lister_.read_block(offset, image)) return Planned::unsure;
+    if (!descent_.may_enter(block_number_of(offset)) || !lister_.read_block(offset, image)) {
+      return Planned::unsure;
+    }
     if (NtxBlock(image).is_leaf()) break;
   }
   leaf_depth_.fits(descent_.depth() + 1, true);
@@ -179,7 +181,8 @@ bool LeafRunLister::list_records(const PlannedRun& run, std::vector<int32_t>& re
   return list_records(static_cast<const LeafRun&>(run), highest_record_, records);
 }
 
-bool LeafRunLister::list_records(const LeafRun& run, int32_t highest_record, std::vector<int32_t>& records) const {
+bool LeafRunLister::list_records(const LeafRun& run, int32_t highest_record,
+                                 std::vector<int32_t>& records) const {
   records.clear();
   const uint16_t key_size = header_.key_size;
   const auto* keys = reinterpret_cast<const uint8_t*>(run.keys.data());

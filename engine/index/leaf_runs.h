@@ -102,7 +102,8 @@ class LeafRunPlanner final : public RunPlanner {
   // it stands: the tree must have been brought up to date (the walk positioned) first. A run
   // holds at most `entries_per_run` entries, or one leaf and a key when a leaf may hold more.
   // Its lister vouches for records 1 .. highest_record.
-  LeafRunPlanner(TreeWalk& tree, int32_t direction, int32_t entries_per_run, int32_t highest_record = INT32_MAX);
+  LeafRunPlanner(TreeWalk& tree, int32_t direction, int32_t entries_per_run,
+                 int32_t highest_record = INT32_MAX);
   LeafRunPlanner(const LeafRunPlanner&) = delete;
   LeafRunPlanner& operator=(const LeafRunPlanner&) = delete;
 
@@ -124,7 +125,6 @@ class LeafRunPlanner final : public RunPlanner {
   // A branch on the way down from the root, and the child being visited or visited next.
   struct Frame {
     uint8_t image[ntx_block_size];
-    int32_t block_number;
     int32_t child;
     bool in_child;  // the walk is below `child`; its key comes when the walk is back
   };

@@ -23,9 +23,9 @@
 // (`check_ntx_block`), and so is the root offset. A descent that would go deeper than any valid
 // tree, or into a block already on the path, is damage too, and so is a leaf at another depth
 // than the first leaf reached (or a branch at or below it), and a step of a walk onto a key
-// below the one it left (or an equal key without a higher record number). A leaf without keys below the root holds no entry: the walk steps over it. Damage is reported as
-// an unusable block (-70 with the file name) and the operation returns -1; the path then holds only the
-// checked blocks above the damaged one.
+// below the one it left (or an equal key without a higher record number). A leaf without keys below the root
+// holds no entry: the walk steps over it. Damage is reported as an unusable block (-70 with the file name)
+// and the operation returns -1; the path then holds only the checked blocks above the damaged one.
 //
 // Before it touches a block every operation (except `past_last` and `entry_record`) refuses
 // while the context holds an error and asks its owner to bring the tree up to date

@@ -113,7 +113,8 @@ class RecordRunsTest : public ::testing::Test {
       for (size_t i = 0; i < planned.size(); ++i) {
         if (!vouched[i].get()) all_vouched = false;
         if (!all_vouched) continue;
-        runs.planned_run_taken(std::move(planned[i]), listed[i].data(), static_cast<int64_t>(listed[i].size()));
+        runs.planned_run_taken(std::move(planned[i]), listed[i].data(),
+                               static_cast<int64_t>(listed[i].size()));
         taken.insert(taken.end(), listed[i].begin(), listed[i].end());
       }
       if (!all_vouched) return;
@@ -149,7 +150,8 @@ TEST_F(RecordRunsTest, PlannedRunsAndTheEnginesStepsWalkAsTheStepsAlone) {
       {"a key above the next one in its leaf",
        [&](std::string& image) { image.replace(slot_offset(image, middle_leaf(image), 1) + 8, 4, "K999"); }},
       {"a leaf without keys", [&](std::string& image) { test::put_u16(image, middle_leaf(image), 0); }},
-      {"a leaf that cannot be used", [&](std::string& image) { test::put_u16(image, middle_leaf(image), 9); }},
+      {"a leaf that cannot be used",
+       [&](std::string& image) { test::put_u16(image, middle_leaf(image), 9); }},
       {"an entry past the last record",
        [&](std::string& image) {
          test::put_u32(image, slot_offset(image, middle_leaf(image), 1) + 4, table_records + 1);

@@ -80,7 +80,8 @@ void ParallelWriter::format(Work& work) const {
   text.text().swap(work.text);
 }
 
-void ParallelWriter::format_copied_values(const CopiedValues& block, const Work& work, RecordWriter& writer) const {
+void ParallelWriter::format_copied_values(const CopiedValues& block, const Work& work,
+                                          RecordWriter& writer) const {
   const size_t field_count = columns_.fields.size();
   std::vector<std::string_view> values(field_count);
   std::string_view bytes = work.bytes;
@@ -102,9 +103,11 @@ int64_t ParallelWriter::format_whole_records(Work& work, RecordWriter& writer) c
   std::string& bytes = work.bytes;
   // Grown, never shrunk: the bytes of a block that is used again are not cleared first.
   // Room for a whole block at once: a string grown a little at a time doubles its room.
-  if (bytes.capacity() < records_per_block * record_length_) bytes.reserve(records_per_block * record_length_);
+  if (bytes.capacity() < records_per_block * record_length_)
+    bytes.reserve(records_per_block * record_length_);
   if (bytes.size() < listed * record_length_) bytes.resize(listed * record_length_);
-  const int64_t copied = copier_->copy_records(work.numbers.data(), static_cast<int64_t>(listed), bytes.data());
+  const int64_t copied =
+      copier_->copy_records(work.numbers.data(), static_cast<int64_t>(listed), bytes.data());
   std::vector<std::string_view> values(slices_.size());
   for (int64_t i = 0; i < copied; ++i) {
     const char* record = bytes.data() + i * record_length_;
@@ -145,8 +148,8 @@ void ParallelWriter::send_block() {
   filling_.numbers.clear();
 }
 
-int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vector<Slice> slices, RecordRuns& walk,
-                                               const RecordCopier& copier) {
+int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vector<Slice> slices,
+                                               RecordRuns& walk, const RecordCopier& copier) {
   const auto* values = std::get_if<CopiedValues>(&filling_.block);
   if (values != nullptr && !values->records.empty()) send_block();
   slices_ = std::move(slices);

@@ -118,7 +118,7 @@ class ParallelWriter final : public RecordWriter {
   std::condition_variable jobs_waiting_;
   std::deque<std::packaged_task<Work()>> jobs_;
   bool closing_ = false;
-  std::vector<Work> spare_;     // written out, ready to be filled again
+  std::vector<Work> spare_;  // written out, ready to be filled again
   // Of whole records, during write_numbered_records. The workers use only the const copier
   // and lister; the walk is this thread's.
   std::vector<Slice> slices_;
@@ -126,8 +126,8 @@ class ParallelWriter final : public RecordWriter {
   RecordRuns* walk_ = nullptr;
   const RecordCopier* copier_ = nullptr;
   const RunLister* lister_ = nullptr;
-  int32_t not_copied_ = 0;      // the record a worker could not copy; 0: none
-  bool unvouched_ = false;      // a planned block was not vouched for
+  int32_t not_copied_ = 0;  // the record a worker could not copy; 0: none
+  bool unvouched_ = false;  // a planned block was not vouched for
 };
 
 }  // namespace vx::dump
