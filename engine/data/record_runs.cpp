@@ -5,6 +5,7 @@
 
 #include "engine/base/db_context.h"
 #include "engine/base/disk_file.h"
+#include "engine/base/error.h"
 
 namespace vx {
 
@@ -68,6 +69,11 @@ int64_t RecordOrderRuns::next_records(int32_t* records, int64_t most) {
   return handed;
 }
 
+int16_t RecordOrderRuns::end_walk(int32_t not_copied) {
+  if (not_copied == 0 || !place_.read_fails(not_copied)) return 0;
+  return report_error(data_.context, err_reading_file, data_.file);
+}
+
 KeyOrderRuns::KeyOrderRuns(IndexedDataFile& data, const RecordPlace& place, int32_t direction, int32_t first,
                            int64_t limit, int32_t entries_per_run)
     : data_(data),
@@ -75,9 +81,10 @@ KeyOrderRuns::KeyOrderRuns(IndexedDataFile& data, const RecordPlace& place, int3
       place_(place),
       direction_(direction),
       first_(first),
+      whole_(limit == INT64_MAX),
       remaining_(limit),
       tally_(place.records_in_file) {
-  if (limit == INT64_MAX) planner_ = index_.plan_runs(direction, entries_per_run, place.records_in_file);
+  if (whole_) planner_ = index_.plan_runs(direction, entries_per_run, place.records_in_file);
 }
 
 std::unique_ptr<PlannedRun> KeyOrderRuns::plan_run() {
@@ -164,6 +171,17 @@ void KeyOrderRuns::step_past_the_limit() {
   ended_ = true;
   int32_t next = 0;
   take_run(&next, index_.next_records(direction_, place_.records_in_file, &next, 1));
+}
+
+int16_t KeyOrderRuns::end_walk(int32_t not_copied) {
+  if (not_copied != 0) {
+    if (place_.read_fails(not_copied)) return report_error(data_.context, err_reading_file, data_.file);
+    return data_.report_entry_not_there(index_, not_copied);
+  }
+  if (failed_) return -1;
+  // Only a walk of the whole order shows that records are missing.
+  if (whole_ && reached_end_ && !tally_.met_every_record()) return index_.report_damage();
+  return 0;
 }
 
 }  // namespace vx

@@ -104,15 +104,26 @@ class RecordRuns {
   virtual void planned_run_taken(std::unique_ptr<PlannedRun>, const int32_t*, int64_t) {}
   // Writes the numbers of the next records, at most `most`; fewer when the walk has ended.
   virtual int64_t next_records(int32_t* records, int64_t most) = 0;
+  // After the records handed out were written up to the first that could not be copied (0:
+  // none): reports what the walk's end shows, as the data file's movement would. 0, or the
+  // negative code reported (or reported already by the walk).
+  virtual int16_t end_walk(int32_t not_copied) = 0;
 };
 
 class RecordOrderRuns final : public RecordRuns {
  public:
-  // Records 1 to count.
-  explicit RecordOrderRuns(int64_t count) : count_(count) {}
+  // Records 1 to count of the data file.
+  RecordOrderRuns(IndexedDataFile& data, const RecordPlace& place, int64_t count)
+      : data_(data), place_(place), count_(count) {}
   int64_t next_records(int32_t* records, int64_t most) override;
+  // A record that could not be read is the table's read failure; one that the file, cut short
+  // under the walk, no longer holds ends the walk at its last whole record, as the record count
+  // would.
+  int16_t end_walk(int32_t not_copied) override;
 
  private:
+  IndexedDataFile& data_;
+  RecordPlace place_;
   int64_t count_;
   int32_t next_ = 1;
 };
@@ -130,6 +141,10 @@ class KeyOrderRuns final : public RecordRuns {
   const RunLister* lister() const override;
   void planned_run_taken(std::unique_ptr<PlannedRun> run, const int32_t* records, int64_t count) override;
   int64_t next_records(int32_t* records, int64_t most) override;
+  // A record that could not be copied: the table's read failure, or an entry of a record the
+  // file does not hold (IndexedDataFile::report_entry_not_there). A whole walk (no limit) that
+  // came to the end and did not meet each record once: the index's damage.
+  int16_t end_walk(int32_t not_copied) override;
 
   // The walk stopped on damage or a failure, which has been reported.
   bool failed() const { return failed_; }
@@ -155,6 +170,7 @@ class KeyOrderRuns final : public RecordRuns {
   RecordPlace place_;
   int32_t direction_;
   int32_t first_;  // not yet handed out; 0 once it has been
+  bool whole_;     // no limit
   int64_t remaining_;
   bool ended_ = false;
   bool failed_ = false;

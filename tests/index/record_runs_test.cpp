@@ -43,6 +43,7 @@ struct Walked {
   bool failed = false;
   bool reached_end = false;
   bool met_every_record = false;
+  int16_t ended = 0;  // what the end of the walk reports
   std::vector<std::string> messages;
 
   bool operator==(const Walked&) const = default;
@@ -87,6 +88,7 @@ class RecordRunsTest : public ::testing::Test {
       walked.failed = runs.failed();
       walked.reached_end = runs.reached_end();
       walked.met_every_record = runs.met_every_record();
+      walked.ended = runs.end_walk(0);
     }
     for (const test::RecordedMessage& message : recorder.messages()) walked.messages.push_back(message.text);
     index.close();
@@ -172,7 +174,9 @@ TEST_F(RecordRunsTest, PlannedRunsAndTheEnginesStepsWalkAsTheStepsAlone) {
       const Walked stepped = walk(image, direction, false);
       const Walked planned = walk(image, direction, true);
       EXPECT_EQ(planned, stepped) << label;
-      EXPECT_EQ(stepped.failed, !stepped.messages.empty()) << label;
+      // Every damage is reported once, by the walk or at its end.
+      EXPECT_EQ(stepped.messages.size(), c.sound ? 0u : 1u) << label;
+      EXPECT_EQ(stepped.ended != 0, !c.sound) << label;
       if (c.sound) {
         EXPECT_EQ(planned_records, table_records) << label;
         EXPECT_EQ(stepped.records.size(), static_cast<size_t>(table_records)) << label;

@@ -391,42 +391,22 @@ int TableDump::write_record_run(ParallelWriter& writer) {
   if (engine_failed()) return exit_engine_error;
   int64_t count = place.records_in_file;
   if (options_.limit) count = std::min(count, *options_.limit);
-  RecordOrderRuns walk(count);
+  RecordOrderRuns walk(data_, place, count);
   const FollowingRecordCopier copier(place);
   const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), walk, copier);
-  // A file cut short under the walk ends it at its last whole record, as the record count would.
-  if (not_copied != 0 && place.read_fails(not_copied)) {
-    report_error(&context_, err_reading_file, data_.file);
-    return exit_engine_error;
-  }
-  return exit_done;
+  return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
 }
 
 int TableDump::write_index_order(ParallelWriter& writer) {
   const RecordPlace place = RecordPlace::of(data_);
   if (engine_failed()) return exit_engine_error;
-  DataIndex& index = *data_.selected_index();
   KeyOrderRuns walk(data_, place, options_.reverse ? -1 : 1, data_.record_number(),
                     options_.limit.value_or(INT64_MAX), ParallelWriter::records_per_block);
   // Only a walk of the whole index, which plans runs, reads all over the table; a limited one
   // may read a few records.
   const MappedRecordCopier copier(place, walk.lister() != nullptr);
   const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), walk, copier);
-  if (not_copied != 0) {
-    if (place.read_fails(not_copied)) {
-      report_error(&context_, err_reading_file, data_.file);
-    } else {
-      data_.report_entry_not_there(index, not_copied);
-    }
-    return exit_engine_error;
-  }
-  if (walk.failed()) return exit_engine_error;
-  // Only a walk of the whole order shows that records are missing.
-  if (!options_.limit && walk.reached_end() && !walk.met_every_record()) {
-    index.report_damage();
-    return exit_engine_error;
-  }
-  return exit_done;
+  return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
 }
 
 int TableDump::run() {
