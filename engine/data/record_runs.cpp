@@ -74,14 +74,14 @@ int16_t RecordOrderRuns::end_walk(int32_t not_copied) {
   return report_error(data_.context, err_reading_file, data_.file);
 }
 
-KeyOrderRuns::KeyOrderRuns(IndexedDataFile& data, const RecordPlace& place, int32_t direction, int32_t first,
+KeyOrderRuns::KeyOrderRuns(IndexedDataFile& data, const RecordPlace& place, int32_t direction, Start start,
                            int64_t limit, int32_t entries_per_run)
     : data_(data),
       index_(*data.selected_index()),
       place_(place),
       direction_(direction),
-      first_(first),
-      whole_(limit == INT64_MAX),
+      first_(data.record_number()),
+      whole_(start == Start::first_entry && limit == INT64_MAX),
       remaining_(limit),
       tally_(place.records_in_file) {
   if (whole_) planner_ = index_.plan_runs(direction, entries_per_run, place.records_in_file);

@@ -130,20 +130,23 @@ class RecordOrderRuns final : public RecordRuns {
 
 class KeyOrderRuns final : public RecordRuns {
  public:
-  // The walk starts on the selected index's current entry, whose record the data file has read
-  // (its number `first`); direction 1 or -1; at most `limit` records. Only a walk without a
-  // limit (INT64_MAX), which must start at the index's first entry in its direction, plans runs
-  // of `entries_per_run` entries at most.
-  KeyOrderRuns(IndexedDataFile& data, const RecordPlace& place, int32_t direction, int32_t first,
-               int64_t limit, int32_t entries_per_run);
+  // Where a walk starts: on the index's first entry in its direction (top or bottom), or
+  // anywhere else (after a seek, say).
+  enum class Start { first_entry, elsewhere };
+  // The walk starts on the selected index's current entry, whose record the data file has read;
+  // direction 1 or -1; at most `limit` records (INT64_MAX: none). Only a whole walk, from the
+  // first entry without a limit, plans runs (of `entries_per_run` entries at most) and shows
+  // at its end whether it met each record once.
+  KeyOrderRuns(IndexedDataFile& data, const RecordPlace& place, int32_t direction, Start start, int64_t limit,
+               int32_t entries_per_run);
 
   std::unique_ptr<PlannedRun> plan_run() override;
   const RunLister* lister() const override;
   void planned_run_taken(std::unique_ptr<PlannedRun> run, const int32_t* records, int64_t count) override;
   int64_t next_records(int32_t* records, int64_t most) override;
   // A record that could not be copied: the table's read failure, or an entry of a record the
-  // file does not hold (IndexedDataFile::report_entry_not_there). A whole walk (no limit) that
-  // came to the end and did not meet each record once: the index's damage.
+  // file does not hold (IndexedDataFile::report_entry_not_there). A whole walk that came to the
+  // end and did not meet each record once: the index's damage.
   int16_t end_walk(int32_t not_copied) override;
 
   // The walk stopped on damage or a failure, which has been reported.
@@ -170,7 +173,7 @@ class KeyOrderRuns final : public RecordRuns {
   RecordPlace place_;
   int32_t direction_;
   int32_t first_;  // not yet handed out; 0 once it has been
-  bool whole_;     // no limit
+  bool whole_;     // from the first entry, without a limit
   int64_t remaining_;
   bool ended_ = false;
   bool failed_ = false;

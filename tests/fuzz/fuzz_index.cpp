@@ -148,8 +148,8 @@ RunsWalked walk_in_runs(Session& s, int32_t direction, bool take_plans, size_t m
     clear(s.context);
     return walked;
   }
-  vx::KeyOrderRuns runs(s.table, vx::RecordPlace::of(s.table), direction, s.table.record_number(), INT64_MAX,
-                        16);
+  vx::KeyOrderRuns runs(s.table, vx::RecordPlace::of(s.table), direction,
+                        vx::KeyOrderRuns::Start::first_entry, INT64_MAX, 16);
   std::vector<int32_t> listed;
   while (take_plans && walked.records.size() < most) {
     std::unique_ptr<vx::PlannedRun> run = runs.plan_run();

@@ -77,7 +77,7 @@ class RecordRunsTest : public ::testing::Test {
     EXPECT_EQ(index.open(index_path.c_str()), 0);
     if ((direction > 0 ? data.top() : data.bottom()) == 0 && data.at_eof() == 0) {
       const RecordPlace place = RecordPlace::of(data);
-      KeyOrderRuns runs(data, place, direction, data.record_number(), INT64_MAX, 8);
+      KeyOrderRuns runs(data, place, direction, KeyOrderRuns::Start::first_entry, INT64_MAX, 8);
       if (take_plans) take_planned_runs(runs, walked.records);
       planned_records = take_plans ? static_cast<int64_t>(walked.records.size()) : 0;
       std::vector<int32_t> next(16);

@@ -148,8 +148,8 @@ class TableDump {
   bool whole_records_suffice() const;
   int write_record_run(ParallelWriter& writer);
   // A walk in an index's order that needs nothing of the engine per record but the record
-  // number (no filter, seek, key or memo text) walks the index alone and leaves the reading of
-  // the records to the workers.
+  // number (no filter, key or memo text), from its first entry or a seek, walks the index alone
+  // and leaves the reading of the records to the workers.
   bool record_numbers_suffice() const;
   int write_index_order(ParallelWriter& writer);
   bool writes_memo_texts() const;
@@ -375,7 +375,7 @@ bool TableDump::whole_records_suffice() const {
 }
 
 bool TableDump::record_numbers_suffice() const {
-  if (!data_.selected_index() || condition_ || options_.seek_key || options_.show_key) return false;
+  if (!data_.selected_index() || condition_ || options_.show_key) return false;
   return !writes_memo_texts();
 }
 
@@ -400,8 +400,9 @@ int TableDump::write_record_run(ParallelWriter& writer) {
 int TableDump::write_index_order(ParallelWriter& writer) {
   const RecordPlace place = RecordPlace::of(data_);
   if (engine_failed()) return exit_engine_error;
-  KeyOrderRuns walk(data_, place, options_.reverse ? -1 : 1, data_.record_number(),
-                    options_.limit.value_or(INT64_MAX), ParallelWriter::records_per_block);
+  const auto start = options_.seek_key ? KeyOrderRuns::Start::elsewhere : KeyOrderRuns::Start::first_entry;
+  KeyOrderRuns walk(data_, place, options_.reverse ? -1 : 1, start, options_.limit.value_or(INT64_MAX),
+                    ParallelWriter::records_per_block);
   // Only a walk of the whole index, which plans runs, reads all over the table; a limited one
   // may read a few records.
   const MappedRecordCopier copier(place, walk.lister() != nullptr);
