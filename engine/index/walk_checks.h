@@ -64,9 +64,10 @@ class LeafDepth {
   int32_t depth_ = 0;
 };
 
-// Whether an entry's record number names a record of a table whose highest is `highest_record`.
+// Whether an entry's record number names a record of a table whose highest is `highest_record`
+// (1 .. highest_record): asked of every entry, so in one unsigned comparison.
 inline bool names_table_record(int32_t record, int32_t highest_record) {
-  return record >= 1 && record <= highest_record;
+  return highest_record > 0 && static_cast<uint32_t>(record) - 1u < static_cast<uint32_t>(highest_record);
 }
 
 }  // namespace vx
