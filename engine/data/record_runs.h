@@ -14,8 +14,9 @@
 // record the table does not wholly hold is reported as when the data file goes to that entry
 // (`report_entry_not_there`). A limit stops the records handed out, yet the walk takes one step
 // more, as the engine's walk steps on after the last record it gives: damage right after it is
-// reported all the same. A whole walk that met a record twice or missed one is the index's
-// damage too (walk_tally.h), which the walk's owner reports once the records are written.
+// reported all the same. A whole walk (from the first entry, without a limit) that met a record
+// twice or missed one is the index's damage too (walk_tally.h), which `end_walk` reports once
+// the records are written.
 //
 // A walk of the whole index may first hand out planned runs (run_plans.h), listed on other
 // threads; the walk's owner takes them in order up to the first one not vouched for and tells
