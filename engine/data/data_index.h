@@ -12,9 +12,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/engine_list.h"
 #include "engine/base/str.h"
+#include "engine/data/run_plans.h"
 
 namespace vx {
 
@@ -63,6 +65,15 @@ class DataIndex : public ListLink {
   // many it wrote. For walks that want the records of a long run of entries at once, without a
   // skip_entries call for each.
   virtual int32_t next_records(int32_t direction, int32_t highest_record, int32_t* records, int32_t most) = 0;
+
+  // A planner of runs of the whole index in `direction` (1 from the first entry, -1 from the
+  // last), each of at most `entries_per_run` entries, whose lister vouches only for entries of
+  // records 1 .. highest_record that next_records would write without a word (run_plans.h).
+  // Asked after the index has been positioned; none when the index cannot plan runs.
+  virtual std::unique_ptr<RunPlanner> plan_runs(int32_t /*direction*/, int32_t /*entries_per_run*/,
+                                                int32_t /*highest_record*/) {
+    return nullptr;
+  }
 
   // Positions on the first entry whose first key.len() bytes are at or above key: 0 when they
   // are equal, `res_after` when it stopped on a greater entry or past the last one; -1 on error.

@@ -7,20 +7,16 @@
 
 namespace vx {
 
-LeafRunPlanner::LeafRunPlanner(const TreeWalk& tree, int32_t direction, int32_t entries_per_run)
+LeafRunLister::LeafRunLister(const TreeWalk& tree, int32_t direction, int32_t highest_record)
     : header_(tree.header()),
       file_length_(tree.file_length()),
-      root_(tree.header().root),
       direction_(direction),
+      highest_record_(highest_record),
       handle_(tree.file().handle) {
-  // As many whole leaves as keep the run within the entries wanted when they are full, with a
-  // branch key after each (a leaf holds at most max_items keys).
-  leaves_per_run_ = std::max(1, entries_per_run / (int32_t{header_.max_items} + 1));
-  path_.reserve(ntx_max_depth);
-  if (!map_.map(handle_)) state_ = Planned::unsure;
+  map_.map(handle_);
 }
 
-bool LeafRunPlanner::read_block(int64_t offset, uint8_t* image) const {
+bool LeafRunLister::read_block(int64_t offset, uint8_t* image) const {
   auto* target = reinterpret_cast<char*>(image);
   if (!map_.covers(offset, ntx_block_size)) return false;
   switch (map_.copy_out(offset, target, ntx_block_size)) {
@@ -37,30 +33,46 @@ bool LeafRunPlanner::read_block(int64_t offset, uint8_t* image) const {
   return check_ntx_block(image, header_, file_length_);
 }
 
-bool LeafRunPlanner::on_path(int32_t block_number) const {
-  return std::any_of(path_.begin(), path_.end(),
-                     [block_number](const Frame& frame) { return frame.block_number == block_number; });
+LeafRunPlanner::LeafRunPlanner(TreeWalk& tree, int32_t direction, int32_t entries_per_run,
+                               int32_t highest_record)
+    : tree_(tree),
+      lister_(tree, direction, highest_record),
+      key_size_(tree.header().key_size),
+      file_length_(tree.file_length()),
+      root_(tree.header().root),
+      direction_(direction) {
+  // As many whole leaves as keep the run within the entries wanted when they are full, with a
+  // branch key after each (a leaf holds at most max_items keys).
+  leaves_per_run_ = std::max(1, entries_per_run / (int32_t{tree.header().max_items} + 1));
+  path_.reserve(ntx_max_depth);
+  if (lister_.unmapped()) state_ = Planned::unsure;
 }
 
 bool LeafRunPlanner::enter_branch(int64_t offset) {
-  if (static_cast<int32_t>(path_.size()) >= ntx_max_depth) return false;
+  const int32_t block_number = block_number_of(offset);
+  if (!descent_.may_enter(block_number)) return false;
   Frame& frame = path_.emplace_back();
-  if (!read_block(offset, frame.image)) return false;
+  descent_.enter(block_number);
+  if (!lister_.read_block(offset, frame.image)) return false;
   const NtxBlock block(frame.image);
-  if (block.is_leaf() || block.count() == 0) return false;
-  frame.block_number = block_number_of(offset);
+  if (!leaf_depth_.fits(descent_.depth(), block.is_leaf()) || block.count() == 0) return false;
   frame.child = direction_ > 0 ? 0 : block.count();
   frame.in_child = false;
   return true;
+}
+
+void LeafRunPlanner::leave_branch() {
+  path_.pop_back();
+  descent_.leave();
 }
 
 LeafRunPlanner::Planned LeafRunPlanner::start() {
   started_ = true;
   if (!block_inside_file(root_, file_length_)) return Planned::unsure;
   uint8_t image[ntx_block_size];
-  if (!read_block(root_, image)) return Planned::unsure;
+  if (!lister_.read_block(root_, image)) return Planned::unsure;
   if (NtxBlock(image).is_leaf()) {
-    leaf_depth_ = 1;
+    leaf_depth_.fits(1, true);
     return Planned::run;
   }
   // Down the first children in the walk's direction: the first leaf tells the leaves' depth.
@@ -68,22 +80,24 @@ LeafRunPlanner::Planned LeafRunPlanner::start() {
   int64_t offset = root_;
   for (;;) {
     if (!path_.empty()) path_.back().in_child = true;
-    if (on_path(block_number_of(offset)) || !enter_branch(offset)) return Planned::unsure;
+    if (!enter_branch(offset)) return Planned::unsure;
     const Frame& frame = path_.back();
     offset = NtxBlock(frame.image).child(frame.child);
-    if (on_path(block_number_of(offset)) || !read_block(offset, image)) return Planned::unsure;
+    if (!descent_.may_enter(block_number_of(offset)) || !lister_.read_block(offset, image)) {
+      return Planned::unsure;
+    }
     if (NtxBlock(image).is_leaf()) break;
   }
-  leaf_depth_ = static_cast<int32_t>(path_.size()) + 1;
+  leaf_depth_.fits(descent_.depth() + 1, true);
   return Planned::run;
 }
 
 void LeafRunPlanner::add_branch_key(LeafRun& run, const NtxBlock& block, int32_t item) {
   const auto at = static_cast<uint32_t>(run.keys.size());
   const auto* key = reinterpret_cast<const char*>(block.key(item));
-  run.keys.append(key, header_.key_size);
+  run.keys.append(key, key_size_);
   run.items.push_back({0, block.record(item), at});
-  left_key_.assign(key, header_.key_size);
+  left_key_.assign(key, key_size_);
   left_record_ = block.record(item);
   has_left_ = true;
 }
@@ -115,20 +129,23 @@ LeafRunPlanner::Planned LeafRunPlanner::next_run(LeafRun& run) {
       frame.child += direction_;
       if (key >= 0 && key < count) {
         add_branch_key(run, block, key);
-        if (leaves >= leaves_per_run_) return Planned::run;
+        if (leaves >= leaves_per_run_) {
+          end_on_branch_key(run, key);
+          return Planned::run;
+        }
       }
       continue;
     }
     if (frame.child < 0 || frame.child > count) {
-      path_.pop_back();
+      leave_branch();
       if (!path_.empty()) continue;
       state_ = Planned::end;
       return run.items.empty() ? Planned::end : Planned::run;
     }
     const int64_t offset = block.child(frame.child);
     frame.in_child = true;
-    if (on_path(block_number_of(offset))) return state_ = Planned::unsure;
-    if (static_cast<int32_t>(path_.size()) + 1 == leaf_depth_) {
+    if (!descent_.may_enter(block_number_of(offset))) return state_ = Planned::unsure;
+    if (descent_.depth() + 1 == leaf_depth_.depth()) {
       run.items.push_back({offset, 0, 0});
       ++leaves;
     } else if (!enter_branch(offset)) {
@@ -137,8 +154,35 @@ LeafRunPlanner::Planned LeafRunPlanner::next_run(LeafRun& run) {
   }
 }
 
-bool LeafRunPlanner::list_records(const LeafRun& run, int32_t highest_record,
-                                  std::vector<int32_t>& records) const {
+void LeafRunPlanner::end_on_branch_key(LeafRun& run, int32_t item) const {
+  // The branches above stand below the child being visited.
+  for (size_t level = 0; level + 1 < path_.size(); ++level) {
+    run.end_items.push_back(static_cast<int16_t>(path_[level].child));
+  }
+  run.end_items.push_back(static_cast<int16_t>(item));
+}
+
+int16_t LeafRunPlanner::stand_on_last_entry(const PlannedRun& run) {
+  // A planner is only ever given its own runs.
+  const auto& leaves = static_cast<const LeafRun&>(run);
+  if (leaves.end_items.empty()) return direction_ > 0 ? tree_.bottom_entry() : tree_.top_entry();
+  return tree_.stand_on_items(leaves.end_items);
+}
+
+LeafRunPlanner::Planned LeafRunPlanner::next_run(std::unique_ptr<PlannedRun>& run) {
+  auto leaves = std::make_unique<LeafRun>();
+  const Planned planned = next_run(*leaves);
+  run = planned == Planned::run ? std::move(leaves) : nullptr;
+  return planned;
+}
+
+bool LeafRunLister::list_records(const PlannedRun& run, std::vector<int32_t>& records) const {
+  // A lister is only ever given the runs of its own planner.
+  return list_records(static_cast<const LeafRun&>(run), highest_record_, records);
+}
+
+bool LeafRunLister::list_records(const LeafRun& run, int32_t highest_record,
+                                 std::vector<int32_t>& records) const {
   records.clear();
   const uint16_t key_size = header_.key_size;
   const auto* keys = reinterpret_cast<const uint8_t*>(run.keys.data());
@@ -149,7 +193,7 @@ bool LeafRunPlanner::list_records(const LeafRun& run, int32_t highest_record,
     if (left_key != nullptr &&
         !ntx_entries_in_order(left_key, left_record, key, record, key_size, direction_))
       return false;
-    if (record < 1 || record > highest_record) return false;
+    if (!names_table_record(record, highest_record)) return false;
     records.push_back(record);
     left_key = key;
     left_record = record;
@@ -168,6 +212,7 @@ bool LeafRunPlanner::list_records(const LeafRun& run, int32_t highest_record,
     if (!read_block(item.leaf, image)) return false;
     const NtxBlock leaf(image);
     const int32_t count = leaf.count();
+    // The planner put the block at the leaves' depth (LeafDepth): it must be a leaf, and hold keys.
     if (!leaf.is_leaf() || count == 0) return false;
     for (int32_t i = 0; i < count; ++i) {
       const int32_t at = direction_ > 0 ? i : count - 1 - i;

@@ -29,6 +29,9 @@ class Tag : public DataIndex, public TreeWalk {
   int32_t records_ahead(int32_t direction, int32_t* records) override {
     return TreeWalk::records_ahead(direction, records, records_ahead_most);
   }
+  // Runs of whole leaves (leaf_runs.h).
+  std::unique_ptr<RunPlanner> plan_runs(int32_t direction, int32_t entries_per_run,
+                                        int32_t highest_record) override;
 
   // "C", "c" or "d"; 0 before the first successful open.
   char key_type() override { return static_cast<char>(key_type_); }

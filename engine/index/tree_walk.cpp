@@ -69,7 +69,8 @@ void TreeWalk::leave(BlockBuffer* buffer, Left left) {
 }
 
 void TreeWalk::release_blocks() {
-  leaf_depth_ = 0;  // the file may have changed
+  leaf_depth_.forget();  // the file may have changed
+  descent_.clear();
   while (BlockBuffer* buffer = path_.remove_last()) free_blocks_.add(buffer);
   while (BlockBuffer* buffer = free_blocks_.remove_last()) give_back(buffer);
   while (BlockBuffer* buffer = cache_.take_any()) give_back(buffer);
@@ -86,20 +87,15 @@ int16_t TreeWalk::root_offset(int64_t& offset) {
   return block_inside_file(offset, file_length_) ? 0 : report_damage();
 }
 
-int16_t TreeWalk::arrive(BlockBuffer* buffer, int32_t depth) {
+int16_t TreeWalk::arrive(BlockBuffer* buffer) {
   buffer->current = 0;
   path_.add(buffer);
-  // Every leaf of a tree lies at one depth: a leaf found at another is damage.
-  if (NtxBlock(buffer->image).is_leaf()) {
-    if (leaf_depth_ == 0) leaf_depth_ = depth;
-    if (depth != leaf_depth_) return report_damage();
-  }
-  return 0;
+  descent_.enter(buffer->block_number);
+  return leaf_depth_.fits(descent_.depth(), NtxBlock(buffer->image).is_leaf()) ? 0 : report_damage();
 }
 
 int16_t TreeWalk::descend(Left left) {
   int64_t offset = 0;
-  int32_t depth = 0;  // of the block above the one wanted
   if (path_.empty()) {
     if (root_offset(offset) != 0) return -1;
   } else {
@@ -108,16 +104,12 @@ int16_t TreeWalk::descend(Left left) {
     if (block.is_leaf()) return 1;
     // A checked branch has every child inside the file; only the shape can be wrong.
     offset = block.child(last->current);
-    for (const BlockBuffer* b = path_.first(); b != nullptr; b = path_.next(b)) {
-      if (b->block_number == block_number_of(offset)) return report_damage();  // a cycle
-      ++depth;
-    }
-    if (depth >= ntx_max_depth) return report_damage();
   }
-
   const int32_t block_number = block_number_of(offset);
+  if (!descent_.may_enter(block_number)) return report_damage();
+
   BlockBuffer* buffer = free_blocks_.remove_last();
-  if (buffer != nullptr && buffer->block_number == block_number) return arrive(buffer, depth + 1);
+  if (buffer != nullptr && buffer->block_number == block_number) return arrive(buffer);
   // The path no longer follows the old one: what is left of it may be wanted by a later search.
   if (buffer != nullptr) leave(buffer, left);
   while (BlockBuffer* behind = free_blocks_.remove_last()) leave(behind, left);
@@ -130,7 +122,7 @@ int16_t TreeWalk::descend(Left left) {
       __builtin_prefetch(buffer->image + line);
     }
     __builtin_prefetch(buffer->image + sizeof buffer->image - 1);
-    return arrive(buffer, depth + 1);
+    return arrive(buffer);
   }
   buffer = take_buffer();
   if (buffer == nullptr) return -1;
@@ -146,12 +138,13 @@ int16_t TreeWalk::descend(Left left) {
     return report_damage();
   }
   buffer->block_number = block_number;
-  return arrive(buffer, depth + 1);
+  return arrive(buffer);
 }
 
 int16_t TreeWalk::pop() {
   BlockBuffer* buffer = path_.remove_last();
   if (buffer == nullptr) return 1;
+  descent_.leave();
   free_blocks_.add(buffer);
   return 0;
 }
@@ -304,6 +297,23 @@ int16_t TreeWalk::seek_entry(const Str& key, int32_t record) {
   }
 }
 
+int16_t TreeWalk::stand_on_items(const std::vector<int16_t>& items) {
+  if (begin_operation() != 0) return -1;
+  if (items.empty()) return report_damage();  // a path to no entry
+  if (reset() != 0) return -1;
+  for (size_t level = 0;; ++level) {
+    BlockBuffer* last = path_.last();
+    const NtxBlock block(last->image);
+    const bool on_key = level + 1 == items.size();
+    // A child item may name the last child; a key must be one of the block's keys.
+    const int32_t most = on_key ? block.count() - 1 : block.count();
+    if (block.is_leaf() || items[level] < 0 || items[level] > most) return report_damage();
+    last->current = items[level];
+    if (on_key) return 0;
+    if (descend(Left::cached) != 0) return -1;
+  }
+}
+
 int32_t TreeWalk::skip_entries(int32_t n) {
   if (begin_operation() != 0) return -1;
   const int32_t direction = n >= 0 ? 1 : -1;
@@ -395,7 +405,7 @@ int32_t TreeWalk::next_records(int32_t direction, int32_t highest_record, int32_
         }
         const int32_t record = leaf.record(last->current);
         records[written++] = record;
-        if (record < 1 || record > highest_record) return written;
+        if (!names_table_record(record, highest_record)) return written;
       }
       if (written == most) break;
     }
@@ -403,7 +413,7 @@ int32_t TreeWalk::next_records(int32_t direction, int32_t highest_record, int32_
     if (skip_entries(direction) != direction || context_->error_code != 0) break;
     const int32_t record = entry_record();
     records[written++] = record;
-    if (record < 1 || record > highest_record) break;
+    if (!names_table_record(record, highest_record)) break;
   }
   return written;
 }

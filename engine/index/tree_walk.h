@@ -19,13 +19,13 @@
 // blocks that no search asked for, each in fresh memory. Everything cached is dropped whenever
 // the file may have changed (a new version, a close).
 //
-// Damage: a block is checked once, when it is read (`check_ntx_block`), and so is the root
-// offset. A descent that would go deeper than any valid tree, or into a block already on the
-// path, is damage too, and so is a leaf at another depth than the first leaf reached, and a
-// step of a walk onto a key below the one it left (or an equal key without a higher record
-// number). A leaf without keys below the root holds no entry: the walk steps over it. Damage is reported as
-// an unusable block (-70 with the file name) and the operation returns -1; the path then holds only the
-// checked blocks above the damaged one.
+// Damage: the walk's checks are those of walk_checks.h. A block is checked once, when it is read
+// (`check_ntx_block`), and so is the root offset. A descent that would go deeper than any valid
+// tree, or into a block already on the path, is damage too, and so is a leaf at another depth
+// than the first leaf reached (or a branch at or below it), and a step of a walk onto a key
+// below the one it left (or an equal key without a higher record number). A leaf without keys below the root
+// holds no entry: the walk steps over it. Damage is reported as an unusable block (-70 with the file name)
+// and the operation returns -1; the path then holds only the checked blocks above the damaged one.
 //
 // Before it touches a block every operation (except `past_last` and `entry_record`) refuses
 // while the context holds an error and asks its owner to bring the tree up to date
@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/db_context.h"
 #include "engine/base/disk_file.h"
@@ -42,6 +43,7 @@
 #include "engine/index/block_buffer.h"
 #include "engine/index/block_cache.h"
 #include "engine/index/ntx_format.h"
+#include "engine/index/walk_checks.h"
 
 namespace vx {
 
@@ -83,6 +85,11 @@ class TreeWalk {
   // within reach. None in a branch (the next step goes down into a leaf not yet read).
   // Writes at most `most`; returns how many.
   int32_t records_ahead(int32_t direction, int32_t* records, int32_t most) const;
+  // Positions on the entry that a path of items names: from the root down, the item current in
+  // each branch, the last one a key of the last branch. The walk then stands as one that had
+  // stepped onto that key, its blocks read and checked as every descent's. 0, or -1 on damage
+  // (reported: a path through a leaf, or an item the block does not hold) or a failure.
+  int16_t stand_on_items(const std::vector<int16_t>& items);
   // 1 when the position is after the last entry (or the walk is not positioned), else 0.
   int16_t past_last() const;
   // The record number of the current entry; -2 when the walk has not been positioned.
@@ -135,9 +142,9 @@ class TreeWalk {
   // Appends the block below the current item (the root when the path is empty): 0, 1 when
   // the last block is a leaf, -1 on failure.
   int16_t descend(Left left);
-  // Puts a block read or taken back at the end of the path, at `depth` (the root is 1): 0, or
-  // -1 when it is a leaf at another depth than the tree's first leaf.
-  int16_t arrive(BlockBuffer* buffer, int32_t depth);
+  // Puts a block read or taken back at the end of the path: 0, or -1 when its depth does not
+  // fit its kind.
+  int16_t arrive(BlockBuffer* buffer);
   // The last block of the path is a leaf below the root with no key.
   bool in_empty_leaf() const;
   // From such a leaf to the branch key next in `direction`: 0 on it, 1 when none is left (the
@@ -162,7 +169,8 @@ class TreeWalk {
   int16_t reset();
   int16_t report_damage();
   uint64_t block_reads_ = 0;
-  int32_t leaf_depth_ = 0;  // of the tree's leaves, once one has been reached; 0 before
+  DescentPath descent_;  // the block numbers of `path_`
+  LeafDepth leaf_depth_;
 };
 
 }  // namespace vx

@@ -2,7 +2,8 @@
 // seeks, and skips after the data file moved by record number (which seeks the current entry
 // again). A damaged index must give the engine's error, never a crash, a hang or a leak. Runs
 // of its leaves must vouch for no entry that the walk would not step over without a word, and
-// for the whole walk only when the walk ends sound.
+// for the whole walk only when the walk ends sound; a walk in runs that takes them first and then
+// steps on ends as the walk that only steps.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
 #include "engine/data/indexed_data_file.h"
+#include "engine/data/record_runs.h"
 #include "engine/index/index.h"
 #include "engine/index/leaf_runs.h"
 
@@ -126,6 +129,58 @@ void check_leaf_runs(Session& s, vx::Index& index, int32_t direction) {
   clear(s.context);
 }
 
+// A walk in key order in runs, from the first entry in `direction`: with `take_plans`, its
+// planned runs first, as long as they are vouched for. At most `most` records.
+struct RunsWalked {
+  std::vector<int32_t> records;
+  bool failed = false;
+  bool reached_end = false;
+  bool met_every_record = false;
+  int16_t error_code = 0;
+
+  bool operator==(const RunsWalked&) const = default;
+};
+
+RunsWalked walk_in_runs(Session& s, int32_t direction, bool take_plans, size_t most) {
+  RunsWalked walked;
+  if ((direction > 0 ? s.table.top() : s.table.bottom()) != 0 || s.table.at_eof() != 0) {
+    walked.error_code = s.context.error_code;
+    clear(s.context);
+    return walked;
+  }
+  vx::KeyOrderRuns runs(s.table, vx::RecordPlace::of(s.table), direction,
+                        vx::KeyOrderRuns::Start::first_entry, INT64_MAX, 16);
+  std::vector<int32_t> listed;
+  while (take_plans && walked.records.size() < most) {
+    std::unique_ptr<vx::PlannedRun> run = runs.plan_run();
+    if (run == nullptr || !runs.lister()->list_records(*run, listed)) break;
+    runs.planned_run_taken(std::move(run), listed.data(), static_cast<int64_t>(listed.size()));
+    walked.records.insert(walked.records.end(), listed.begin(), listed.end());
+  }
+  std::vector<int32_t> next(64);
+  while (walked.records.size() < most) {
+    const int64_t got = runs.next_records(next.data(), 64);
+    walked.records.insert(walked.records.end(), next.begin(), next.begin() + got);
+    if (got < 64) break;
+  }
+  if (walked.records.size() >= most) {
+    // Cut short here: only the records so far can be compared.
+    walked.records.resize(most);
+  } else {
+    walked.failed = runs.failed();
+    walked.reached_end = runs.reached_end();
+    walked.met_every_record = runs.met_every_record();
+  }
+  walked.error_code = s.context.error_code;
+  clear(s.context);
+  return walked;
+}
+
+void check_runs_walk(Session& s, int32_t direction) {
+  constexpr size_t most = 20000;
+  if (walk_in_runs(s, direction, true, most) != walk_in_runs(s, direction, false, most)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -170,6 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     seek(s, std::string(400, 'M'));
     check_leaf_runs(s, index, 1);
     check_leaf_runs(s, index, -1);
+    check_runs_walk(s, 1);
+    check_runs_walk(s, -1);
   }
   clear(s.context);
   index.close();

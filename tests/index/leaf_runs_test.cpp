@@ -34,7 +34,7 @@ struct Vouched {
   int runs = 0;
 };
 
-Vouched vouch_for(const TreeWalk& tree, int32_t direction, int32_t entries_per_run,
+Vouched vouch_for(TreeWalk& tree, int32_t direction, int32_t entries_per_run,
                   int32_t highest_record = INT32_MAX) {
   LeafRunPlanner planner(tree, direction, entries_per_run);
   Vouched vouched;

@@ -78,6 +78,51 @@ TEST_F(TreeWalkTest, WalksEveryShapeForwardAndBackInKeyOrder) {
   EXPECT_EQ(recorder.count(), 0u);
 }
 
+// Stood on a branch key by the items of its path, a walk goes on as the walk that stepped
+// there; a path that leaves the tree is damage.
+TEST_F(TreeWalkTest, StandsOnABranchKeyByItsPathAsAWalkThatSteppedThere) {
+  for (const test::TreeShape& shape : test::tree_shapes) {
+    const std::string path = write(shape.layout(), numbered_entries(shape.entries));
+    for (const int32_t direction : {1, -1}) {
+      const std::string label = std::to_string(shape.entries) + " entries" + (direction > 0 ? "" : ", back");
+      FileWalk stepped(context, path);
+      FileWalk stood(context, path);
+      ASSERT_EQ(direction > 0 ? stepped.top_entry() : stepped.bottom_entry(), 0) << label;
+      ASSERT_EQ(direction > 0 ? stood.top_entry() : stood.bottom_entry(), 0) << label;
+      const bool has_branches = stepped.items().size() > 1;
+      int branch_keys = 0;
+      while (stepped.past_last() == 0) {
+        if (!stepped.on_leaf()) {
+          ++branch_keys;
+          ASSERT_EQ(stood.stand_on_items(stepped.items()), 0) << label;
+          EXPECT_EQ(stood.entry_record(), stepped.entry_record()) << label;
+          // The next steps, out of the branch and on, are the same.
+          FileWalk copy(context, path);
+          ASSERT_EQ(copy.stand_on_items(stepped.items()), 0) << label;
+          for (int step = 0; step < 6 && copy.skip_entries(direction) == direction; ++step) {
+            stood.skip_entries(direction);
+            EXPECT_EQ(copy.entry_record(), stood.entry_record()) << label;
+          }
+        }
+        if (stepped.skip_entries(direction) != direction) break;
+      }
+      EXPECT_EQ(branch_keys > 0, has_branches) << label;
+    }
+  }
+  EXPECT_EQ(context.error_code, 0);
+  EXPECT_EQ(recorder.count(), 0u);
+
+  const std::string path = write(four_item_blocks(), numbered_entries(40));  // three levels
+  const std::vector<std::vector<int16_t>> leaving = {{}, {5}, {0, 5}, {0, 0, 0}, {-1}, {4}};
+  for (const std::vector<int16_t>& items : leaving) {
+    FileWalk walk(context, path);
+    recorder.clear();
+    EXPECT_EQ(walk.stand_on_items(items), -1) << items.size() << " items";
+    EXPECT_EQ(recorder.count(), 1u) << items.size() << " items";
+    swap_error_code(&context, 0);
+  }
+}
+
 TEST_F(TreeWalkTest, RunsOfEntriesStopAfterARecordOutsideTheTable) {
   const NtxLayout layout = four_item_blocks();
   const std::vector<NtxEntry> entries = numbered_entries(40);  // records rising for the first 13

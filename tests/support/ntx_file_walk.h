@@ -41,6 +41,14 @@ class FileWalk : public TreeWalk {
     return std::string(reinterpret_cast<const char*>(entry_key()), header_.key_size);
   }
   int16_t seek(const std::string& text) { return seek_key(StrLen(text.data(), text.size())); }
+  // The item current in each block of the path, root first.
+  std::vector<int16_t> items() const {
+    std::vector<int16_t> items;
+    for (const BlockBuffer* block = path_.first(); block != nullptr; block = path_.next(block)) {
+      items.push_back(block->current);
+    }
+    return items;
+  }
 
   std::vector<int32_t> walk_forward() {
     std::vector<int32_t> records;

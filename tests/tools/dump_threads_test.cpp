@@ -59,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--format", "tsv", "--no-memo", "--recno", "--deleted", "-i", "bcity", "big.dbf"}},
         ThreadCase{"json_index_order_reversed",
                    {"--format", "json", "--no-memo", "-r", "-i", "bamount", "big.dbf"}},
+        ThreadCase{"index_order_from_a_seek",
+                   {"--format", "csv", "--no-memo", "--recno", "-i", "bname", "-k", "M", "big.dbf"}},
+        ThreadCase{"index_order_reversed_from_a_seek_limited",
+                   {"--format", "csv", "--no-memo", "-r", "-n", "5000", "-i", "bname", "-k", "M", "big.dbf"}},
         ThreadCase{"index_order_limited",
                    {"--format", "csv", "--no-memo", "-n", "8193", "-i", "bdue", "big.dbf"}},
         ThreadCase{"index_order_some_fields",
@@ -163,14 +167,16 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
     std::string image = index_;
     c.damage(image);
     const std::string index = dir_.write("names.ntx", image);
-    // Forward and back; through the engine (a key column); and a limit that ends right before
-    // the damaged entry, where the walk still steps onto it, and one that ends before that.
+    // Forward and back; through the engine (a key column); a limit that ends right before the
+    // damaged entry, where the walk still steps onto it, and one that ends before that; and from
+    // a seek a third of the way in, which walks on one thread as the data file moves.
     const std::vector<std::vector<std::string>> walks = {
         {},
         {"-r"},
         {"--key"},
         {"-n", std::to_string(damaged_rank_)},
         {"-n", std::to_string(damaged_rank_ - 1)},
+        {"-k", "N00001"},
     };
     for (const std::vector<std::string>& walk : walks) {
       std::vector<std::string> args{"--format", "tsv", "--recno", "--deleted", "-i", index};
@@ -183,7 +189,11 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
       const int exit_code = walk.size() < 2                            ? c.exit_code
                             : walk[1] == std::to_string(damaged_rank_) ? c.exit_at_the_limit
                                                                        : c.exit_before_the_limit;
-      EXPECT_EQ(single.exit_code, exit_code) << label << ": " << single.err;
+      // From a seek only what a step meets is damage: the threads must write what one does.
+      const bool from_a_seek = !walk.empty() && walk[0] == "-k";
+      if (!from_a_seek) {
+        EXPECT_EQ(single.exit_code, exit_code) << label << ": " << single.err;
+      }
       if (single.exit_code != 0) {
         EXPECT_NE(single.err.find("names.ntx"), std::string::npos) << single.err;
       }

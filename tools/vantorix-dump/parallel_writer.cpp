@@ -40,21 +40,27 @@ void ParallelWriter::write_header() {
   make_record_writer(format_, columns_, code_page_, out_)->write_header();
 }
 
+ParallelWriter::CopiedValues& ParallelWriter::filling_values() {
+  if (auto* values = std::get_if<CopiedValues>(&filling_.block)) return *values;
+  return filling_.block.emplace<CopiedValues>();
+}
+
 void ParallelWriter::write_record(const RecordView& record) {
-  Block& block = filling_.block;
-  if (block.records.empty()) block.bytes.clear();
+  CopiedValues& block = filling_values();
+  if (block.records.empty()) filling_.bytes.clear();
   block.records.push_back({record.record_number, record.deleted, static_cast<uint32_t>(record.key.size())});
-  block.bytes.append(record.key);
+  filling_.bytes.append(record.key);
   for (std::string_view value : record.fields) {
     // A view without data (a memo field with no text) stays one: the formats tell it apart.
     block.value_lengths.push_back(value.data() == nullptr ? no_data : static_cast<uint32_t>(value.size()));
-    block.bytes.append(value);
+    filling_.bytes.append(value);
   }
   if (block.records.size() == records_per_block) send_block();
 }
 
 void ParallelWriter::finish() {
-  if (!filling_.block.records.empty()) send_block();
+  const auto* values = std::get_if<CopiedValues>(&filling_.block);
+  if (values != nullptr && !values->records.empty()) send_block();
   while (!in_flight_.empty()) write_oldest();
 }
 
@@ -63,17 +69,24 @@ void ParallelWriter::format(Work& work) const {
   text.text().swap(work.text);
   text.text().clear();
   std::unique_ptr<RecordWriter> writer = make_record_writer(format_, columns_, code_page_, text);
-  Block& block = work.block;
-  if (block.source != nullptr) {
-    format_whole_records(block, *writer);
-    text.text().swap(work.text);
-    return;
+  if (auto* planned = std::get_if<PlannedRecords>(&work.block)) {
+    planned->vouched = lister_->list_records(*planned->run, work.numbers);
+    planned->copied = planned->vouched ? format_whole_records(work, *writer) : 0;
+  } else if (auto* numbered = std::get_if<NumberedRecords>(&work.block)) {
+    numbered->copied = format_whole_records(work, *writer);
+  } else {
+    format_copied_values(std::get<CopiedValues>(work.block), work, *writer);
   }
+  text.text().swap(work.text);
+}
+
+void ParallelWriter::format_copied_values(const CopiedValues& block, const Work& work,
+                                          RecordWriter& writer) const {
   const size_t field_count = columns_.fields.size();
   std::vector<std::string_view> values(field_count);
-  std::string_view bytes = block.bytes;
+  std::string_view bytes = work.bytes;
   size_t value = 0;
-  for (const Block::Record& record : block.records) {
+  for (const CopiedValues::Record& record : block.records) {
     const std::string_view key = bytes.substr(0, record.key_length);
     bytes.remove_prefix(record.key_length);
     for (size_t i = 0; i < field_count; ++i, ++value) {
@@ -81,34 +94,28 @@ void ParallelWriter::format(Work& work) const {
       values[i] = length == no_data ? std::string_view() : bytes.substr(0, length);
       if (length != no_data) bytes.remove_prefix(length);
     }
-    writer->write_record(RecordView{record.record_number, record.deleted, key, values});
+    writer.write_record(RecordView{record.record_number, record.deleted, key, values});
   }
-  text.text().swap(work.text);
 }
 
-void ParallelWriter::format_whole_records(Block& block, RecordWriter& writer) const {
-  if (block.plan != nullptr) {
-    block.vouched = block.source->list_numbers(*block.plan, block.numbers);
-    if (!block.vouched) {
-      block.copied = 0;
-      return;
-    }
-  }
-  const size_t listed = block.numbers.size();
+int64_t ParallelWriter::format_whole_records(Work& work, RecordWriter& writer) const {
+  const size_t listed = work.numbers.size();
+  std::string& bytes = work.bytes;
   // Grown, never shrunk: the bytes of a block that is used again are not cleared first.
   // Room for a whole block at once: a string grown a little at a time doubles its room.
-  if (block.bytes.capacity() < records_per_block * record_length_)
-    block.bytes.reserve(records_per_block * record_length_);
-  if (block.bytes.size() < listed * record_length_) block.bytes.resize(listed * record_length_);
-  block.copied =
-      block.source->copy_records(block.numbers.data(), static_cast<int64_t>(listed), block.bytes.data());
+  if (bytes.capacity() < records_per_block * record_length_)
+    bytes.reserve(records_per_block * record_length_);
+  if (bytes.size() < listed * record_length_) bytes.resize(listed * record_length_);
+  const int64_t copied =
+      copier_->copy_records(work.numbers.data(), static_cast<int64_t>(listed), bytes.data());
   std::vector<std::string_view> values(slices_.size());
-  for (int64_t i = 0; i < block.copied; ++i) {
-    const char* record = block.bytes.data() + i * record_length_;
+  for (int64_t i = 0; i < copied; ++i) {
+    const char* record = bytes.data() + i * record_length_;
     for (size_t f = 0; f < slices_.size(); ++f) values[f] = {record + slices_[f].offset, slices_[f].length};
     writer.write_record(
-        RecordView{block.numbers[static_cast<size_t>(i)], record[0] == '*', std::string_view(), values});
+        RecordView{work.numbers[static_cast<size_t>(i)], record[0] == '*', std::string_view(), values});
   }
+  return copied;
 }
 
 void ParallelWriter::send_block() {
@@ -131,44 +138,52 @@ void ParallelWriter::send_block() {
     filling_ = std::move(spare_.back());
     spare_.pop_back();
   }
-  filling_.block.records.clear();
-  filling_.block.value_lengths.clear();
-  filling_.block.numbers.clear();
-  filling_.block.source = nullptr;
-  filling_.block.plan.reset();
+  // A block of copied values keeps the room of its lists for the next one.
+  if (auto* values = std::get_if<CopiedValues>(&filling_.block)) {
+    values->records.clear();
+    values->value_lengths.clear();
+  } else {
+    filling_.block.emplace<CopiedValues>();
+  }
+  filling_.numbers.clear();
 }
 
 int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vector<Slice> slices,
-                                               NumberedRecords& source) {
-  if (!filling_.block.records.empty()) send_block();
+                                               RecordRuns& walk, const RecordCopier& copier) {
+  const auto* values = std::get_if<CopiedValues>(&filling_.block);
+  if (values != nullptr && !values->records.empty()) send_block();
   slices_ = std::move(slices);
   record_length_ = record_length;
+  walk_ = &walk;
+  copier_ = &copier;
+  lister_ = walk.lister();
   not_copied_ = 0;
   unvouched_ = false;
   // A walk that goes all over the table maps its pages in cheaply first, a share on every worker,
   // while this thread plans; the blocks come after those shares in each worker's turn.
   start_workers();
-  std::vector<std::future<Work>> mapped_in =
-      on_every_worker([&source](int share, int shares) { source.map_in_share(share, shares); });
-  // Planned blocks first, as long as the source plans them and vouches for them. The blocks
-  // still in flight when one is not vouched for are dropped, so all of them are written before
-  // the source goes on with numbers of its own.
+  const RunLister* lister = lister_;
+  std::vector<std::future<Work>> mapped_in = on_every_worker([&copier, lister](int share, int shares) {
+    copier.map_in_share(share, shares);
+    if (lister != nullptr) lister->map_in_share(share, shares);
+  });
+  // Planned runs first, as long as the walk plans them and the lister vouches for them. The
+  // blocks still in flight when one is not vouched for are dropped, so all of them are written
+  // before the walk goes on with numbers of its own.
   while (!unvouched_ && not_copied_ == 0) {
-    std::unique_ptr<NumberedRecords::Plan> plan = source.plan_block();
-    if (plan == nullptr) break;
-    filling_.block.plan = std::move(plan);
-    filling_.block.source = &source;
+    std::unique_ptr<PlannedRun> run = walk.plan_run();
+    if (run == nullptr) break;
+    filling_.block = PlannedRecords{std::move(run)};
     send_block();
   }
   while (!in_flight_.empty()) write_oldest();
   unvouched_ = false;
   while (not_copied_ == 0) {
-    Block& block = filling_.block;
-    block.numbers.resize(records_per_block);
-    const int64_t got = source.next_numbers(block.numbers.data(), records_per_block);
+    filling_.numbers.resize(records_per_block);
+    const int64_t got = walk.next_records(filling_.numbers.data(), records_per_block);
     if (got <= 0) break;
-    block.numbers.resize(static_cast<size_t>(got));
-    block.source = &source;
+    filling_.numbers.resize(static_cast<size_t>(got));
+    filling_.block.emplace<NumberedRecords>();
     send_block();
     // A block that could not be copied whole ends the run: the walk need not go on.
     if (got < static_cast<int64_t>(records_per_block)) break;
@@ -177,9 +192,14 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vect
   for (auto& share : mapped_in) share.wait();
   // Letting go of a map's pages costs a few hundred nanoseconds a page, too much for one thread
   // when a walk has read all over a large table: every worker lets go of a share.
-  for (auto& share :
-       on_every_worker([&source](int share, int shares) { source.let_go_share(share, shares); }))
+  for (auto& share : on_every_worker([&copier, lister](int share, int shares) {
+         copier.let_go_share(share, shares);
+         if (lister != nullptr) lister->let_go_share(share, shares);
+       }))
     share.wait();
+  walk_ = nullptr;
+  copier_ = nullptr;
+  lister_ = nullptr;
   return not_copied_;
 }
 
@@ -214,15 +234,21 @@ void ParallelWriter::queue(std::packaged_task<Work()> job) {
 void ParallelWriter::write_oldest() {
   Work done = in_flight_.front().get();
   in_flight_.erase(in_flight_.begin());
-  Block& block = done.block;
-  if (block.plan != nullptr && !block.vouched) unvouched_ = true;
-  // After a record that could not be copied, or a planned block not vouched for, nothing more
+  auto* planned = std::get_if<PlannedRecords>(&done.block);
+  if (planned != nullptr && !planned->vouched) unvouched_ = true;
+  // After a record that could not be copied, or a planned run not vouched for, nothing more
   // is written.
   if (not_copied_ == 0 && !unvouched_) {
     out_.write_through(done.text);
-    if (block.plan != nullptr) block.source->planned_block_written(block.numbers.data(), block.copied);
-    if (block.source != nullptr && block.copied < static_cast<int64_t>(block.numbers.size()))
-      not_copied_ = block.numbers[static_cast<size_t>(block.copied)];
+    int64_t copied = -1;  // none: a block of copied values
+    if (planned != nullptr) {
+      copied = planned->copied;
+      walk_->planned_run_taken(std::move(planned->run), done.numbers.data(), copied);
+    } else if (const auto* numbered = std::get_if<NumberedRecords>(&done.block)) {
+      copied = numbered->copied;
+    }
+    if (copied >= 0 && copied < static_cast<int64_t>(done.numbers.size()))
+      not_copied_ = done.numbers[static_cast<size_t>(copied)];
   }
   spare_.push_back(std::move(done));
 }

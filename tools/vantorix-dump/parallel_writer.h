@@ -5,8 +5,8 @@
 // record alone.
 //
 // Only the walk (the engine) stays on the calling thread; the workers touch nothing but their
-// copies of the records and their own writer, and, in a run of numbered records, the source's
-// copying of records, which is made to be called from several threads at once.
+// copies of the records and their own writer, and, in a run of numbered records, the const
+// copier of records and lister of planned runs that the engine shares between threads.
 #pragma once
 
 #include <condition_variable>
@@ -18,8 +18,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
+#include "engine/data/record_runs.h"
 #include "tools/vantorix-dump/record_writer.h"
 
 namespace vx::dump {
@@ -41,53 +43,25 @@ class ParallelWriter final : public RecordWriter {
     uint16_t offset;
     uint16_t length;
   };
-  // Where the whole records of a walk that needs nothing of the engine per record but the
-  // record numbers come from (record order, an index's order).
-  class NumberedRecords {
-   public:
-    // What a worker needs to list the numbers of one block itself.
-    class Plan {
-     public:
-      virtual ~Plan() = default;
-    };
-    virtual ~NumberedRecords() = default;
-    // On the calling thread, before any next_numbers: the plan of the next block whose numbers a
-    // worker lists, or none when no more blocks are planned.
-    virtual std::unique_ptr<Plan> plan_block() { return nullptr; }
-    // On the workers, several at a time: the numbers of a planned block's records, in order.
-    // False when the source cannot vouch for them: that block and every planned block after it
-    // are dropped unwritten, and next_numbers goes on after the last one written.
-    virtual bool list_numbers(const Plan&, std::vector<int32_t>&) const { return false; }
-    // On the calling thread, in order: the records of a planned block that were written.
-    virtual void planned_block_written(const int32_t*, int64_t) {}
-    // On the calling thread: writes the numbers of the next records to write, at most `most`;
-    // fewer ends the run after them.
-    virtual int64_t next_numbers(int32_t* numbers, int64_t most) = 0;
-    // On the workers, several at a time: copies those records into target, record_length bytes
-    // each, and answers how many it copied; fewer ends the run after them.
-    virtual int64_t copy_records(const int32_t* numbers, int64_t count, char* target) const = 0;
-    // On the workers, all at once before the run: prepares one share of `shares` of what the
-    // copies will read (maps in the pages of a map).
-    virtual void map_in_share(int, int) const {}
-    // On the workers, all at once after the run: lets go of one share of `shares` of what the
-    // copies have held in memory (the pages of a map), which the source would let go of alone.
-    virtual void let_go_share(int, int) const {}
-  };
   // Enough records to keep a worker busy well past the cost of handing a block over, few enough
   // that the blocks in flight stay small: memory is bounded by the threads, not the table. A
-  // planned block holds at most as many.
+  // planned run holds at most as many.
   static constexpr size_t records_per_block = 2048;
 
-  // The fast way for such a walk: writes the records in the order their numbers come, each
-  // copied and formatted on a worker, whose values the workers cut out by the slices. Answers
-  // the number of the first record that could not be copied, or 0 when there was none:
-  // everything before it is written, nothing after.
-  int32_t write_numbered_records(uint16_t record_length, std::vector<Slice> slices, NumberedRecords& source);
+  // The fast way for a walk that needs nothing of the engine per record but the record numbers
+  // (record_runs.h): writes the records in the order the walk gives their numbers, each copied by
+  // `copier` and formatted on a worker, whose values the workers cut out by the slices. The
+  // walk's planned runs come first, each listed on a worker by the walk's lister, as long as they
+  // are vouched for; then the numbers the walk gives on this thread. Answers the number of the
+  // first record that could not be copied, or 0 when there was none: everything before it is
+  // written, nothing after.
+  int32_t write_numbered_records(uint16_t record_length, std::vector<Slice> slices, RecordRuns& walk,
+                                 const RecordCopier& copier);
 
  private:
-  // The records of one block: copied from the walk, each record's key and values back to back
-  // in `bytes`; or whole records, listed by number and copied by the workers from the source.
-  struct Block {
+  // The kinds of block. Values copied from the walk on this thread: each record's key and values
+  // back to back in the work's bytes.
+  struct CopiedValues {
     struct Record {
       int32_t record_number;
       bool deleted;
@@ -95,22 +69,33 @@ class ParallelWriter final : public RecordWriter {
     };
     std::vector<Record> records;
     std::vector<uint32_t> value_lengths;  // per record, one per field column
-    std::string bytes;
-    std::vector<int32_t> numbers;                 // of whole records
-    NumberedRecords* source = nullptr;            // copies them; none in a block of copied values
-    std::unique_ptr<NumberedRecords::Plan> plan;  // of a block whose numbers a worker lists
-    bool vouched = false;                         // the source vouched for the numbers listed
-    int64_t copied = 0;                           // whole records the source copied
   };
+  // Whole records whose numbers this thread listed in the work's numbers; a worker copies them.
+  struct NumberedRecords {
+    int64_t copied = 0;  // the records the copier copied
+  };
+  // Whole records of a planned run: a worker lists their numbers, then copies them.
+  struct PlannedRecords {
+    std::unique_ptr<PlannedRun> run;
+    bool vouched = false;  // the lister vouched for the numbers listed
+    int64_t copied = 0;    // the records the copier copied
+  };
+  using Block = std::variant<CopiedValues, NumberedRecords, PlannedRecords>;
   // A block and the text formatted from it; both keep their memory from one use to the next.
   struct Work {
     Block block;
+    std::vector<int32_t> numbers;  // of whole records
+    std::string bytes;             // the copied values, or the whole records
     std::string text;
   };
   static constexpr uint32_t no_data = UINT32_MAX;  // the length of a value without data
 
   void format(Work& work) const;
-  void format_whole_records(Block& block, RecordWriter& writer) const;
+  void format_copied_values(const CopiedValues& values, const Work& work, RecordWriter& writer) const;
+  // Copies and formats the work's whole records: how many were copied.
+  int64_t format_whole_records(Work& work, RecordWriter& writer) const;
+  // The block being filled, as one of copied values.
+  CopiedValues& filling_values();
   void send_block();
   void write_oldest();
   // A worker's life: the blocks sent, in turn, until the writer closes.
@@ -133,11 +118,16 @@ class ParallelWriter final : public RecordWriter {
   std::condition_variable jobs_waiting_;
   std::deque<std::packaged_task<Work()>> jobs_;
   bool closing_ = false;
-  std::vector<Work> spare_;     // written out, ready to be filled again
-  std::vector<Slice> slices_;   // of whole records
-  uint16_t record_length_ = 0;  // of whole records
-  int32_t not_copied_ = 0;      // the record a worker could not copy; 0: none
-  bool unvouched_ = false;      // a planned block was not vouched for
+  std::vector<Work> spare_;  // written out, ready to be filled again
+  // Of whole records, during write_numbered_records. The workers use only the const copier
+  // and lister; the walk is this thread's.
+  std::vector<Slice> slices_;
+  uint16_t record_length_ = 0;
+  RecordRuns* walk_ = nullptr;
+  const RecordCopier* copier_ = nullptr;
+  const RunLister* lister_ = nullptr;
+  int32_t not_copied_ = 0;  // the record a worker could not copy; 0: none
+  bool unvouched_ = false;  // a planned block was not vouched for
 };
 
 }  // namespace vx::dump

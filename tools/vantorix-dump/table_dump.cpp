@@ -17,14 +17,14 @@
 #include "engine/data/indexed_data_file.h"
 #include "engine/data/memo_file.h"
 #include "engine/data/record_filter.h"
+#include "engine/data/record_runs.h"
 #include "engine/data/table_code_page.h"
+#include "engine/data/walk_tally.h"
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/parallel_writer.h"
-#include "tools/vantorix-dump/record_sources.h"
 #include "tools/vantorix-dump/record_writer.h"
-#include "tools/vantorix-dump/walk_tally.h"
 #include "tools/vantorix-dump/where_clause.h"
 
 namespace vx::dump {
@@ -147,13 +147,10 @@ class TableDump {
   bool whole_records_suffice() const;
   int write_record_run(ParallelWriter& writer);
   // A walk in an index's order that needs nothing of the engine per record but the record
-  // number (no filter, seek, key or memo text) walks the index alone and leaves the reading of
-  // the records to the workers.
+  // number (no filter, key or memo text), from its first entry or a seek, walks the index alone
+  // and leaves the reading of the records to the workers.
   bool record_numbers_suffice() const;
   int write_index_order(ParallelWriter& writer);
-  // Where the records lie, and how many the file holds whole (failed when its length does not
-  // come: the engine reported it).
-  RecordPlace record_place();
   bool writes_memo_texts() const;
   // Where each chosen field's value lies in a record (a narrow date has none).
   std::vector<ParallelWriter::Slice> field_slices() const;
@@ -377,7 +374,7 @@ bool TableDump::whole_records_suffice() const {
 }
 
 bool TableDump::record_numbers_suffice() const {
-  if (!data_.selected_index() || condition_ || options_.seek_key || options_.show_key) return false;
+  if (!data_.selected_index() || condition_ || options_.show_key) return false;
   return !writes_memo_texts();
 }
 
@@ -388,48 +385,28 @@ std::vector<ParallelWriter::Slice> TableDump::field_slices() const {
   return slices;
 }
 
-RecordPlace TableDump::record_place() {
-  // The engine's record count is the records the file holds whole.
-  return {data_.file.handle, data_.header_length(), data_.record_length(), data_.record_count()};
-}
-
 int TableDump::write_record_run(ParallelWriter& writer) {
-  const RecordPlace place = record_place();
+  const RecordPlace place = RecordPlace::of(data_);
   if (engine_failed()) return exit_engine_error;
   int64_t count = place.records_in_file;
   if (options_.limit) count = std::min(count, *options_.limit);
-  RecordOrderRecords records(place, count);
-  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), records);
-  // A file cut short under the walk ends it at its last whole record, as the record count would.
-  if (not_copied != 0 && place.read_fails(not_copied)) {
-    report_error(&context_, err_reading_file, data_.file);
-    return exit_engine_error;
-  }
-  return exit_done;
+  RecordOrderRuns walk(data_, place, count);
+  const FollowingRecordCopier copier(place);
+  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), walk, copier);
+  return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
 }
 
 int TableDump::write_index_order(ParallelWriter& writer) {
-  const RecordPlace place = record_place();
+  const RecordPlace place = RecordPlace::of(data_);
   if (engine_failed()) return exit_engine_error;
-  DataIndex& index = *data_.selected_index();
-  IndexOrderRecords records(data_, index, place, options_.reverse ? -1 : 1, data_.record_number(),
-                            options_.limit.value_or(INT64_MAX));
-  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), records);
-  if (not_copied != 0) {
-    if (place.read_fails(not_copied)) {
-      report_error(&context_, err_reading_file, data_.file);
-    } else {
-      data_.report_entry_not_there(index, not_copied);
-    }
-    return exit_engine_error;
-  }
-  if (records.failed()) return exit_engine_error;
-  // Only a walk of the whole order shows that records are missing.
-  if (!options_.limit && records.reached_end() && !records.met_every_record()) {
-    index.report_damage();
-    return exit_engine_error;
-  }
-  return exit_done;
+  const auto start = options_.seek_key ? KeyOrderRuns::Start::elsewhere : KeyOrderRuns::Start::first_entry;
+  KeyOrderRuns walk(data_, place, options_.reverse ? -1 : 1, start, options_.limit.value_or(INT64_MAX),
+                    ParallelWriter::records_per_block);
+  // Only a walk of the whole index, which plans runs, reads all over the table; a limited one
+  // may read a few records.
+  const MappedRecordCopier copier(place, walk.lister() != nullptr);
+  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), walk, copier);
+  return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
 }
 
 int TableDump::run() {

@@ -1,13 +1,13 @@
 // The walk's tally: a whole walk that met each record once is told from one that met a record
 // twice, missed one, or both, for tables whose sums need every bit of 64.
-#include "tools/vantorix-dump/walk_tally.h"
+#include "engine/data/walk_tally.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-namespace vx::dump {
+namespace vx {
 namespace {
 
 bool whole_after(int32_t record_count, const std::vector<int32_t>& met) {
@@ -59,4 +59,4 @@ TEST(WalkTally, ARecordTwiceOrMissingIsNotWhole) {
 }
 
 }  // namespace
-}  // namespace vx::dump
+}  // namespace vx

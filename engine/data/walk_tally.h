@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace vx::dump {
+namespace vx {
 
 class WalkTally {
  public:
@@ -49,4 +49,4 @@ class WalkTally {
   uint64_t sum_of_squares_ = 0;
 };
 
-}  // namespace vx::dump
+}  // namespace vx
