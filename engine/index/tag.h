@@ -18,9 +18,11 @@ class Tag : public DataIndex, public TreeWalk {
  public:
   int16_t top_entry() override { return TreeWalk::top_entry(); }
   int16_t bottom_entry() override { return TreeWalk::bottom_entry(); }
-  int16_t seek_key(const Str& key) override { return TreeWalk::seek_key(key); }
-  int16_t seek_entry(const Str& key, int32_t record) override { return TreeWalk::seek_entry(key, record); }
-  int32_t skip_entries(int32_t n) override { return TreeWalk::skip_entries(n); }
+  int16_t seek_key(const Str& key) override { return static_cast<int16_t>(TreeWalk::seek_key(key)); }
+  int16_t seek_entry(const Str& key, int32_t record) override {
+    return static_cast<int16_t>(TreeWalk::seek_entry(key, record));
+  }
+  int32_t skip_entries(int32_t n) override { return TreeWalk::skip_entries(n).code(); }
   int32_t next_records(int32_t direction, int32_t highest_record, int32_t* records, int32_t most) override {
     return TreeWalk::next_records(direction, highest_record, records, most);
   }

@@ -10,12 +10,7 @@
 
 namespace vx {
 
-namespace {
-
-// What a skip of n that could not position the tag returns: n with the opposite sign.
-int32_t failed_skip(int32_t n) { return n == INT32_MIN ? INT32_MAX : -n; }
-
-}  // namespace
+namespace {}  // namespace
 
 TreeWalk::TreeWalk(DbContext* context) : context_(context), file_(context) {}
 
@@ -245,9 +240,9 @@ int16_t TreeWalk::bottom_entry() {
   return 0;
 }
 
-int16_t TreeWalk::seek_key(const Str& key) {
-  if (begin_operation() != 0) return -1;
-  if (reset() != 0) return -1;
+KeySought TreeWalk::seek_key(const Str& key) {
+  if (begin_operation() != 0) return KeySought::failed;
+  if (reset() != 0) return KeySought::failed;
   // Levels below the deepest branch whose current key matched, and below the branch that
   // holds the nearest greater key.
   int32_t equal_depth = 0;
@@ -260,9 +255,9 @@ int16_t TreeWalk::seek_key(const Str& key) {
       if (result == res_after && after_depth != 0 && last.current == block.count()) {
         for (int32_t i = 1; i < after_depth; ++i) pop();
       }
-      if (result == 0 || equal_depth == 0) return result;
+      if (result == 0 || equal_depth == 0) return result == 0 ? KeySought::equal : KeySought::after;
       for (int32_t i = 1; i < equal_depth; ++i) pop();
-      return 0;
+      return KeySought::equal;
     }
     if (result == 0) {
       equal_depth = 1;
@@ -271,29 +266,30 @@ int16_t TreeWalk::seek_key(const Str& key) {
       after_depth = 1;
     }
     // An equal key may also stand before the branch key, in the subtree of its child.
-    if (descend(Left::cached) < 0) return -1;
+    if (descend(Left::cached) < 0) return KeySought::failed;
     if (equal_depth != 0) ++equal_depth;
     if (after_depth != 0) ++after_depth;
   }
 }
 
-int16_t TreeWalk::seek_entry(const Str& key, int32_t record) {
-  const int16_t found = seek_key(key);
-  if (found != 0) return found;
+EntrySought TreeWalk::seek_entry(const Str& key, int32_t record) {
+  const KeySought found = seek_key(key);
+  if (found == KeySought::failed) return EntrySought::failed;
+  if (found == KeySought::after) return EntrySought::no_such_key;
   // Equal keys are in ascending record order, so the first greater record ends the search (a
   // step onto a record that does not rise is damage, which the step reports).
   for (;;) {
     const int32_t here = entry_record();
-    if (here == record) return 0;
-    if (here > record) return 1;
-    const int32_t moved = skip_entries(1);
-    if (moved < 0) return -1;
-    if (moved == 0) {
+    if (here == record) return EntrySought::found;
+    if (here > record) return EntrySought::no_such_record;
+    const Skipped skipped = skip_entries(1);
+    if (skipped.failed()) return EntrySought::failed;
+    if (skipped.count() == 0) {
       BlockBuffer* last = path_.last();
       last->current = NtxBlock(last->image).count();
-      return 1;
+      return EntrySought::no_such_record;
     }
-    if (compare_keys(entry_key(), key.ptr(), header_.key_size) != 0) return 1;
+    if (compare_keys(entry_key(), key.ptr(), header_.key_size) != 0) return EntrySought::no_such_record;
   }
 }
 
@@ -314,10 +310,10 @@ int16_t TreeWalk::stand_on_items(const std::vector<int16_t>& items) {
   }
 }
 
-int32_t TreeWalk::skip_entries(int32_t n) {
-  if (begin_operation() != 0) return -1;
+Skipped TreeWalk::skip_entries(int32_t n) {
+  if (begin_operation() != 0) return Skipped::failed_in_place();
   const int32_t direction = n >= 0 ? 1 : -1;
-  if (path_.empty() && top_entry() != 0) return failed_skip(n);
+  if (path_.empty() && top_entry() != 0) return Skipped::not_repositioned(n);
   int32_t remaining = n;
   while (remaining != 0) {
     BlockBuffer* last = path_.last();
@@ -332,9 +328,9 @@ int32_t TreeWalk::skip_entries(int32_t n) {
         for (;;) {
           if (path_.first() == path_.last()) {
             const int16_t ends = n > 0 ? bottom_entry() : top_entry();
-            return ends != 0 ? failed_skip(n) : n - remaining;
+            return ends != 0 ? Skipped::not_repositioned(n) : Skipped::moved(n - remaining);
           }
-          if (pop() != 0) return -1;
+          if (pop() != 0) return Skipped::failed_in_place();
           last = path_.last();
           if (direction > 0) {
             if (last->current < NtxBlock(last->image).count()) break;
@@ -350,11 +346,12 @@ int32_t TreeWalk::skip_entries(int32_t n) {
       int16_t result;
       while ((result = descend(Left::released)) == 0) {
       }
-      if (result < 0) return failed_skip(n);
+      if (result < 0) return Skipped::not_repositioned(n);
       if (in_empty_leaf()) {
         const int16_t left = leave_empty_leaf(direction);
-        if (left < 0) return -1;
-        if (left > 0) return bottom_entry() != 0 ? failed_skip(n) : n - remaining;
+        if (left < 0) return Skipped::failed_in_place();
+        if (left > 0)
+          return bottom_entry() != 0 ? Skipped::not_repositioned(n) : Skipped::moved(n - remaining);
       }
       ask_for_next_leaf(direction);
     } else {
@@ -364,12 +361,12 @@ int32_t TreeWalk::skip_entries(int32_t n) {
         last = path_.last();
         last->current = NtxBlock(last->image).count();
       }
-      if (result < 0) return failed_skip(n);
+      if (result < 0) return Skipped::not_repositioned(n);
       if (last->current > 0) --last->current;
       if (in_empty_leaf()) {
         const int16_t left = leave_empty_leaf(direction);
-        if (left < 0) return -1;
-        if (left > 0) return top_entry() != 0 ? failed_skip(n) : n - remaining;
+        if (left < 0) return Skipped::failed_in_place();
+        if (left > 0) return top_entry() != 0 ? Skipped::not_repositioned(n) : Skipped::moved(n - remaining);
       }
       ask_for_next_leaf(direction);
     }
@@ -377,11 +374,11 @@ int32_t TreeWalk::skip_entries(int32_t n) {
     // equal keys in rising record numbers. Anything else is a damaged tree.
     if (left_key != nullptr && !in_order(left_key, left_record, direction)) {
       report_damage();
-      return failed_skip(n);
+      return Skipped::not_repositioned(n);
     }
     remaining -= direction;
   }
-  return n;
+  return Skipped::moved(n);
 }
 
 int32_t TreeWalk::next_records(int32_t direction, int32_t highest_record, int32_t* records, int32_t most) {
@@ -410,7 +407,7 @@ int32_t TreeWalk::next_records(int32_t direction, int32_t highest_record, int32_
       if (written == most) break;
     }
     // Out of a leaf, or from a branch key: the climbs and descents are skip_entries' own.
-    if (skip_entries(direction) != direction || context_->error_code != 0) break;
+    if (skip_entries(direction) != Skipped::moved(direction) || context_->error_code != 0) break;
     const int32_t record = entry_record();
     records[written++] = record;
     if (!names_table_record(record, highest_record)) break;

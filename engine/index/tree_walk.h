@@ -38,6 +38,7 @@
 #include "engine/base/db_context.h"
 #include "engine/base/disk_file.h"
 #include "engine/base/engine_list.h"
+#include "engine/base/error.h"
 #include "engine/base/mem_pool.h"
 #include "engine/base/str.h"
 #include "engine/index/block_buffer.h"
@@ -51,6 +52,37 @@ namespace vx {
 // block of an index of a million entries with 30-character keys and much of its leaves.
 inline constexpr int32_t block_cache_capacity = 16384;
 
+// What seek_key found. The values are those the index interface gives (`res_after` is 2).
+enum class KeySought : int16_t { failed = -1, equal = 0, after = res_after };
+
+// What seek_entry found, with the values the index interface gives: note that 2 here is "the
+// key is not there", not res_after.
+enum class EntrySought : int16_t { failed = -1, found = 0, no_such_record = 1, no_such_key = 2 };
+
+// What skip_entries did. The index interface gives one number for it (`code`): the entries
+// moved (negative going back), -1 when the walk failed without moving on (a block could not be
+// released, the context holds an error), or -n when it could not be positioned again after a
+// skip of n, so that a failed skip back reads as a count forward. Callers here ask failed().
+class Skipped {
+ public:
+  static Skipped moved(int32_t count) { return Skipped(count, false); }
+  static Skipped failed_in_place() { return Skipped(-1, true); }
+  static Skipped not_repositioned(int32_t asked) {
+    return Skipped(asked == INT32_MIN ? INT32_MAX : -asked, true);
+  }
+
+  bool failed() const { return failed_; }
+  // The entries moved, negative going back; 0 after a failure.
+  int32_t count() const { return failed_ ? 0 : code_; }
+  int32_t code() const { return code_; }
+  bool operator==(const Skipped&) const = default;
+
+ private:
+  Skipped(int32_t code, bool failed) : code_(code), failed_(failed) {}
+  int32_t code_;
+  bool failed_;
+};
+
 class TreeWalk {
  public:
   TreeWalk(const TreeWalk&) = delete;
@@ -63,17 +95,14 @@ class TreeWalk {
   int16_t top_entry();
   // Positions on the last entry (past the last entry when the index is empty): 0 or -1.
   int16_t bottom_entry();
-  // Positions on the first entry whose first key.len() bytes are at or above the key:
-  // 0 when they are equal, res_after (2) when the entry is greater or there is none (then
-  // past_last() tells), -1 on error.
-  int16_t seek_key(const Str& key);
-  // Positions on the entry with this key (compared over the key size) and record number:
-  // 0 found, 1 no such entry (positioned among or after that key's entries), 2 the key is
-  // not there, -1 on error.
-  int16_t seek_entry(const Str& key, int32_t record);
-  // Moves n entries (back for n < 0); the number actually moved, -1 when a block could not
-  // be released, -n when the walk could not be positioned again.
-  int32_t skip_entries(int32_t n);
+  // Positions on the first entry whose first key.len() bytes are at or above the key: equal,
+  // or after when the entry is greater or there is none (then past_last() tells).
+  KeySought seek_key(const Str& key);
+  // Positions on the entry with this key (compared over the key size) and record number; when
+  // the key is there but not that record, the walk stands among or after the key's entries.
+  EntrySought seek_entry(const Str& key, int32_t record);
+  // Moves n entries (back for n < 0).
+  Skipped skip_entries(int32_t n);
   // Moves up to `most` entries in `direction` as that many skip_entries(direction) would, with
   // the same checks, writing the record number of each entry it comes to; stops early at either
   // end, on damage (reported), and after writing a record outside 1 .. highest_record. The

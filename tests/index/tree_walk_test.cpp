@@ -99,12 +99,12 @@ TEST_F(TreeWalkTest, StandsOnABranchKeyByItsPathAsAWalkThatSteppedThere) {
           // The next steps, out of the branch and on, are the same.
           FileWalk copy(context, path);
           ASSERT_EQ(copy.stand_on_items(stepped.items()), 0) << label;
-          for (int step = 0; step < 6 && copy.skip_entries(direction) == direction; ++step) {
+          for (int step = 0; step < 6 && copy.skip_entries(direction).count() == direction; ++step) {
             stood.skip_entries(direction);
             EXPECT_EQ(copy.entry_record(), stood.entry_record()) << label;
           }
         }
-        if (stepped.skip_entries(direction) != direction) break;
+        if (stepped.skip_entries(direction).count() != direction) break;
       }
       EXPECT_EQ(branch_keys > 0, has_branches) << label;
     }
@@ -156,8 +156,8 @@ TEST_F(TreeWalkTest, AnEmptyIndexStandsPastItsLastEntry) {
   EXPECT_EQ(walk.past_last(), 1);
   EXPECT_EQ(walk.seek("A"), res_after);
   EXPECT_EQ(walk.past_last(), 1);
-  EXPECT_EQ(walk.skip_entries(1), 0);
-  EXPECT_EQ(walk.skip_entries(-1), 0);
+  EXPECT_EQ(walk.skip_entries(1).count(), 0);
+  EXPECT_EQ(walk.skip_entries(-1).count(), 0);
 }
 
 TEST_F(TreeWalkTest, SeeksPresentPrefixAbsentAndPastTheLastKey) {
@@ -232,7 +232,7 @@ TEST_F(TreeWalkTest, ASearchKeyEqualToABranchKeyFindsTheSamePrefixInItsLeftSubtr
     EXPECT_EQ(walk.seek("BB"), 0) << count;
     EXPECT_EQ(walk.key(), "BB2") << count;
     EXPECT_EQ(walk.entry_record(), 3) << count;
-    EXPECT_EQ(walk.skip_entries(-1), -1);
+    EXPECT_EQ(walk.skip_entries(-1).count(), -1);
     EXPECT_EQ(walk.key(), "AA1");
     for (int i = 2; i <= std::min(count - 1, 9); ++i) {
       const std::string key = "BB" + std::to_string(i);
@@ -256,21 +256,21 @@ TEST_F(TreeWalkTest, MovesAcrossBranchKeysInBothDirections) {
   FileWalk walk(context, write(layout, entries));
   ASSERT_EQ(walk.seek("K003"), 0);  // the last key of the first leaf
   EXPECT_TRUE(walk.on_leaf());
-  EXPECT_EQ(walk.skip_entries(1), 1);
+  EXPECT_EQ(walk.skip_entries(1).count(), 1);
   EXPECT_EQ(walk.key(), "K004");
   EXPECT_FALSE(walk.on_leaf());  // the branch key
-  EXPECT_EQ(walk.skip_entries(1), 1);
+  EXPECT_EQ(walk.skip_entries(1).count(), 1);
   EXPECT_EQ(walk.key(), "K005");
   EXPECT_TRUE(walk.on_leaf());
-  EXPECT_EQ(walk.skip_entries(-1), -1);
+  EXPECT_EQ(walk.skip_entries(-1).count(), -1);
   EXPECT_EQ(walk.key(), "K004");
   EXPECT_FALSE(walk.on_leaf());
-  EXPECT_EQ(walk.skip_entries(-1), -1);
+  EXPECT_EQ(walk.skip_entries(-1).count(), -1);
   EXPECT_EQ(walk.key(), "K003");
   EXPECT_TRUE(walk.on_leaf());
-  EXPECT_EQ(walk.skip_entries(3), 3);
+  EXPECT_EQ(walk.skip_entries(3).count(), 3);
   EXPECT_EQ(walk.key(), "K006");
-  EXPECT_EQ(walk.skip_entries(-6), -6);
+  EXPECT_EQ(walk.skip_entries(-6).count(), -6);
   EXPECT_EQ(walk.key(), "K000");
 }
 
@@ -303,7 +303,7 @@ TEST_F(TreeWalkTest, RecordsAheadTellEachComingEntryOfALeafOnceAndInTime) {
           told.push_back(ahead[static_cast<size_t>(i)]);
           told_at.push_back(order.size() - 1);
         }
-        if (walk.skip_entries(direction) != direction || walk.past_last()) break;
+        if (walk.skip_entries(direction).count() != direction || walk.past_last()) break;
       }
       ASSERT_EQ(order.size(), static_cast<size_t>(shape.entries)) << where;
       // Every record told is reached later, within the reach, and none is told twice.
@@ -331,22 +331,22 @@ TEST_F(TreeWalkTest, SkipsStopAtEitherEnd) {
   const NtxLayout layout = four_item_blocks();
   FileWalk walk(context, write(layout, numbered_entries(30)));
   ASSERT_EQ(walk.seek("K028"), 0);
-  EXPECT_EQ(walk.skip_entries(5), 1);  // one more entry, then the end
+  EXPECT_EQ(walk.skip_entries(5).count(), 1);  // one more entry, then the end
   EXPECT_EQ(walk.key(), "K029");
   EXPECT_EQ(walk.past_last(), 0);
   ASSERT_EQ(walk.seek("K002"), 0);
-  EXPECT_EQ(walk.skip_entries(-5), -2);
+  EXPECT_EQ(walk.skip_entries(-5).count(), -2);
   EXPECT_EQ(walk.key(), "K000");
-  EXPECT_EQ(walk.skip_entries(0), 0);
+  EXPECT_EQ(walk.skip_entries(0).count(), 0);
   EXPECT_EQ(walk.key(), "K000");
   // Past the last entry, one step back is the last entry.
   EXPECT_EQ(walk.seek("Z"), res_after);
   EXPECT_EQ(walk.past_last(), 1);
-  EXPECT_EQ(walk.skip_entries(-1), -1);
+  EXPECT_EQ(walk.skip_entries(-1).count(), -1);
   EXPECT_EQ(walk.key(), "K029");
   // An unpositioned walk starts from the top.
   FileWalk fresh(context, write(layout, numbered_entries(30)));
-  EXPECT_EQ(fresh.skip_entries(2), 2);
+  EXPECT_EQ(fresh.skip_entries(2).count(), 2);
   EXPECT_EQ(fresh.key(), "K002");
 }
 
@@ -362,17 +362,17 @@ TEST_F(TreeWalkTest, SeeksAnEntryAmongEqualKeysByRecordNumber) {
   EXPECT_EQ(walk.seek("DUP"), 0);
   EXPECT_EQ(walk.entry_record(), 10);  // equal keys by ascending record number
   for (int record : {10, 15, 20, 50, 90}) {
-    EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), record), 0) << record;
+    EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), record), EntrySought::found) << record;
     EXPECT_EQ(walk.entry_record(), record);
     EXPECT_EQ(walk.key(), "DUP");
   }
-  EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 35), 1);
+  EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 35), EntrySought::no_such_record);
   EXPECT_EQ(walk.entry_record(), 40);
-  EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 95), 1);  // runs into the next key
+  EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 95), EntrySought::no_such_record);  // runs into the next key
   EXPECT_EQ(walk.key(), "ZZZ");
-  EXPECT_EQ(walk.seek_entry(StrLen("ZZZ", 3), 2), 1);  // runs off the end
+  EXPECT_EQ(walk.seek_entry(StrLen("ZZZ", 3), 2), EntrySought::no_such_record);  // runs off the end
   EXPECT_EQ(walk.past_last(), 1);
-  EXPECT_EQ(walk.seek_entry(StrLen("MMM", 3), 1), res_after);
+  EXPECT_EQ(walk.seek_entry(StrLen("MMM", 3), 1), EntrySought::no_such_key);
 }
 
 TEST_F(TreeWalkTest, SeeksNumericKeysOnlyInKeyForm) {
@@ -410,8 +410,8 @@ TEST_F(TreeWalkTest, ASeekReadsAtMostOneBlockPerLevelAndReusesTheSharedPath) {
   // Moving inside a leaf reads nothing.
   ASSERT_EQ(walk.seek("K000"), 0);
   const uint64_t reads = walk.block_reads();
-  EXPECT_EQ(walk.skip_entries(1), 1);
-  EXPECT_EQ(walk.skip_entries(1), 1);
+  EXPECT_EQ(walk.skip_entries(1).count(), 1);
+  EXPECT_EQ(walk.skip_entries(1).count(), 1);
   EXPECT_EQ(walk.block_reads(), reads);
 }
 
@@ -435,14 +435,14 @@ TEST_F(TreeWalkTest, AWalkGivesTheBlocksItLeavesBehindBackInsteadOfCachingThem) 
   ASSERT_EQ(walk.top_entry(), 0);
   const int32_t cached = walk.cached_blocks();
   int32_t steps = 0;
-  while (walk.skip_entries(1) == 1) ++steps;
+  while (walk.skip_entries(1).count() == 1) ++steps;
   EXPECT_EQ(steps, 123);
   EXPECT_LE(walk.cached_blocks(), cached);
   // Stepping back into the leaf just left reads it again: one block, nothing more.
   ASSERT_EQ(walk.seek("K003"), 0);
-  ASSERT_EQ(walk.skip_entries(2), 2);  // across the branch key into the next leaf
+  ASSERT_EQ(walk.skip_entries(2).count(), 2);  // across the branch key into the next leaf
   const uint64_t reads = walk.block_reads();
-  ASSERT_EQ(walk.skip_entries(-2), -2);
+  ASSERT_EQ(walk.skip_entries(-2).count(), -2);
   EXPECT_EQ(walk.key(), "K003");
   EXPECT_EQ(walk.block_reads(), reads + 1);
   EXPECT_EQ(context.error_code, 0);
@@ -459,8 +459,8 @@ TEST_F(TreeWalkTest, EveryOperationRefusesWhileAnErrorIsPending) {
   EXPECT_EQ(walk.top_entry(), -1);
   EXPECT_EQ(walk.bottom_entry(), -1);
   EXPECT_EQ(walk.seek("K001"), -1);
-  EXPECT_EQ(walk.seek_entry(StrLen("K001", 4), 1), -1);
-  EXPECT_EQ(walk.skip_entries(1), -1);
+  EXPECT_EQ(walk.seek_entry(StrLen("K001", 4), 1), EntrySought::failed);
+  EXPECT_TRUE(walk.skip_entries(1).failed());
   EXPECT_EQ(walk.block_reads(), reads);
   EXPECT_EQ(walk.locks, locks);
   EXPECT_EQ(walk.entry_record(), 1);  // the position is still there to read
@@ -515,7 +515,7 @@ TEST_F(TreeWalkTest, DamagedTreesAreReportedAndNeverWalked) {
     const std::vector<std::function<int32_t(FileWalk&)>> operations = {
         [](FileWalk& walk) { return walk.top_entry(); },
         [](FileWalk& walk) { return walk.seek("K000"); },
-        [](FileWalk& walk) { return walk.skip_entries(1); },
+        [](FileWalk& walk) { return walk.skip_entries(1).code(); },
     };
     for (const auto& operation : operations) {
       FileWalk walk(context, path);
@@ -545,10 +545,10 @@ TEST_F(TreeWalkTest, EqualKeysWhoseRecordNumbersDoNotRiseAreDamage) {
   };
   test::put_u32(image, slot(1) + 4, 1);
   FileWalk walk(context, files.write("repeat.ntx", image));
-  EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 3), -1);
+  EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 3), EntrySought::failed);
   EXPECT_EQ(context.error_code, err_reading_file);
   swap_error_code(&context, 0);
-  EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 1), 0);  // found before the damage
+  EXPECT_EQ(walk.seek_entry(StrLen("DUP", 3), 1), EntrySought::found);  // found before the damage
 }
 
 TEST_F(TreeWalkTest, BranchesThatRepeatASubtreeAreDamageAsSoonAsAKeyComesBack) {
@@ -569,7 +569,7 @@ TEST_F(TreeWalkTest, BranchesThatRepeatASubtreeAreDamageAsSoonAsAKeyComesBack) {
   FileWalk walk(context, files.write("repeated.ntx", repeated));
   ASSERT_EQ(walk.top_entry(), 0);
   int steps = 0;
-  while (walk.skip_entries(1) == 1) ++steps;
+  while (walk.skip_entries(1).count() == 1) ++steps;
   EXPECT_EQ(steps, 4);
   EXPECT_EQ(context.error_code, err_reading_file);
   swap_error_code(&context, 0);
@@ -579,8 +579,8 @@ TEST_F(TreeWalkTest, BranchesThatRepeatASubtreeAreDamageAsSoonAsAKeyComesBack) {
   // Back and forth within the leaf and over the root's key is no damage.
   ASSERT_EQ(walk.top_entry(), 0);
   for (int i = 0; i < 100; ++i) {
-    ASSERT_EQ(walk.skip_entries(4), 4);
-    ASSERT_EQ(walk.skip_entries(-4), -4);
+    ASSERT_EQ(walk.skip_entries(4).count(), 4);
+    ASSERT_EQ(walk.skip_entries(-4).count(), -4);
   }
   EXPECT_EQ(context.error_code, 0);
 }

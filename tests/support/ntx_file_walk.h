@@ -40,7 +40,10 @@ class FileWalk : public TreeWalk {
   std::string key() const {
     return std::string(reinterpret_cast<const char*>(entry_key()), header_.key_size);
   }
-  int16_t seek(const std::string& text) { return seek_key(StrLen(text.data(), text.size())); }
+  // What seek_key found, as the index interface gives it.
+  int16_t seek(const std::string& text) {
+    return static_cast<int16_t>(seek_key(StrLen(text.data(), text.size())));
+  }
   // The item current in each block of the path, root first.
   std::vector<int16_t> items() const {
     std::vector<int16_t> items;
@@ -55,7 +58,7 @@ class FileWalk : public TreeWalk {
     if (top_entry() != 0) return records;
     while (!past_last()) {
       records.push_back(entry_record());
-      if (skip_entries(1) != 1) break;
+      if (skip_entries(1).count() != 1) break;
     }
     return records;
   }
@@ -64,7 +67,7 @@ class FileWalk : public TreeWalk {
     if (bottom_entry() != 0 || past_last()) return records;
     for (;;) {
       records.push_back(entry_record());
-      if (skip_entries(-1) != -1) break;
+      if (skip_entries(-1).count() != -1) break;
     }
     return records;
   }
