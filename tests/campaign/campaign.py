@@ -3,7 +3,7 @@
 prints a summary by oracle and mutation kind. Exit 1 on any finding that is not a known fault.
 
   campaign.py --dump PATH --make-sound-files PATH --fixtures DIR [--sample] [--jobs N]
-              [--timeout S] [--only PATTERN] [--list]
+              [--timeout S] [--seed N] [--only PATTERN] [--list]
 """
 
 import argparse
@@ -38,6 +38,7 @@ def parse_arguments():
     parser.add_argument("--sample", action="store_true", help=f"{SAMPLE_PER_KIND} cases of every kind only")
     parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="cases run at once")
     parser.add_argument("--timeout", type=float, default=30.0, help="seconds a run may take")
+    parser.add_argument("--seed", type=int, default=0, help="chooses the random bytes of the flip cases")
     parser.add_argument("--only", help="only the cases whose names match this pattern (fnmatch)")
     parser.add_argument("--list", action="store_true", help="list the cases' names and stop")
     return parser.parse_args()
@@ -57,7 +58,7 @@ def run_campaign(options, work_root):
     os.mkdir(sound_dir)
     subprocess.run([options.make_sound_files, sound_dir], check=True)
     runner = Runner(os.path.abspath(options.dump), sound_dir, options.fixtures, options.timeout, work_root)
-    cases = all_cases(runner.sound_bytes)
+    cases = all_cases(runner.sound_bytes, options.seed)
     if options.sample:
         cases = sample(cases, SAMPLE_PER_KIND)
     if options.only:

@@ -3,7 +3,8 @@ file would be, a stable name saying what was done to which file, and what a corr
 do with it.
 
 Every case is made from the sound bytes alone, and the only randomness (the byte flips) comes from
-a generator seeded by the case's name, so the same sound files always give the same cases.
+a generator seeded by the campaign's seed and the case's name, so the same sound files and seed
+always give the same cases.
 
 What a correct reader must do, per case:
   noticed_by  runs that must report the damage (a message and a nonzero exit; for the check a
@@ -13,6 +14,7 @@ What a correct reader must do, per case:
   record_bound the most records a correct reader sees in the table (None: not known)
   extra_names file names besides the damaged one that a message may name (a group file names its
               indexes); None: any
+  only_record the one record whose bytes were changed: every other record must read as before
 """
 
 import random
@@ -44,6 +46,7 @@ class Case:
     damaged_bytes: bytes
     expect: Expect
     record_bound: int = None
+    only_record: int = None
 
 
 def put(data, offset, fmt, value):
@@ -71,8 +74,9 @@ def whole_records(data):
 class CaseMaker:
     """Collects the cases of one file set."""
 
-    def __init__(self, file_set, sound):
+    def __init__(self, file_set, sound, seed):
         self.set = file_set
+        self.seed = seed
         self.sound = sound  # file name -> sound bytes
         self.cases = []
         self.table = read_table(sound[file_set.table])
@@ -81,11 +85,12 @@ class CaseMaker:
     def unread_by(self, file_name):
         return ALL - runs_reading(self.set, file_name)
 
-    def add(self, file_name, kind, what, data, noticed=NONE, unchanged=NONE, extra_names=frozenset()):
+    def add(self, file_name, kind, what, data, noticed=NONE, unchanged=NONE, extra_names=frozenset(),
+            only_record=None):
         unchanged = frozenset(unchanged) | self.unread_by(file_name)
         bound = whole_records(data) if file_name == self.set.table else self.table.record_count
         self.cases.append(Case(f"{self.set.name}/{file_name}/{kind}/{what}", kind, self.set, file_name,
-                               data, Expect(frozenset(noticed), unchanged, extra_names), bound))
+                               data, Expect(frozenset(noticed), unchanged, extra_names), bound, only_record))
 
     def openers(self, file_name):
         return runs_reading(self.set, file_name)
@@ -104,7 +109,7 @@ class CaseMaker:
             return
         for n in range(count):
             what = f"{start}-{end}-{n}"
-            rng = random.Random(zlib.crc32(f"{self.set.name}/{file_name}/{kind}/{what}".encode()))
+            rng = random.Random(zlib.crc32(f"{self.seed}/{self.set.name}/{file_name}/{kind}/{what}".encode()))
             out = bytearray(data)
             for _ in range(rng.randint(1, 8)):
                 out[rng.randrange(start, end)] = rng.randrange(256)
@@ -213,7 +218,8 @@ def table_cases(m):
     for number in sorted({1, n // 2 + 1, n}):
         at = t.record_offset(number)
         for flag in (b"X", b"\0"):
-            m.add(name, "dbf-deleted-flag", f"record-{number}-{flag.hex()}", put_bytes(data, at, flag), noticed=CHECK)
+            m.add(name, "dbf-deleted-flag", f"record-{number}-{flag.hex()}", put_bytes(data, at, flag), noticed=CHECK,
+                  only_record=number)
         for f in t.fields:
             where = at + f.offset_in_record
             values = []
@@ -232,7 +238,7 @@ def table_cases(m):
             for value, noticed in values:
                 value = value[:f.width].rjust(f.width) if f.type in "NM" else value[:f.width].ljust(f.width)
                 m.add(name, f"dbf-{f.type.lower()}-value", f"record-{number}-{f.name}-{value.hex()}",
-                      put_bytes(data, where, value), noticed=noticed)
+                      put_bytes(data, where, value), noticed=noticed, only_record=number)
 
 
 # ---- memo files
@@ -469,9 +475,12 @@ def group_cases(m):
         return out
 
     other = [n.encode() for n in names[1:]]
-    for what, first in (("missing-file", b"NOSUCH.NTX"), ("the-table", s.table.upper().encode()),
-                        ("in-another-directory", b"../elsewhere/" + names[0].encode()),
-                        ("with-a-zero-byte", names[0].encode()[:2] + b"\0" + names[0].encode()[2:])):
+    wrong_files = [("missing-file", b"NOSUCH.NTX"), ("the-table", s.table.upper().encode())]
+    if s.memo:
+        wrong_files.append(("the-memo-file", s.memo.upper().encode()))
+    wrong_files += [("in-another-directory", b"../elsewhere/" + names[0].encode()),
+                    ("with-a-zero-byte", names[0].encode()[:2] + b"\0" + names[0].encode()[2:])]
+    for what, first in wrong_files:
         noticed = ALL if what != "with-a-zero-byte" else NONE
         extra = listed | {first.split(b"\0")[0].decode("latin-1").lower().split("/")[-1]}
         m.add(name, "cgp-name", what, group_of([first, *other]), noticed=noticed,
@@ -499,12 +508,13 @@ def random_cases(m, scale):
         m.flips(s.group, "cgp-flip", (0, len(m.sound[s.group])), 4 * scale)
 
 
-def all_cases(read_sound_file):
-    """Every case of the campaign. read_sound_file(file_set, name) gives a sound file's bytes."""
+def all_cases(read_sound_file, seed=0):
+    """Every case of the campaign. read_sound_file(file_set, name) gives a sound file's bytes; the
+    seed chooses the random bytes (another seed, other random cases; the aimed ones stay)."""
     cases = []
     for file_set in FILE_SETS:
         sound = {name: read_sound_file(file_set, name) for name in file_set.files()}
-        m = CaseMaker(file_set, sound)
+        m = CaseMaker(file_set, sound, seed)
         table_cases(m)
         if file_set.memo:
             memo_cases(m)

@@ -6,7 +6,9 @@
   silent        a run that must report the damage ended 0 with nothing on standard error
   check-ok      --check called a case sound whose damage it must see
   changed       a run that does not read the damaged bytes gave other output than on the sound files
-  records       a record number written that the table does not hold, or output that does not parse
+  records       a record number written that the table does not hold, a whole walk that ends sound
+                without every record once, a record that changed with damage to another one, or
+                output that does not parse
   threads       one thread and four gave different output, messages or exit
   message       a message that is not one of the engine's, a failure without one, a complaint about
                 the options, or one that names only files other than the damaged one
@@ -72,8 +74,9 @@ def whole_file_of(case):
     return file_set.table if case.damaged in (file_set.memo, file_set.group) else case.damaged
 
 
-def record_numbers(result):
-    """The record numbers a run wrote, or a reason why its output does not parse."""
+def record_rows(result):
+    """The records a run wrote, as (record number, the row as written), or a reason why its output
+    does not parse."""
     try:
         text = result.out.decode("utf-8")
     except UnicodeDecodeError as error:
@@ -82,14 +85,14 @@ def record_numbers(result):
     if result.name in ("json", "index"):
         for line in text.split("\n")[:-1]:
             try:
-                numbers.append(json.loads(line)["recno"])
+                numbers.append((json.loads(line)["recno"], line))
             except (ValueError, KeyError, TypeError):
                 return None, "a line that is no JSON record: " + line[:80]
         return numbers, None
     rows = list(csv.reader(io.StringIO(text, newline="")))
     for row in rows[1:]:
         try:
-            numbers.append(int(row[0]))
+            numbers.append((int(row[0]), row))
         except (ValueError, IndexError):
             return None, "a CSV row without a record number: " + ",".join(row)[:80]
     return numbers, None
@@ -147,8 +150,9 @@ def check_findings(case, r):
     if "check" in case.expect.noticed_by and verdicts.get(blamed) == 0:
         findings.append(("check-ok", "check", f"calls {blamed} sound"))
     faulty = {f for f, n in verdicts.items() if n > 0}
+    said = [line for line in lines if not CHECK_SUMMARY.match(line)]
     if case.damaged != case.file_set.table and faulty and blamed not in faulty and not any(
-            blamed in named_files(line) for line in lines):
+            blamed in named_files(line) for line in said):
         findings.append(("check-blames", "check", f"faults in {sorted(faulty)}, none in {blamed}"))
     return findings
 
@@ -169,6 +173,16 @@ def record_findings(case, r, numbers):
             return [("records", r.name, f"records {first_gap(numbers, every)} in record order, of {bound}")]
     elif sorted(numbers) != every:
         return [("records", r.name, f"{len(numbers)} records, {len(set(numbers))} of them different, of {bound}")]
+    return []
+
+
+def other_record_findings(case, r, rows, sound_result):
+    """Damage inside one record: every other record the run wrote reads as on the sound files."""
+    sound_rows = dict(record_rows(sound_result)[0])
+    for number, row in rows:
+        if number != case.only_record and number in sound_rows and row != sound_rows[number]:
+            return [("records", r.name, f"record {number} changed with record {case.only_record}: "
+                     f"{str(row)[:60]} / {str(sound_rows[number])[:60]}")]
     return []
 
 
@@ -202,11 +216,14 @@ def judge(case, results, before, after, sound):
                 findings.append(("changed", r.name, f"exit {r.exit_code} (sound {s.exit_code}), "
                                  + first_difference(s, r)))
         if r.name in RECORD_RUNS:
-            numbers, fault = record_numbers(r)
+            rows, fault = record_rows(r)
             if fault:
                 findings.append(("records", r.name, fault))
-            elif case.record_bound is not None:
-                findings.extend(record_findings(case, r, numbers))
+                continue
+            if case.record_bound is not None:
+                findings.extend(record_findings(case, r, [n for n, _ in rows]))
+            if case.only_record is not None and r.exit_code == 0:
+                findings.extend(other_record_findings(case, r, rows, sound[r.name]))
     one, four = by_name["threads1"], by_name["threads4"]
     if one.exit_code is not None and four.exit_code is not None and (
             (one.exit_code, one.out, one.err) != (four.exit_code, four.out, four.err)):
