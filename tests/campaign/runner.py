@@ -1,6 +1,7 @@
 """Runs vantorix-dump on one case: the case's files are written into a private directory, every
 run is made there under a timeout, and what the files and the directory hold is noted before and
-after, so that the oracles can tell a write.
+after, so that the oracles can tell a write. The runs' TMPDIR is a second, empty directory, which
+must stay empty.
 """
 
 import hashlib
@@ -23,11 +24,14 @@ class RunResult:
 
 
 def snapshot(directory):
-    """Each file's name, bytes' digest and modification time."""
+    """Each file's name, bytes' digest and modification time (a directory or link: its kind)."""
     state = {}
     for entry in sorted(os.listdir(directory)):
         path = os.path.join(directory, entry)
-        info = os.stat(path)
+        info = os.lstat(path)
+        if not os.path.isfile(path) or os.path.islink(path):
+            state[entry] = ("not a plain file", info.st_mtime_ns, info.st_mode)
+            continue
         with open(path, "rb") as f:
             digest = hashlib.sha256(f.read()).hexdigest()
         state[entry] = (digest, info.st_mtime_ns, info.st_size)
@@ -61,12 +65,12 @@ class Runner:
             with open(os.path.join(directory, name), "wb") as f:
                 f.write(data)
 
-    def run_all(self, directory, file_set):
+    def run_all(self, directory, file_set, env):
         results = []
         for run in RUNS:
             args = run.args(file_set)
             try:
-                done = subprocess.run([self.dump, *args], cwd=directory, env=self.env, stdin=subprocess.DEVNULL,
+                done = subprocess.run([self.dump, *args], cwd=directory, env=env, stdin=subprocess.DEVNULL,
                                       capture_output=True, timeout=self.timeout)
                 results.append(RunResult(run.name, args, done.returncode, done.stdout, done.stderr))
             except subprocess.TimeoutExpired as expired:
@@ -78,18 +82,21 @@ class Runner:
         directory = tempfile.mkdtemp(prefix=f"sound-{file_set.name}-", dir=self.work_root)
         try:
             self.write_files(directory, file_set)
-            return {r.name: r for r in self.run_all(directory, file_set)}
+            return {r.name: r for r in self.run_all(directory, file_set, self.env)}
         finally:
             shutil.rmtree(directory, ignore_errors=True)
 
     def run_case(self, case):
         """The case's results and its directory's state before and after the runs."""
         directory = tempfile.mkdtemp(prefix="case-", dir=self.work_root)
+        temporary = tempfile.mkdtemp(prefix="tmp-", dir=self.work_root)
         try:
             self.write_files(directory, case.file_set, case.damaged, case.damaged_bytes)
             before = snapshot(directory)
-            results = self.run_all(directory, case.file_set)
+            results = self.run_all(directory, case.file_set, dict(self.env, TMPDIR=temporary))
             after = snapshot(directory)
+            after.update({"$TMPDIR/" + name: state for name, state in snapshot(temporary).items()})
             return results, before, after
         finally:
             shutil.rmtree(directory, ignore_errors=True)
+            shutil.rmtree(temporary, ignore_errors=True)
