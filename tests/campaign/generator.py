@@ -326,7 +326,6 @@ def index_header_cases(m, name):
     m.add(name, "ntx-key-size", "key-and-item-plus-1",
           put(put(data, 14, "<H", ks + 1), 12, "<H", item + 1), noticed=opened)
     m.add(name, "ntx-key-decimals", "ffff", put(data, 16, "<H", 0xFFFF))
-    half = ix.max_items // 2
     for items in (0, ix.max_items + 2, ix.max_items - 2):
         m.add(name, "ntx-max-items", f"{items}", put(data, 18, "<H", items), noticed=opened)
     fuller = any(b.count > 2 for b in ix.blocks)
@@ -336,7 +335,6 @@ def index_header_cases(m, name):
     m.add(name, "ntx-max-items", "1000-with-half-500", put(put(data, 18, "<H", 1000), 20, "<H", 500))
     for value in (0, ix.max_items):
         m.add(name, "ntx-half", f"{value}", put(data, 20, "<H", value), noticed=opened)
-    del half
 
     for root in (1, 1023, 1025, len(data), len(data) + 1024, 0x7FFFFC00, 0xFFFFFFFF, 0x80000000):
         m.add(name, "ntx-root", f"{root}", put(data, 4, "<I", root), noticed=walks)
