@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   poppler-utils cups printer-driver-cups-pdf
   dpkg-dev file desktop-file-utils man-db
+  python3
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 

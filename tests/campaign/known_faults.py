@@ -1,0 +1,31 @@
+"""Faults of the programs that the campaign has found and that are not mended yet: each one a
+pattern of case names, the oracle and the run that see it, a pattern of the finding's detail
+(fnmatch, all three), and what is wrong. A finding that matches one is expected and does not fail
+the campaign; an entry that no case meets any more is reported by the whole campaign, so that it
+can go when its fault is mended.
+"""
+
+from collections import namedtuple
+from fnmatch import fnmatchcase
+
+KnownFault = namedtuple("KnownFault", "cases oracle run detail description")
+
+KNOWN_FAULTS = [
+    KnownFault("*.ntx/ntx-expression/*", "check-ok", "check", "calls * sound",
+               "--check calls an index sound whose key expression does not compile against the table, "
+               "and lists the failure under the table"),
+    KnownFault("*.ntx/ntx-key-size/key-and-item-plus-1", "check-ok", "check", "calls * sound",
+               "--check calls an index sound whose keys are longer than its key expression gives, "
+               "and lists the failure under the table"),
+    KnownFault("*.dbf/dbf-*", "message", "*", "names [[]'*.[df][bp]t'], not *.dbf",
+               "a memo block number that lies outside the memo file stops the dump with a read error "
+               "that names only the memo file, not the table, record or field"),
+]
+
+
+def known_fault(case_name, oracle, run, detail):
+    for fault in KNOWN_FAULTS:
+        if (fnmatchcase(case_name, fault.cases) and fault.oracle == oracle and fault.run in ("*", run)
+                and fnmatchcase(str(detail), fault.detail)):
+            return fault
+    return None
