@@ -97,6 +97,7 @@ class IntegrityCheck {
   struct IndexToCheck {
     std::string path;
     Index* engine_index = nullptr;  // none: the engine could not open it; its keys go unchecked
+    std::string refused{};          // why the engine could not open it: a finding of the index
   };
 
   void check_memos();
@@ -142,7 +143,13 @@ void IntegrityCheck::open_engine_indexes(std::vector<IndexToCheck>& checks) {
     if (data_open_) {
       auto index = std::make_unique<Index>(data_);
       const int16_t result = index->open(check.path.c_str());
-      if (result == 0 && context_.error_code == 0) check.engine_index = index.get();
+      if (result == 0 && context_.error_code == 0) {
+        check.engine_index = index.get();
+      } else {
+        // The report is still on the table here: the message waits for the index's own part.
+        check.refused = presenter_.take();
+        swap_error_code(&context_, 0);
+      }
       indexes_.push_back(std::move(index));
     }
     checks.push_back(std::move(check));
@@ -198,6 +205,7 @@ void IntegrityCheck::check_memos() {
 void IntegrityCheck::check_one_index(const IndexToCheck& check) {
   report_.begin_file(check.path, "index");
   settle_engine();
+  if (!check.refused.empty()) report_.add({.kind = "engine", .message = check.refused});
   IndexCheckInput input;
   input.path = check.path;
   input.table_records = table_records_;

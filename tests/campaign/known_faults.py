@@ -11,12 +11,6 @@ from fnmatch import fnmatchcase
 KnownFault = namedtuple("KnownFault", "cases oracle run detail description")
 
 KNOWN_FAULTS = [
-    KnownFault("*.ntx/ntx-expression/*", "check-ok", "check", "calls * sound",
-               "--check calls an index sound whose key expression does not compile against the table, "
-               "and lists the failure under the table"),
-    KnownFault("*.ntx/ntx-key-size/key-and-item-plus-1", "check-ok", "check", "calls * sound",
-               "--check calls an index sound whose keys are longer than its key expression gives, "
-               "and lists the failure under the table"),
     KnownFault("*.dbf/dbf-*", "message", "*", "names [[]'*.[df][bp]t'], not *.dbf",
                "a memo block number that lies outside the memo file stops the dump with a read error "
                "that names only the memo file, not the table, record or field"),

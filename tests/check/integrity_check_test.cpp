@@ -220,9 +220,10 @@ TEST(IntegrityCheckThreadsTest, TheEnginesMessagesAreFindingsAndThePresenterIsPu
   test::MessageRecorder recorder;
   const CheckReport report = run_integrity_check(request);
   ASSERT_EQ(report.files().size(), 2u);
-  // The index is opened with the table, so the engine's refusal is among the table's findings.
-  ASSERT_EQ(report.files()[0].kinds.count("engine"), 1u) << summary(report);
-  EXPECT_NE(report.files()[0].listed[0].message.find("Not a Correct Index File"), std::string::npos);
+  // The engine's refusal is the index's finding; the table is sound.
+  EXPECT_TRUE(report.files()[0].kinds.empty()) << summary(report);
+  ASSERT_EQ(report.files()[1].kinds.count("engine"), 1u) << summary(report);
+  EXPECT_NE(report.files()[1].listed[0].message.find("Not a Correct Index File"), std::string::npos);
   EXPECT_EQ(recorder.count(), 0u);
   EXPECT_EQ(&message_presenter(), &recorder);
 }

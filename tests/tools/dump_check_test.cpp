@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -306,6 +307,43 @@ TEST_P(DamageTest, AWalkInKeyOrderIsWholeOrReported) {
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamageTest, ::testing::ValuesIn(damage_cases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// An index the engine refuses to open against the table is faulty itself: the refusal is the
+// index's finding, and the table, which is sound, stays ok.
+TEST(CheckRefusedIndexTest, TheRefusalIsTheIndexsFindingNotTheTables) {
+  const struct {
+    const char* label;
+    std::function<void(std::string&)> damage;
+    const char* message;
+  } cases[] = {
+      {"expression", [](std::string& index) { std::memcpy(&index[22], "UPPER(\0", 7); },
+       "Right Bracket Missing"},
+      {"key_size",
+       [](std::string& index) {
+         put_u16(index, 12,
+                 static_cast<uint16_t>(read_u16_le(reinterpret_cast<const uint8_t*>(&index[12])) + 1));
+         put_u16(index, 14,
+                 static_cast<uint16_t>(read_u16_le(reinterpret_cast<const uint8_t*>(&index[14])) + 1));
+       },
+       "Not a Correct Index File"},
+  };
+  for (const auto& c : cases) {
+    Files files = sound_files();
+    c.damage(files.index);
+    ScratchDir dir(std::string("refused_") + c.label);
+    const std::string table = dir.write("REFUSED.DBF", files.table);
+    dir.write("REFUSED.DBT", files.memo);
+    const std::string index = dir.write("REFUSED.NTX", files.index);
+    const DumpRun run = run_dump({"--check", "--no-group", table, "-i", index});
+    EXPECT_EQ(run.exit_code, 1) << c.label;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_NE(lines[0].find("table, 30 records: ok"), std::string::npos) << run.out;
+    EXPECT_EQ(lines[1].rfind(index + ": ", 0), 0u) << run.out;
+    EXPECT_NE(lines[1].find(c.message), std::string::npos) << run.out;
+    EXPECT_NE(lines[2].find(": 1 findings"), std::string::npos) << run.out;
+  }
+}
 
 TEST(CheckListingTest, ListsAHundredOfAKindAndCountsTheRest) {
   std::vector<DbfRecord> records;
