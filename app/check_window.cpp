@@ -100,10 +100,14 @@ std::string fileNameOf(const std::string& path) { return fs::path(path).filename
 
 // 8531968 as "8,531,968": counts of millions are read at a glance.
 std::string grouped(int64_t count) {
-  std::string digits = std::to_string(count);
-  for (auto at = static_cast<int64_t>(digits.size()) - 3; at > (count < 0 ? 1 : 0); at -= 3)
-    digits.insert(static_cast<size_t>(at), ",");
-  return digits;
+  const std::string digits = std::to_string(count);
+  const size_t sign = count < 0 ? 1 : 0;
+  std::string text = digits.substr(0, sign);
+  for (size_t at = sign; at < digits.size(); ++at) {
+    if (at > sign && (digits.size() - at) % 3 == 0) text += ',';
+    text += digits[at];
+  }
+  return text;
 }
 
 // "Checking file 1 of 2, BIG.DBF: records 4,096 of 20,000 (20%)"

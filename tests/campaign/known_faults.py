@@ -10,11 +10,9 @@ from fnmatch import fnmatchcase
 
 KnownFault = namedtuple("KnownFault", "cases oracle run detail description")
 
-KNOWN_FAULTS = [
-    KnownFault("*.dbf/dbf-*", "message", "*", "names [[]'*.[df][bp]t'], not *.dbf",
-               "a memo block number that lies outside the memo file stops the dump with a read error "
-               "that names only the memo file, not the table, record or field"),
-]
+# None at present: the last three (an index the engine refused, counted against its table and
+# called ok; a memo outside the memo file named without its record and field) are mended.
+KNOWN_FAULTS = []
 
 
 def known_fault(case_name, oracle, run, detail):

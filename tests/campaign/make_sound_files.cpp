@@ -122,7 +122,7 @@ void write_memo_table(Writer& out, vx::test::MemoLayout layout, uint8_t version,
   for (int n = 1; n <= 12; ++n) {
     DbfRecord record;
     const std::string block = vx::test::memo_field_text(memo.blocks[static_cast<size_t>(n - 1)]);
-    const std::string code = "C" + zero_filled((n * 7) % 12, 3);
+    const std::string code = std::string("C").append(zero_filled((n * 7) % 12, 3));
     record.values = fox ? std::vector<std::string>{code, block, std::to_string(n * 11)}
                         : std::vector<std::string>{std::to_string(n), block};
     records.push_back(record);

@@ -147,12 +147,14 @@ def check_findings(case, r):
         if match:
             verdicts[match.group(1).lower()] = int(match.group(2)) if match.group(2) else 0
     blamed = whole_file_of(case).lower()
-    if "check" in case.expect.noticed_by and verdicts.get(blamed) == 0:
-        findings.append(("check-ok", "check", f"calls {blamed} sound"))
     faulty = {f for f, n in verdicts.items() if n > 0}
     said = [line for line in lines if not CHECK_SUMMARY.match(line)]
-    if case.damaged != case.file_set.table and faulty and blamed not in faulty and not any(
-            blamed in named_files(line) for line in said):
+    # A damaged file may be sound in itself and faulty only with another: a table whose field an
+    # index's key names, renamed, is the index's fault that names the table.
+    named_in_a_finding = any(blamed in named_files(line) for line in said)
+    if "check" in case.expect.noticed_by and verdicts.get(blamed) == 0 and not named_in_a_finding:
+        findings.append(("check-ok", "check", f"calls {blamed} sound"))
+    if case.damaged != case.file_set.table and faulty and blamed not in faulty and not named_in_a_finding:
         findings.append(("check-blames", "check", f"faults in {sorted(faulty)}, none in {blamed}"))
     return findings
 

@@ -110,6 +110,7 @@ TEST(MemoTexts, BigHasANoteOnEverySeventhRecord) {
   }
 }
 
+// The engine names the memo file; the dump says which record and field named the memo.
 TEST(MemoTexts, ADamagedMemoStopsTheDumpWithTheEnginesMessage) {
   ScratchDir dir("memo-damaged");
   Table table = write_table(dir, MemoLayout::dbase4, 0x8B, "MEMOS.DBT");
@@ -120,6 +121,9 @@ TEST(MemoTexts, ADamagedMemoStopsTheDumpWithTheEnginesMessage) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("Reading File"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("MEMOS.DBT"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("MEMOS.DBF: record 1, field NOTES: its memo (block 1) is not inside the memo file"),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace

@@ -214,7 +214,10 @@ std::string first_difference(const std::string& expected, const std::string& got
   size_t line = 0;
   while (line < want.size() && line < have.size() && want[line] == have[line]) ++line;
   const auto at = [line](const std::vector<std::string>& lines) {
-    return line < lines.size() ? "\"" + shown(lines[line]) + "\"" : std::string("(the output has ended)");
+    if (line >= lines.size()) return std::string("(the output has ended)");
+    std::string quoted(1, '"');
+    quoted.append(shown(lines[line])).push_back('"');
+    return quoted;
   };
   return "first difference at line " + std::to_string(line + 1) + ":\n  expected " + at(want) + "\n  written  " +
          at(have);

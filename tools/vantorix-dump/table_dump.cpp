@@ -180,7 +180,17 @@ bool TableDump::take_memo_texts(std::vector<std::string_view>& values) {
     const int64_t block = memo_.is_open() ? memo_.block_of(values[i]) : 0;
     values[i] = {};
     if (block <= 0) continue;  // none, or no block number (which --check reports)
-    if (memo_.read(static_cast<uint32_t>(block), memo_texts_[i]) != 0) return false;
+    if (memo_.read(static_cast<uint32_t>(block), memo_texts_[i]) != 0) {
+      // The engine's message names the memo file; which record and field named the memo is
+      // this program's to say.
+      const std::string where =
+          escape_controls(options_.data_file + ": record " + std::to_string(data_.record_number()) +
+                              ", field " + std::string(fields_[i]->name.view()),
+                          true);
+      std::fprintf(stderr, "vantorix-dump: %s: its memo (block %lld) is not inside the memo file\n",
+                   where.c_str(), static_cast<long long>(block));
+      return false;
+    }
     values[i] = memo_texts_[i];
   }
   return true;
