@@ -1,15 +1,20 @@
 #include "app/file_info.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/browser_state.h"
 #include "app/table_code_page.h"
 
 void showFileInfo(HWND owner) {
+  const vx::TableCodePage& codePage = tableCodePage();
+  const std::string alsoLikely =
+      codePage.also_likely.empty() ? "" : "\n\talso likely: " + codePage.also_likely;
   std::snprintf(state.messageText, sizeof state.messageText,
                 "# Records in File:\t%4.4lu\n# Fields  in File:\t%4.4d\n    Record Length:\t%4.4u bytes"
-                "\n        Code Page:\t%s",
+                "\n        Code Page:\t%s%s",
                 static_cast<unsigned long>(state.recordCount), static_cast<int>(state.fieldCount),
-                static_cast<unsigned>(state.recordLength), tableCodePage().description().c_str());
+                static_cast<unsigned>(state.recordLength), codePage.description().c_str(),
+                alsoLikely.c_str());
   MessageBox(owner, state.messageText, "Db File Information", MB_OK | MB_ICONINFORMATION);
 }

@@ -1,6 +1,7 @@
 #include "engine/data/table_code_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -148,6 +149,9 @@ std::string TableCodePage::description() const {
     case CodePageSource::language_driver:
       how = "the table's language driver " + origin;
       break;
+    case CodePageSource::text:
+      how = "found in the text";
+      break;
     case CodePageSource::fallback:
       how = "the default";
       break;
@@ -185,10 +189,23 @@ const char* language_driver_code_page(uint8_t driver) {
   return nullptr;
 }
 
+namespace {
+
+// A choice that leaves the code page to be found: none, blanks, or "auto".
+bool leaves_it_open(std::string_view choice) {
+  const std::string capitals = upper(trimmed(choice));
+  return capitals.empty() || capitals == "AUTO";
+}
+
+// Two guesses this close are both named: the text cannot tell them apart with confidence.
+bool close_scores(double best, double next) { return best - next <= std::max(2.0, 0.1 * std::abs(best)); }
+
+}  // namespace
+
 TableCodePage find_table_code_page(DataFile& data, std::string_view option, std::string_view option_name) {
-  if (!trimmed(option).empty())
+  if (!leaves_it_open(option))
     return {normal_code_page_name(option), CodePageSource::option, std::string(option_name)};
-  if (const char* chosen = std::getenv(code_page_variable); chosen != nullptr && !trimmed(chosen).empty())
+  if (const char* chosen = std::getenv(code_page_variable); chosen != nullptr && !leaves_it_open(chosen))
     return {normal_code_page_name(chosen), CodePageSource::environment, code_page_variable};
   TableCodePage found{fallback_code_page, CodePageSource::fallback, {}};
   if (auto sidecar = read_sidecar(data); sidecar && !sidecar->first.empty()) {
@@ -203,6 +220,14 @@ TableCodePage find_table_code_page(DataFile& data, std::string_view option, std:
     found.name = name;
     found.source = CodePageSource::language_driver;
     found.origin = byte;
+    return found;
+  }
+  const std::vector<CodePageGuess::Likely> ranked = guess_table_code_page(data).ranked();
+  if (!ranked.empty()) {
+    found.name = ranked[0].name;
+    found.source = CodePageSource::text;
+    if (ranked.size() > 1 && ranked[0].name != "UTF-8" && close_scores(ranked[0].score, ranked[1].score))
+      found.also_likely = ranked[1].name;
   }
   return found;
 }

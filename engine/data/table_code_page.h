@@ -11,7 +11,10 @@
 //   3. the language-driver byte of the table's header (offset 29), through the table of the
 //      drivers that dBase and FoxPro document; 0 (dBase III leaves it so) and values not in the
 //      table are passed over;
-//   4. Windows-1252.
+//   4. the text itself: the code page its bytes above 127 read best in (code_page_guess.h), with
+//      the next likeliest named when the two are close;
+//   5. Windows-1252, for text without a byte above 127.
+// "auto", as the option or the variable, is the same as not giving it.
 // Names come out in the form both the system's converter and the viewer's text layer know:
 // "CP850", "CP1252", "UTF-8", "ISO-8859-1". The user's choice is handed on as given (after the
 // same spelling rules); whether it is known is the program's to report.
@@ -26,7 +29,7 @@
 
 namespace vx {
 
-enum class CodePageSource { option, environment, sidecar, language_driver, fallback };
+enum class CodePageSource { option, environment, sidecar, language_driver, text, fallback };
 
 struct TableCodePage {
   std::string name;  // "CP850", "UTF-8", ...
@@ -39,8 +42,11 @@ struct TableCodePage {
   std::string unknown_sidecar{};
   std::string unknown_sidecar_text{};
 
-  // "CP850 (from BIG.CPG)", "CP1252 (the default)", "CP1252 (the default; SALES.CPG names
-  // "KLINGON", a code page not known here)", ...
+  // Found in the text: the next likeliest code page when it came close; else empty.
+  std::string also_likely{};
+
+  // "CP850 (from BIG.CPG)", "CP850 (found in the text)", "CP1252 (the default)", "CP1252 (the
+  // default; SALES.CPG names "KLINGON", a code page not known here)", ...
   std::string description() const;
 };
 

@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"unknown_header_byte_ignored", "", nullptr, nullptr, "", 0xEE, "CP1252",
                                CodePageSource::fallback, "CP1252 (the default)"},
                     LookupCase{"blank_environment_ignored", "", " ", nullptr, "", 0, "CP1252",
-                               CodePageSource::fallback, "CP1252 (the default)"}),
+                               CodePageSource::fallback, "CP1252 (the default)"},
+                    LookupCase{"auto_leaves_it_open", "auto", "AUTO", nullptr, "", 0x02, "CP850",
+                               CodePageSource::language_driver, "CP850 (the table's language driver 0x02)"}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.label); });
 
 TEST(CodePageNames, PeoplesSpellingsBecomeTheConvertersNames) {
@@ -168,6 +170,38 @@ TEST(TableCodePageGuess, ReadsTheTablesOwnText) {
   const CodePageGuess guess = guess_table_code_page(data);
   ASSERT_TRUE(guess.has_high_bytes());
   EXPECT_EQ(guess.ranked()[0].name, "CP1250");
+}
+
+// A table that names no code page is read in the one its text reads best in, with the next
+// likeliest named when the text cannot tell them apart; ASCII text keeps the default.
+TEST(TableCodePageGuess, NamesTheCodePageWhenNothingElseDoes) {
+  const struct {
+    std::vector<test::DbfRecord> rows;
+    const char* description;
+    const char* also_likely;
+  } cases[] = {
+      {{{{"\xA3\xF3"
+          "d\xBF"}},
+        {{"Zaj\xB9"
+          "czkowski"}}},
+       "CP1250 (found in the text)",
+       ""},
+      {{{{"M\x81ller"}}, {{"J\x81rgen"}}}, "CP850 (found in the text)", "CP437"},
+      {{{{"M\xC3\xBCller"}}}, "UTF-8 (found in the text)", ""},
+      {{{{"Smith"}}}, "CP1252 (the default)", ""},
+  };
+  unsetenv(code_page_variable);
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    const std::string table = dir.write("NAMES.DBF", test::dbf_image({{"NAME", 'C', 20, 0}}, c.rows));
+    test::MessageRecorder messages;
+    DbContext context;
+    DataFile data(&context);
+    ASSERT_EQ(data.open(table.c_str()), 0);
+    const TableCodePage found = find_table_code_page(data, "", "--codepage");
+    EXPECT_EQ(found.description(), c.description);
+    EXPECT_EQ(found.also_likely, c.also_likely) << c.description;
+  }
 }
 
 // Converters that hold a letter back for a combining mark that may follow (Hebrew, Vietnamese)

@@ -37,7 +37,7 @@ TEST(CodePage, StructureNamesItAndWhereItCameFrom) {
     const char* line;
   };
   const std::vector<Case> cases = {
-      {{"-s", "big.dbf"}, nullptr, "CP1252 (the default)"},
+      {{"-s", "big.dbf"}, nullptr, "CP850 (found in the text)"},
       {{"-s", "--codepage", "437", with_sidecar}, "866", "CP437 (chosen by --codepage)"},
       {{"-s", with_sidecar}, "866", "CP866 (chosen by VANTORIX_CODEPAGE)"},
       {{"-s", with_sidecar}, nullptr, "CP850 (from big.cpg)"},
@@ -49,6 +49,20 @@ TEST(CodePage, StructureNamesItAndWhereItCameFrom) {
     unsetenv("VANTORIX_CODEPAGE");
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(code_page_line(run), c.line) << c.args.back();
+  }
+}
+
+// With nothing to name it, the code page is found in the text, and -v says so; "auto" is the
+// same as giving none.
+TEST(CodePage, FoundInTheTextItReadsRightAndVerboseSaysSo) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-v", "--format", "tsv", "-w", "ID = 2", "-f", "NAME", "big.dbf"},
+        std::vector<std::string>{"--verbose", "--codepage", "auto", "--format", "tsv", "-w", "ID = 2", "-f",
+                                 "NAME", "big.dbf"}}) {
+    DumpRun run = run_dump(args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(lines_of(run.out), (std::vector<std::string>{"NAME", "Nguyen, M\xC3\xBCller 5865"}));
+    EXPECT_EQ(run.err, "vantorix-dump: big.dbf: code page CP850 (found in the text), also likely: CP437\n");
   }
 }
 

@@ -11,10 +11,11 @@
 namespace vx::dump_test {
 namespace {
 
-// The table as the command line names it, and its layout.
+// The table as the command line names it, its layout, and the lines of its code page.
 struct StructureCase {
   const char* table;
   const test::FixtureTable* layout;
+  std::vector<std::string> code_page;
 };
 
 std::string field_line(int number, const test::FixtureField& field) {
@@ -40,15 +41,20 @@ TEST_P(StructureTest, ListsEveryFieldAndTheTotals) {
   expected.push_back("# Records in File: " + std::to_string(layout.record_count));
   expected.push_back("# Fields  in File: " + std::to_string(layout.fields.size()));
   expected.push_back("    Record Length: " + std::to_string(layout.record_length) + " bytes");
-  expected.push_back("        Code Page: CP1252 (the default)");
+  expected.insert(expected.end(), c.code_page.begin(), c.code_page.end());
   EXPECT_EQ(lines_of(run.out), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, StructureTest,
-    ::testing::Values(StructureCase{"test.dbf", &test::test_dbf_layout},
-                      StructureCase{"big", &test::big_dbf_layout},  // the extension is optional
-                      StructureCase{"empty.dbf", &test::empty_dbf_layout}));
+    ::testing::Values(
+        StructureCase{"test.dbf", &test::test_dbf_layout, {"        Code Page: CP1252 (the default)"}},
+        // The extension is optional; the DOS text of big.dbf reads the same in 850 and 437.
+        StructureCase{
+            "big",
+            &test::big_dbf_layout,
+            {"        Code Page: CP850 (found in the text)", "                   also likely: CP437"}},
+        StructureCase{"empty.dbf", &test::empty_dbf_layout, {"        Code Page: CP1252 (the default)"}}));
 
 }  // namespace
 }  // namespace vx::dump_test

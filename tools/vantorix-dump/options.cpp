@@ -45,6 +45,7 @@ const option long_options[] = {
     {"codepage", required_argument, nullptr, opt_codepage},
     {"no-group", no_argument, nullptr, opt_no_group},
     {"no-memo", no_argument, nullptr, opt_no_memo},
+    {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, opt_version},
     {"check", no_argument, nullptr, opt_check},
@@ -84,10 +85,13 @@ ParseResult parse_command_line(int argc, char** argv) {
   opterr = 0;  // our own messages, with the usage line
   optind = 0;  // a fresh scan (0 also resets getopt's internal state)
   int c;
-  while ((c = getopt_long(argc, argv, ":si:rk:w:n:f:h", long_options, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":si:rk:w:n:f:hv", long_options, nullptr)) != -1) {
     switch (c) {
       case 's':
         options.structure = true;
+        break;
+      case 'v':
+        options.verbose = true;
         break;
       case 'i':
         options.index_files.emplace_back(optarg);
@@ -217,10 +221,11 @@ const char* help_text() {
          "      --format table|csv|tsv|json\n"
          "                           default: table when writing to a terminal, csv otherwise\n"
          "      --codepage CP        the code page of the text in the file: a number (437, 850, 852,\n"
-         "                           866, 1250, 1251, 1252, ...), UTF-8 or a name the system's\n"
-         "                           converter knows; default: VANTORIX_CODEPAGE, else the table's\n"
-         "                           .cpg file, else its language driver, else 1252 (-s shows which);\n"
-         "                           output is always UTF-8\n"
+         "                           866, 1250, 1251, 1252, ...), UTF-8, a name the system's\n"
+         "                           converter knows, or auto; default (auto): VANTORIX_CODEPAGE, else\n"
+         "                           the table's .cpg file, else its language driver, else the one its\n"
+         "                           text reads best in, else 1252 (-s and -v show which); output is\n"
+         "                           always UTF-8\n"
          "      --no-group           do not open the index group file named after the table\n"
          "      --no-memo            memo fields as stored (their block numbers), not their texts\n"
          "      --check              verify the table and its indexes instead of writing records: one\n"
@@ -228,6 +233,7 @@ const char* help_text() {
          "                           each); exit 0 when sound, 1 when a fault was found\n"
          "      --threads N          format csv, tsv and json on N threads (default: one per\n"
          "                           processor, at most 8); the output is the same for every N\n"
+         "  -v, --verbose            say on standard error which code page the text is read in\n"
          "  -h, --help               this text\n"
          "      --version            the program's version\n"
          "\n"

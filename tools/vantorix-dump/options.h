@@ -30,11 +30,12 @@ struct DumpOptions {
   bool show_deleted = false;
   bool show_key = false;
   std::optional<OutputFormat> format;  // none: table on a terminal, csv otherwise
-  std::string code_page;               // as given; empty: found for the table (table_code_page.h)
+  std::string code_page;               // as given; empty or auto: found for the table (table_code_page.h)
   bool open_group = true;
   bool memo_texts = true;  // memo fields carry their texts (--no-memo: their block numbers)
   int threads = 0;         // formatting threads; 0: as many as the machine has processors, at most 8
   bool check = false;      // verify the files instead of writing records
+  bool verbose = false;    // say which code page the text is read in
   bool help = false;
   bool version = false;
 };

@@ -121,6 +121,8 @@ int write_structure(IndexedDataFile& data, const CodePage& code_page, const Tabl
                 static_cast<unsigned>(data.record_length()));
   text.append(line);
   text.append("        Code Page: ").append(found.description()).append("\n");
+  if (!found.also_likely.empty())
+    text.append("                   also likely: ").append(found.also_likely).append("\n");
   return exit_done;
 }
 
@@ -209,6 +211,13 @@ int TableDump::open_files() {
 
 int TableDump::open_code_page() {
   found_code_page_ = find_table_code_page(data_, options_.code_page, "--codepage");
+  if (options_.verbose) {
+    std::string said =
+        "vantorix-dump: " + options_.data_file + ": code page " + found_code_page_.description();
+    if (!found_code_page_.also_likely.empty()) said += ", also likely: " + found_code_page_.also_likely;
+    said = escape_controls(said, true);
+    std::fprintf(stderr, "%s\n", said.c_str());
+  }
   std::optional<CodePage> opened = CodePage::open(found_code_page_.name);
   if (opened) code_page_.emplace(std::move(*opened));
   if (!code_page_)
