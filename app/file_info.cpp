@@ -9,7 +9,7 @@
 void showFileInfo(HWND owner) {
   const vx::TableCodePage& codePage = tableCodePage();
   const std::string alsoLikely =
-      codePage.also_likely.empty() ? "" : "\n\talso likely: " + codePage.also_likely;
+      codePage.also_likely.empty() ? "" : "\n\t\talso likely: " + codePage.also_likely;
   std::snprintf(state.messageText, sizeof state.messageText,
                 "# Records in File:\t%4.4lu\n# Fields  in File:\t%4.4d\n    Record Length:\t%4.4u bytes"
                 "\n        Code Page:\t%s%s",
