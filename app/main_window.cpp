@@ -8,6 +8,7 @@
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/check_window.h"
+#include "app/code_page_menu.h"
 #include "app/command_line.h"
 #include "app/copy_rows.h"
 #include "app/data_printout.h"
@@ -21,6 +22,7 @@
 #include "app/print_job.h"
 #include "app/shell.h"
 #include "app/struct_window.h"
+#include "app/table_code_page.h"
 #include "app/view_dialogs.h"
 
 namespace {
@@ -154,6 +156,10 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   const auto id = static_cast<WORD>(wParam);
   if (id >= firstIndexCommand && id < firstIndexCommand + indexSlotCount) {
     commandChooseIndex(window, static_cast<int16_t>(id - firstIndexCommand));
+    return 0;
+  }
+  if (id >= firstCodePageCommand && id < firstCodePageCommand + codePageCommandCount) {
+    commandChooseCodePage(window, id - firstCodePageCommand);
     return 0;
   }
   switch (id) {
@@ -309,11 +315,13 @@ void setWindowTitle(HWND window, const char* fileName, int16_t shortForm) {
     const bool named = fileName != nullptr && fileName[0] != '\0';
     title += "- ";
     title += named ? fileName : "No Open Db's";
-    const bool indexChosen = state.noIndexYet != 1 && state.indexCount > 0 && state.currentIndex != noIndexChosen;
+    const bool indexChosen =
+        state.noIndexYet != 1 && state.indexCount > 0 && state.currentIndex != noIndexChosen;
     if (indexChosen && state.currentIndex >= 0 && state.currentIndex < indexSlotCount) {
       title += ", current index is ";
       title += state.indexNames[state.currentIndex];
     }
+    if (named && state.fileOpen != 0 && codePageChosenInMenu()) title += ", read in " + tableCodePage().name;
   }
   SetWindowText(window, title.c_str());
 }
@@ -331,6 +339,13 @@ void refreshAfterOpen(HWND window) {
     SendMessage(window, WM_VSCROLL, SB_TOP, 0);
   }
   DrawMenuBar(window);
+  setWindowTitle(window, state.dataFileName, 0);
+}
+
+void codePageChanged(HWND window) {
+  paintEverythingNext();
+  InvalidateRect(window, nullptr, 1);
+  if (state.structWindow != nullptr) InvalidateRect(state.structWindow, nullptr, 1);
   setWindowTitle(window, state.dataFileName, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
+#include "app/code_page_menu.h"
 #include "app/column_table.h"
 #include "app/file_pick.h"
 #include "app/shell.h"
@@ -93,6 +94,7 @@ int16_t openDataFile(const char* path) {
     column.hidden = 0;
     if (!table.allocateValueText(i)) return failOpen(path);
   }
+  fillCodePageMenu();
   return 1;
 }
 
@@ -101,6 +103,7 @@ int16_t closeDataFile() {
   memoFile().close();
   dataFile().close();
   state.fileOpen = 0;
+  fillCodePageMenu();
   state.recordCount = 0;
   state.needHScroll = 0;
   state.needLayout = 0;

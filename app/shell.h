@@ -58,6 +58,8 @@ LRESULT STATLINECHILDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 void setWindowTitle(HWND window, const char* fileName, int16_t shortForm);
 // Brings the grid to the top of the current order after a file, index or filter change.
 void refreshAfterOpen(HWND window);
+// Shows the open table again after its code page changed: the grid, the structure window, the title.
+void codePageChanged(HWND window);
 // Enables (0) or grays (1) the menu items that need an open data file; needLayout becomes 1.
 void enableFileMenus(int16_t grayed);
 // Puts the main window into the no-file state.

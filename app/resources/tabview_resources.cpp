@@ -1,6 +1,7 @@
 #include "app/resources/tabview_resources.h"
 
 #include "app/check_window.h"
+#include "app/code_page_menu.h"
 #include "app/resources/check_dialogs.h"
 #include "app/resources/fileopen_dialog.h"
 #include "app/resources/index_dialog_templates.h"
@@ -18,15 +19,20 @@ constexpr UINT grayed = MF_STRING | MF_GRAYED;
 constexpr MenuItemTemplate fileItems[] = {
     {"&Open...\tCtrl+F12", cmdOpenFile, MF_STRING}, {"&Structure...\tF4", cmdStructure, grayed},
     {"&Info...\tF5", cmdFileInfo, grayed},          {"&Check File...", cmdCheckFile, grayed},
-    {"&Exit\tAlt+F4", cmdExit, MF_STRING},         {"&About...\tF9", cmdAbout, MF_STRING},
+    {"&Exit\tAlt+F4", cmdExit, MF_STRING},          {"&About...\tF9", cmdAbout, MF_STRING},
 };
 constexpr MenuItemTemplate indexItems[] = {
     {"&Open...\tF2", cmdOpenIndex, grayed},
     {"&Close...\tF3", cmdCloseIndex, grayed},
 };
+// Filled for each table that opens (code_page_menu.h).
+constexpr MenuItemTemplate codePageItems[] = {
+    {"(no table open)", firstCodePageCommand, grayed},
+};
 constexpr MenuItemTemplate dataViewItems[] = {
     {"&Hide...\tF7", cmdHide, grayed},
     {"&Unhide...\tF8", cmdUnhide, grayed},
+    {"&Code Page", 0, MF_POPUP, menuOf(codePageItems)},
 };
 constexpr MenuItemTemplate findItems[] = {
     {"Set Filter &On...\tAlt+N", cmdFilterOn, grayed},

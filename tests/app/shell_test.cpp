@@ -109,7 +109,7 @@ TEST_F(ShellTest, StartsWithTheNoFileTitleGrayedMenusAndNoScrollBars) {
        {"&Exit\tAlt+F4", true},
        {"&About...\tF9", true}},
       {{"&Open...\tF2", false}, {"&Close...\tF3", false}},
-      {{"&Hide...\tF7", false}, {"&Unhide...\tF8", false}},
+      {{"&Hide...\tF7", false}, {"&Unhide...\tF8", false}, {"&Code Page", true}},
       {{"Set Filter &On...\tAlt+N", false},
        {"Set Filter O&ff\tAlt+F", false},
        {"&Seek...\tAlt+S", false},

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/browser_state.h"
+#include "app/code_page_menu.h"
 #include "app/command_line.h"
 #include "app/open_dialog.h"
 #include "app/platform/test_hooks.h"
@@ -56,6 +58,62 @@ bool anyLineHas(const std::vector<std::string>& lines, const std::string& part) 
   for (const std::string& line : lines)
     if (line.find(part) != std::string::npos) return true;
   return false;
+}
+
+// The popup's items as shown: their texts, "-" for the separator, and which one is checked.
+struct ShownCodePages {
+  std::vector<std::string> names;
+  std::string checked;
+};
+ShownCodePages shownCodePages() {
+  ShownCodePages shown;
+  for (const auto& item : platform_test::shownMenu(GetSubMenu(GetSubMenu(state.mainMenu, 2), 2))) {
+    shown.names.push_back(item.separator ? "-" : item.text);
+    if (item.checked) shown.checked = item.text;
+  }
+  return shown;
+}
+
+// The Code Page menu lists the likely code pages first; choosing another reads the table in it
+// at once (the grid is drawn anew, File Info and the title say so), and the file keeps it when
+// it opens again; without a table the menu holds one grayed item.
+TEST_F(CodePageTest, TheCodePageMenuSwitchesTheTableAtOnceAndKeepsTheChoice) {
+  const std::string big = (dir / "big.dbf").string();
+  fs::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf", big);
+  open(big);
+  ShownCodePages shown = shownCodePages();
+  ASSERT_GE(shown.names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(shown.names.begin(), shown.names.begin() + 3),
+            (std::vector<std::string>{"CP850", "CP437", "-"}));
+  EXPECT_EQ(shown.checked, "CP850");
+  const platform_test::Bitmap inDos = platform_test::grabClient(state.mainWindow);
+
+  const auto at = std::find(shown.names.begin(), shown.names.end(), "CP1252");
+  ASSERT_NE(at, shown.names.end());
+  SendMessage(state.mainWindow, WM_COMMAND, firstCodePageCommand + (at - shown.names.begin()), 0);
+  platform_test::pumpEvents();
+  EXPECT_EQ(tableConverter().name(), "CP1252");
+  EXPECT_EQ(fileInfoCodePage(), "        Code Page:\tCP1252 (chosen by the Code Page menu)");
+  EXPECT_EQ(platform_test::shownTitle(state.mainWindow), "Vantorix Ver. 1.0 - " + big + ", read in CP1252");
+  shown = shownCodePages();
+  EXPECT_EQ(shown.checked, "CP1252");
+  EXPECT_EQ(std::vector<std::string>(shown.names.begin(), shown.names.begin() + 4),
+            (std::vector<std::string>{"CP1252", "CP850", "CP437", "-"}));
+  EXPECT_NE(platform_test::grabClient(state.mainWindow).pixels, inDos.pixels);
+
+  SendMessage(state.mainWindow, WM_COMMAND, cmdOpenFile, 0);  // closes, then the dialog is cancelled
+  open(big);
+  EXPECT_EQ(tableCodePage().name, "CP1252");
+  shown = shownCodePages();
+  const auto dos = std::find(shown.names.begin(), shown.names.end(), "CP850");
+  ASSERT_NE(dos, shown.names.end());
+  SendMessage(state.mainWindow, WM_COMMAND, firstCodePageCommand + (dos - shown.names.begin()), 0);
+  platform_test::pumpEvents();
+  EXPECT_EQ(platform_test::grabClient(state.mainWindow).pixels, inDos.pixels);
+
+  closeDataFile();
+  shown = shownCodePages();
+  EXPECT_EQ(shown.names, std::vector<std::string>{"(no table open)"});
 }
 
 TEST_F(CodePageTest, BigTableWithASidecarIsReadInItsDosCodePage) {
