@@ -47,6 +47,8 @@ class CodePage {
     return {byte_forms_[byte].bytes, byte_forms_[byte].length};
   }
   bool unchanged(unsigned char byte) const { return unchanged_[byte]; }
+  // Whether the byte is a character of a single-byte code page (its form is no U+FFFD).
+  bool defines(unsigned char byte) const { return utf8_form(byte) != "\xEF\xBF\xBD"; }
 
   // The table's bytes for UTF-8 text; none when the text is not valid UTF-8 or holds a
   // character the code page lacks. Then lacking, if given, receives that character (its UTF-8

@@ -101,6 +101,9 @@ class IntegrityCheck {
   };
 
   void check_memos();
+  // Every character field's bytes against the table's code page: a byte it has no character
+  // for is named once per field, at the first record that holds one.
+  void check_text();
   void open_engine_indexes(std::vector<IndexToCheck>& checks);
   // The code page of the table's text, as the dump finds it; Windows-1252 when that is unknown.
   void open_code_page();
@@ -202,6 +205,47 @@ void IntegrityCheck::check_memos() {
   }
 }
 
+void IntegrityCheck::check_text() {
+  if (!data_open_ || !code_page_->single_byte()) return;
+  bool any_undefined = false;
+  for (int byte = 0x80; byte < 0x100; ++byte)
+    any_undefined |= !code_page_->defines(static_cast<unsigned char>(byte));
+  struct TextField {
+    const Field* field;
+    bool named;
+  };
+  std::vector<TextField> fields;
+  for (int16_t n = 1; n <= data_.field_count(); ++n)
+    if (data_.field(n)->type == 'C') fields.push_back({data_.field(n), false});
+  if (!any_undefined || fields.empty()) return;
+  size_t left = fields.size();
+  constexpr int32_t records_between_reports = 4096;
+  for (int32_t record = 1; record <= table_records_ && left > 0; ++record) {
+    if (record % records_between_reports == 1 && !pacer_.report("text", record - 1, table_records_)) return;
+    if (data_.read_record(record) != 0) {
+      settle_engine();
+      return;
+    }
+    for (TextField& text : fields) {
+      if (text.named) continue;
+      const std::string_view stored(text.field->ptr(), text.field->len());
+      for (const char c : stored) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (code_page_->defines(byte)) continue;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", byte);
+        report_.add({.kind = "code_page",
+                     .record = record,
+                     .field = escape_controls(std::string(text.field->name.view())),
+                     .message = std::string("byte ") + hex + " has no character in " + code_page_->name()});
+        text.named = true;
+        --left;
+        break;
+      }
+    }
+  }
+}
+
 void IntegrityCheck::check_one_index(const IndexToCheck& check) {
   report_.begin_file(check.path, "index");
   settle_engine();
@@ -251,6 +295,7 @@ void IntegrityCheck::run() {
     if (data_open_) check_memos();
   }
   open_code_page();
+  if (!pacer_.stopped()) check_text();
   if (facts.opened && facts.layout_sound) report_.add_fact("records", table_records_);
   std::vector<IndexToCheck> checks;
   open_engine_indexes(checks);

@@ -345,6 +345,25 @@ TEST(CheckRefusedIndexTest, TheRefusalIsTheIndexsFindingNotTheTables) {
   }
 }
 
+// A byte the table's code page has no character for is named once per field, at the first
+// record that holds one; in a code page that has it, the table is sound.
+TEST(CheckTextTest, AByteTheCodePageLacksIsNamedOncePerField) {
+  std::vector<DbfRecord> records = sound_records();
+  records[1].values[0] = "M\x81ll";
+  records[2].values[0] = "\x81\x81\x81\x81";
+  ScratchDir dir("text");
+  const std::string table = dir.write("TEXT.DBF", test::dbf_image(fields, records, version_with_memo));
+  dir.write("TEXT.DBT", sound_files().memo);
+  const DumpRun lacking = run_dump({"--check", "--codepage", "1252", table});
+  EXPECT_EQ(lacking.exit_code, 1);
+  EXPECT_EQ(lines_of(lacking.out).front(),
+            table + ": record 2, field NAME: byte 0x81 has no character in CP1252")
+      << lacking.out;
+  EXPECT_EQ(lines_of(lacking.out).back(), "FAULTY: 1 findings in 1 of 1 files") << lacking.out;
+  const DumpRun having = run_dump({"--check", "--codepage", "850", table});
+  EXPECT_EQ(having.exit_code, 0) << having.out;
+}
+
 TEST(CheckListingTest, ListsAHundredOfAKindAndCountsTheRest) {
   std::vector<DbfRecord> records;
   for (int n = 1; n <= 250; ++n) records.push_back({{"A", "1x", "", "", ""}});
