@@ -219,7 +219,7 @@ std::optional<std::string> CodePage::from_utf8_by_table(std::string_view utf8, s
   return result;
 }
 
-void CodePage::append_utf8(std::string_view stored, std::string& out) const {
+void CodePage::append_utf8(std::string_view stored, std::string& out, bool* met_undefined) const {
   if (!single_byte_) {
     append_with_iconv(stored, out);
     return;
@@ -232,7 +232,9 @@ void CodePage::append_utf8(std::string_view stored, std::string& out) const {
     while (p < end && unchanged_[static_cast<unsigned char>(*p)]) ++p;
     if (p > run) out.append(run, static_cast<size_t>(p - run));
     if (p == end) break;
-    const Utf8Form& form = byte_forms_[static_cast<unsigned char>(*p++)];
+    const auto byte = static_cast<unsigned char>(*p++);
+    if (met_undefined != nullptr && !defines(byte)) *met_undefined = true;
+    const Utf8Form& form = byte_forms_[byte];
     out.append(form.bytes, form.length);
   }
 }

@@ -32,8 +32,9 @@ class CodePage {
 
   const std::string& name() const { return name_; }
 
-  // Appends the UTF-8 form of stored bytes to out.
-  void append_utf8(std::string_view stored, std::string& out) const;
+  // Appends the UTF-8 form of stored bytes to out. With met_undefined given, a single-byte code
+  // page sets it when a byte it has no character for was among them.
+  void append_utf8(std::string_view stored, std::string& out, bool* met_undefined = nullptr) const;
   std::string to_utf8(std::string_view stored) const {
     std::string out;
     append_utf8(stored, out);

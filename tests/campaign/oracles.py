@@ -50,6 +50,16 @@ RECORD_RUNS = ("csv", "json", "index", "seek", "where", "threads1", "threads4")
 CHECK_SUMMARY = re.compile(r"^(\S+): (?:table|index|memo)\b.*: (?:ok|(\d+) findings)$")
 
 
+# The dump's own notice after the records: how many values held bytes the code page has no
+# character for. It is no message about damage: the oracles judge what stands beside it.
+UNDEFINED_BYTES_NOTICE = re.compile(rb"^vantorix-dump: \d+ values? held bytes that \S+ has no character for; [^\n]*\n?",
+                                    re.MULTILINE)
+
+
+def without_notices(err):
+    return UNDEFINED_BYTES_NOTICE.sub(b"", err)
+
+
 def engine_message_fault(err):
     """Why a message is not the engine's, or None: "Error #" and the code in four places, then its text."""
     lines = err.decode("latin-1").split("\n")
@@ -113,16 +123,17 @@ def crash_findings(r):
 
 
 def message_findings(case, r):
+    err = without_notices(r.err)
     if r.exit_code == 2:
-        return [("message", r.name, "refused the options: " + r.err.decode("latin-1").split("\n")[0][:80])]
-    if r.exit_code == 1 and not r.err and r.name != "check":
+        return [("message", r.name, "refused the options: " + err.decode("latin-1").split("\n")[0][:80])]
+    if r.exit_code == 1 and not err and r.name != "check":
         return [("message", r.name, "failed without a message")]
-    if not r.err:
+    if not err:
         return []
-    fault = engine_message_fault(r.err)
+    fault = engine_message_fault(err)
     if fault:
         return [("message", r.name, fault)]
-    named = named_files(r.err.decode("latin-1"))
+    named = named_files(err.decode("latin-1"))
     if case.expect.extra_names is None or not named:
         return []
     allowed = {case.damaged.lower(), whole_file_of(case).lower(), *case.expect.extra_names}
@@ -208,7 +219,7 @@ def judge(case, results, before, after, sound):
         if crashed:
             continue
         findings.extend(message_findings(case, r))
-        if r.name in case.expect.noticed_by and r.name != "check" and r.exit_code == 0 and not r.err:
+        if r.name in case.expect.noticed_by and r.name != "check" and r.exit_code == 0 and not without_notices(r.err):
             findings.append(("silent", r.name, "exit 0, no message"))
         if r.name == "check":
             findings.extend(check_findings(case, r))

@@ -68,6 +68,10 @@ CASES = [
      with_runs(check=(1, b"tprice.dbf: record 1: bad\ntprice.dbf: table, 3 records: 1 findings\n"
                          b"tprstr.ntx: index, 3 entries, 1 levels, 2 blocks: ok\nFAULTY\n", b"")),
      SNAPSHOT, {("check-ok", "check"), ("check-blames", "check")}),
+    ("the notice of bytes the code page lacks is no message", case(noticed={"csv"}),
+     with_runs(csv=(0, CSV_3, b"vantorix-dump: 3 values held bytes that CP1252 has no character for; "
+                              b"they are written as U+FFFD\n")),
+     SNAPSHOT, {("silent", "csv")}),
     ("a table sound in itself, named in its index's finding", case("tprice.dbf", noticed=CHECK),
      with_runs(check=(1, b"tprice.dbf: table, 3 records: ok\ntprstr.ntx: Error #-450 Right Bracket Missing "
                          b"Data File: tprice.dbf\ntprstr.ntx: index, 3 entries, 1 levels, 2 blocks: 1 findings\n"

@@ -66,6 +66,29 @@ TEST(CodePage, FoundInTheTextItReadsRightAndVerboseSaysSo) {
   }
 }
 
+// A byte the code page has no character for is never lost without a word: csv, tsv and json
+// keep U+FFFD and say on standard error how many values held such bytes; the table format
+// shows the byte as \xNN.
+TEST(CodePage, BytesTheCodePageLacksAreToldOrShown) {
+  ScratchDir dir("lacking");
+  const std::string table = dir.write("LACKING.DBF", one_name_table("M\x81ller", 0));
+  const char* const notice = "vantorix-dump: 1 value held bytes that CP1252 has no character for; ";
+  for (const char* format : {"csv", "tsv", "json"}) {
+    DumpRun run = run_dump({"--codepage", "1252", "--format", format, "--threads", "1", table});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("M\xEF\xBF\xBDller"), std::string::npos) << format << ": " << run.out;
+    EXPECT_EQ(run.err, std::string(notice) + "they are written as U+FFFD\n") << format;
+  }
+  DumpRun many = run_dump({"--codepage", "1252", "--format", "csv", "--threads", "4", table});
+  EXPECT_EQ(many.err, std::string(notice) + "they are written as U+FFFD\n");
+  DumpRun shown = run_dump({"--codepage", "1252", "--format", "table", table});
+  ASSERT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("M\\x81ller"), std::string::npos) << shown.out;
+  EXPECT_EQ(shown.err, std::string(notice) + "they are shown as \\xNN\n");
+  DumpRun defined = run_dump({"--codepage", "850", "--format", "csv", table});
+  EXPECT_EQ(defined.err, "");
+}
+
 TEST(CodePage, SidecarAndLanguageDriverDecodeTheText) {
   ScratchDir dir("decode");
   const std::string big = dir.copy_fixture("big.dbf");

@@ -3,7 +3,10 @@
 // workers): every fixture table in every format, in record order and in each index's order,
 // both ways, on one thread and on four. Each run's output is pinned by its length and its
 // 64-bit FNV-1a digest, taken from the dump as it was then. That dump wrote a memo field's
-// block number, as --no-memo does now.
+// block number, as --no-memo does now. Since the table format shows a byte that the code page
+// has no character for as \xNN instead of U+FFFD, the seven table-format runs of big.dbf (DOS
+// text pinned as read in 1252) are pinned as they are now: the lines differ from before only
+// there, which was checked against the build that took the pins.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -84,42 +87,42 @@ const PinnedRun pinned_runs[] = {
     {"--no-group --format csv --recno --deleted --no-memo big.dbf", 0, 0x897e9452ac028ed7u, 1221276},
     {"--no-group --format tsv --no-memo big.dbf", 0, 0xa94bcb428f417170u, 1032161},
     {"--no-group --format json --no-memo big.dbf", 0, 0x071be884563c8582u, 2334033},
-    {"--no-group --format table --no-memo big.dbf", 0, 0xf906434de0aac579u, 1948528},
+    {"--no-group --format table --no-memo big.dbf", 0, 0x206e1567d873176du, 1950195},
     {"--no-group --format csv -i bname.ntx --no-memo big.dbf", 0, 0x05d22de91b82c99bu, 1092162},
     {"--no-group --format csv --recno --deleted -i bname.ntx --no-memo big.dbf", 0, 0xa25fe2f229aea12bu,
      1221276},
     {"--no-group --format tsv -i bname.ntx --no-memo big.dbf", 0, 0xd126d4e609f8337eu, 1032161},
     {"--no-group --format json -i bname.ntx --no-memo big.dbf", 0, 0xc7c175a08326af50u, 2334033},
-    {"--no-group --format table -i bname.ntx --no-memo big.dbf", 0, 0x35e8cf463a2d7805u, 1948528},
+    {"--no-group --format table -i bname.ntx --no-memo big.dbf", 0, 0xe4efbff41a56c0b5u, 1950195},
     {"--no-group --format csv -i bamount.ntx --no-memo big.dbf", 0, 0xe20695e201f3fdc1u, 1092162},
     {"--no-group --format csv --recno --deleted -i bamount.ntx --no-memo big.dbf", 0, 0xefc71c2d925ece77u,
      1221276},
     {"--no-group --format tsv -i bamount.ntx --no-memo big.dbf", 0, 0x30c0806b333a49fcu, 1032161},
     {"--no-group --format json -i bamount.ntx --no-memo big.dbf", 0, 0xe624a3b480048996u, 2334033},
-    {"--no-group --format table -i bamount.ntx --no-memo big.dbf", 0, 0x4a808e4f30b42f07u, 1948528},
+    {"--no-group --format table -i bamount.ntx --no-memo big.dbf", 0, 0x27a37e6569b8c44fu, 1950195},
     {"--no-group --format csv -i bdue.ntx --no-memo big.dbf", 0, 0x40a7fc21e0d76139u, 1092162},
     {"--no-group --format csv --recno --deleted -i bdue.ntx --no-memo big.dbf", 0, 0xbb79527f7e68b343u,
      1221276},
     {"--no-group --format tsv -i bdue.ntx --no-memo big.dbf", 0, 0xca910d1a3c8352d0u, 1032161},
     {"--no-group --format json -i bdue.ntx --no-memo big.dbf", 0, 0x97640b875c4272c8u, 2334033},
-    {"--no-group --format table -i bdue.ntx --no-memo big.dbf", 0, 0x4276a4dd9799ff0bu, 1948528},
+    {"--no-group --format table -i bdue.ntx --no-memo big.dbf", 0, 0x5afc056d0f40b4b5u, 1950195},
     {"--no-group --format csv -i bcity.ntx --no-memo big.dbf", 0, 0x3e8115bd568ebda7u, 1092162},
     {"--no-group --format csv --recno --deleted -i bcity.ntx --no-memo big.dbf", 0, 0xa5215345e76140c9u,
      1221276},
     {"--no-group --format tsv -i bcity.ntx --no-memo big.dbf", 0, 0x8f11d9bd1c90927eu, 1032161},
     {"--no-group --format json -i bcity.ntx --no-memo big.dbf", 0, 0x3b82f85776e14a22u, 2334033},
-    {"--no-group --format table -i bcity.ntx --no-memo big.dbf", 0, 0x639625e92a4944b3u, 1948528},
+    {"--no-group --format table -i bcity.ntx --no-memo big.dbf", 0, 0x64a83b88af79f30du, 1950195},
     {"--no-group --format csv -r --no-memo big.dbf", 0, 0xd4f8eb6cc7730db7u, 1092162},
     {"--no-group --format csv --recno --deleted -r --no-memo big.dbf", 0, 0x045916b16a2f937du, 1221276},
     {"--no-group --format tsv -r --no-memo big.dbf", 0, 0x126f6f180246c53au, 1032161},
     {"--no-group --format json -r --no-memo big.dbf", 0, 0xfd95feebe6e1412au, 2334033},
-    {"--no-group --format table -r --no-memo big.dbf", 0, 0xbc6b678d038be13du, 1948528},
+    {"--no-group --format table -r --no-memo big.dbf", 0, 0xca2ac18735e69bb5u, 1950195},
     {"--no-group --format csv -i bname.ntx -r --no-memo big.dbf", 0, 0x0620bcd58ce78c43u, 1092162},
     {"--no-group --format csv --recno --deleted -i bname.ntx -r --no-memo big.dbf", 0, 0xca323df53e266011u,
      1221276},
     {"--no-group --format tsv -i bname.ntx -r --no-memo big.dbf", 0, 0xfe1dc8576405a530u, 1032161},
     {"--no-group --format json -i bname.ntx -r --no-memo big.dbf", 0, 0x25a9aa1c10d76698u, 2334033},
-    {"--no-group --format table -i bname.ntx -r --no-memo big.dbf", 0, 0x3e0e541b1813c061u, 1948528},
+    {"--no-group --format table -i bname.ntx -r --no-memo big.dbf", 0, 0x9eb018f98ff6e7a9u, 1950195},
     {"--no-group --format csv tprice.dbf", 0, 0x7c84f1fb62f1de0bu, 3573},
     {"--no-group --format csv --recno --deleted tprice.dbf", 0, 0xfa50aaa523dfb7f8u, 4979},
     {"--no-group --format tsv tprice.dbf", 0, 0x11b3699b34e1b3c1u, 3272},

@@ -77,6 +77,7 @@ void ParallelWriter::format(Work& work) const {
   } else {
     format_copied_values(std::get<CopiedValues>(work.block), work, *writer);
   }
+  values_with_undefined_total_ += writer->values_with_undefined_bytes();
   text.text().swap(work.text);
 }
 

@@ -9,6 +9,7 @@
 // copier of records and lister of planned runs that the engine shares between threads.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -37,6 +38,8 @@ class ParallelWriter final : public RecordWriter {
   void write_header() override;
   void write_record(const RecordView& record) override;
   void finish() override;
+  // Summed over every block's writer; read after finish().
+  int64_t values_with_undefined_bytes() const override { return values_with_undefined_total_; }
 
   // Where each field column's value lies in a record: offset and length.
   struct Slice {
@@ -110,6 +113,7 @@ class ParallelWriter final : public RecordWriter {
 
   OutputFormat format_;
   int threads_;
+  mutable std::atomic<int64_t> values_with_undefined_total_{0};  // added to by the workers
   Work filling_;
   std::vector<std::future<Work>> in_flight_;  // oldest first: queued, being formatted, or done
   // The workers, all started with the first block, and the blocks waiting for one.

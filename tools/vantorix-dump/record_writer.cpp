@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -56,13 +57,15 @@ class ScanningConverter {
     for (int b = 0; b < 256; ++b) {
       auto byte = static_cast<unsigned char>(b);
       plain_[byte] = code_page.single_byte() && code_page.unchanged(byte) && !special.holds[byte];
+      undefined_[byte] = code_page.single_byte() && !code_page.defines(byte);
       form_is_special_[byte] = code_page.single_byte() && special.any_in(code_page.utf8_form(byte));
       if (byte < 0x80 && !code_page.unchanged(byte)) word_scan_ = false;
     }
     for (char c : special_bytes) special_words_[special_count_++] = ones * static_cast<unsigned char>(c);
   }
 
-  bool append(std::string_view stored, std::string& text) const {
+  // met_undefined is set when a byte the code page has no character for was among them.
+  bool append(std::string_view stored, std::string& text, bool& met_undefined) const {
     if (!code_page_.single_byte()) {
       size_t start = text.size();
       code_page_.append_utf8(stored, text);
@@ -81,6 +84,7 @@ class ScanningConverter {
       auto byte = static_cast<unsigned char>(*p++);
       text.append(code_page_.utf8_form(byte));
       special |= form_is_special_[byte];
+      met_undefined |= undefined_[byte];
     }
     return special;
   }
@@ -106,6 +110,7 @@ class ScanningConverter {
   bool word_scan_;
   bool plain_[256];
   bool form_is_special_[256];
+  bool undefined_[256];
   uint64_t special_words_[4] = {};
   int special_count_ = 0;
 };
@@ -235,7 +240,9 @@ class DelimitedWriter final : public RecordWriter {
  private:
   void append_stored(std::string_view stored, std::string& text) {
     size_t start = text.size();
-    if (converter_.append(stored, text)) delimiting_.rewrite(text, start);
+    bool undefined = false;
+    if (converter_.append(stored, text, undefined)) delimiting_.rewrite(text, start);
+    if (undefined) ++values_with_undefined_bytes_;
   }
 
   const Delimiting& delimiting_;
@@ -345,7 +352,9 @@ class JsonWriter final : public RecordWriter {
 
   void append_stored_string(std::string_view stored, std::string& text) {
     scratch_.clear();
-    code_page_.append_utf8(stored, scratch_);
+    bool undefined = false;
+    code_page_.append_utf8(stored, scratch_, &undefined);
+    if (undefined) ++values_with_undefined_bytes_;
     append_json_string(scratch_, text);
   }
 
@@ -466,10 +475,26 @@ class TableWriter final : public RecordWriter {
   }
 
  private:
-  // Stored text in UTF-8, with control characters (which would break the columns) as blanks.
+  // Stored text in UTF-8, with control characters (which would break the columns) as blanks and
+  // a byte the code page has no character for as \xNN, so that it is not lost.
   void append_shown(std::string_view stored, size_t width, bool right, std::string& text) {
     scratch_.clear();
-    code_page_.append_utf8(stored, scratch_);
+    bool undefined = false;
+    code_page_.append_utf8(stored, scratch_, &undefined);
+    if (undefined) {
+      ++values_with_undefined_bytes_;
+      scratch_.clear();
+      for (const char c : stored) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (code_page_.defines(byte)) {
+          scratch_.append(code_page_.utf8_form(byte));
+        } else {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+          scratch_.append(escape);
+        }
+      }
+    }
     for (char& c : scratch_)
       if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     append_cell(scratch_, width, right, text);

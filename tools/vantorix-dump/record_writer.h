@@ -65,6 +65,8 @@ class RecordWriter {
   virtual void write_record(const RecordView& record) = 0;
   // Writes out what the writer still holds; once, after the last record.
   virtual void finish() {}
+  // The values written so far that held a byte the code page has no character for.
+  virtual int64_t values_with_undefined_bytes() const { return values_with_undefined_bytes_; }
 
  protected:
   RecordWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
@@ -74,6 +76,7 @@ class RecordWriter {
   const CodePage& code_page_;
   OutputBuffer& out_;
   std::string scratch_;  // one value in UTF-8, reused
+  int64_t values_with_undefined_bytes_ = 0;
 };
 
 std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const ColumnSet& columns,

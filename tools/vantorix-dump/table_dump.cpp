@@ -126,6 +126,29 @@ int write_structure(IndexedDataFile& data, const CodePage& code_page, const Tabl
   return exit_done;
 }
 
+// Once the records are written: how many values held a byte the code page has no character
+// for, on standard error, so that such bytes are never lost without a word.
+class UndefinedBytesNotice {
+ public:
+  UndefinedBytesNotice(const RecordWriter& writer, const CodePage& code_page, OutputFormat format)
+      : writer_(writer), code_page_(code_page), format_(format) {}
+  UndefinedBytesNotice(const UndefinedBytesNotice&) = delete;
+  UndefinedBytesNotice& operator=(const UndefinedBytesNotice&) = delete;
+  ~UndefinedBytesNotice() {
+    const int64_t values = writer_.values_with_undefined_bytes();
+    if (values == 0) return;
+    std::fprintf(stderr, "vantorix-dump: %lld %s bytes that %s has no character for; %s\n",
+                 static_cast<long long>(values), values == 1 ? "value held" : "values held",
+                 code_page_.name().c_str(),
+                 format_ == OutputFormat::table ? "they are shown as \\xNN" : "they are written as U+FFFD");
+  }
+
+ private:
+  const RecordWriter& writer_;
+  const CodePage& code_page_;
+  OutputFormat format_;
+};
+
 class TableDump {
  public:
   TableDump(const DumpOptions& options, OutputBuffer& out)
@@ -314,6 +337,7 @@ int TableDump::write_records(Cursor& cursor) {
   } else {
     writer = make_record_writer(format, columns, *code_page_, out_);
   }
+  const UndefinedBytesNotice notice(*writer, *code_page_, format);
   writer->write_header();
   if (!have_record) {
     // An index that seems empty while its table has records has lost them all.
