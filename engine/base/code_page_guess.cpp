@@ -283,7 +283,7 @@ size_t utf8_length_at(std::string_view text, size_t at) {
 
 const std::vector<std::string>& CodePageGuess::candidates() { return candidate_names; }
 
-CodePageGuess::CodePageGuess() : pairs_(classes * classes, 0) {}
+CodePageGuess::CodePageGuess() = default;
 
 int CodePageGuess::class_of(unsigned char byte) {
   if (byte >= 0x80) return byte - 0x80;
@@ -309,6 +309,7 @@ void CodePageGuess::add_text(std::string_view stored) {
                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
     return;
   if (utf8_valid_) check_utf8(stored);
+  if (pairs_.empty()) pairs_.assign(static_cast<size_t>(classes * classes), 0);
   int left = other_class;
   for (const char c : stored) {
     const auto byte = static_cast<unsigned char>(c);

@@ -52,7 +52,8 @@ class CodePageGuess {
   void check_utf8(std::string_view stored);
 
   std::array<int64_t, 128> counts_{};
-  // pairs_[left][right]: adjacent bytes of which at least one is above 127, by class.
+  // pairs_[left][right]: adjacent bytes of which at least one is above 127, by class; made at the
+  // first such byte.
   std::vector<int64_t> pairs_;
   int64_t high_bytes_ = 0;
   bool utf8_valid_ = true;

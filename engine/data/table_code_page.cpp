@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -95,6 +96,23 @@ bool converter_knows(const std::string& name) { return CodePage::open(name).has_
 
 }  // namespace
 
+namespace {
+
+// Eight bytes at a time: whether any byte of the text is above 127.
+bool has_high_byte(std::string_view text) {
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) return true;
+  }
+  for (; at < text.size(); ++at)
+    if (static_cast<unsigned char>(text[at]) >= 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
 CodePageGuess guess_table_code_page(DataFile& data) {
   constexpr int64_t first_bytes = 1 << 20, run_bytes = 64 << 10;
   constexpr int runs = 16;
@@ -121,17 +139,26 @@ CodePageGuess guess_table_code_page(DataFile& data) {
         sample.emplace_back(first, end - first);
     }
   }
-  std::string bytes;
-  for (const auto& [first, records] : sample) {
-    bytes.resize(static_cast<size_t>(records * length));
-    const int64_t got =
-        read_up_to(data.file.handle, bytes.data(), bytes.size(), data.header_length() + first * length);
-    if (got <= 0) break;
-    for (int64_t at = 0; at + length <= got; at += length) {
-      for (const Field* field : text_fields)
-        guess.add_text(std::string_view(bytes).substr(static_cast<size_t>(at + field->offset), field->width));
+  // Read in chunks of whole records no larger than a run, into one buffer; most tables are
+  // ASCII throughout, and a chunk without a byte above 127 is passed over in one scan.
+  std::string bytes(static_cast<size_t>(run_records * length), '\0');
+  for (auto [first, records] : sample) {
+    while (records > 0) {
+      const int64_t chunk = std::min(records, run_records);
+      const int64_t got = read_up_to(data.file.handle, bytes.data(), static_cast<size_t>(chunk * length),
+                                     data.header_length() + first * length);
+      if (got < length) return guess;
+      const std::string_view read(bytes.data(), static_cast<size_t>(got));
+      if (has_high_byte(read)) {
+        for (int64_t at = 0; at + length <= got; at += length) {
+          for (const Field* field : text_fields)
+            guess.add_text(read.substr(static_cast<size_t>(at + field->offset), field->width));
+        }
+      }
+      if (got < chunk * length) return guess;
+      first += chunk;
+      records -= chunk;
     }
-    if (got < static_cast<int64_t>(bytes.size())) break;
   }
   return guess;
 }
