@@ -8,6 +8,7 @@
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
+#include "app/table_code_page.h"
 #include "engine/data/date.h"
 #include "engine/data/field.h"
 
@@ -139,9 +140,14 @@ void drawRow(HDC dc, int32_t y) {
         drawCell(dc, cell, column.screenX, text, static_cast<int>(length));
         break;
       }
-      default:
-        drawCell(dc, cell, column.screenX, text, column.width);
+      default: {
+        const std::string shown = withUndefinedBytesShown(text, column.width);
+        if (shown.empty())
+          drawCell(dc, cell, column.screenX, text, column.width);
+        else
+          drawCell(dc, cell, column.screenX, shown.c_str(), static_cast<int>(shown.size()));
         break;
+      }
     }
   });
 }

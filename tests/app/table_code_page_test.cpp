@@ -116,6 +116,20 @@ TEST_F(CodePageTest, TheCodePageMenuSwitchesTheTableAtOnceAndKeepsTheChoice) {
   EXPECT_EQ(shown.names, std::vector<std::string>{"(no table open)"});
 }
 
+// A byte the code page has no character for is drawn as \xNN, so the user sees which byte
+// it is; in a code page that has it, as its character.
+TEST_F(CodePageTest, TheGridShowsAByteTheCodePageLacksAsItsNumber) {
+  const std::string table =
+      write("LACKING.DBF", vx::test::dbf_image({{"NAME", 'C', 10, 0}}, {{{"M\x81ller"}}}));
+  write("lacking.cpg", "1252");
+  open(table);
+  EXPECT_TRUE(anyLineHas(lines(), "M\\x81ller")) << lines().front();
+  write("lacking.cpg", "850");
+  open(table);
+  EXPECT_TRUE(anyLineHas(lines(), "M\x81ller"));
+  EXPECT_FALSE(anyLineHas(lines(), "\\x81"));
+}
+
 TEST_F(CodePageTest, BigTableWithASidecarIsReadInItsDosCodePage) {
   const std::string big = (dir / "big.dbf").string();
   fs::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf", big);
