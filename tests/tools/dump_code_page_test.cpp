@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,53 @@ TEST(CodePage, BytesTheCodePageLacksAreToldOrShown) {
   EXPECT_EQ(shown.err, std::string(notice) + "they are shown as \\xNN\n");
   DumpRun defined = run_dump({"--codepage", "850", "--format", "csv", table});
   EXPECT_EQ(defined.err, "");
+}
+
+// The tables python3-dbf wrote (tests/fixtures/codepages): each language in each code page
+// its writers use reads right, by its language driver, and with the driver byte 0 by its text
+// alone (in the code page it was written in, or one that reads its bytes the same); a .cpg
+// that names the wrong code page gives way to the option.
+TEST(CodePage, TablesOfAnIndependentWriterReadRightByDriverAndByText) {
+  std::ifstream expected(fixture("codepages/expected.txt"));
+  ASSERT_TRUE(expected.good());
+  std::string line, table, code_page;
+  std::vector<std::string> lines;
+  int by_text = 0, found_exactly = 0;
+  const auto judge = [&] {
+    if (table.empty()) return;
+    const std::string path = "codepages/" + table;
+    DumpRun run = run_dump({"--format", "tsv", "--threads", "1", path});
+    ASSERT_EQ(run.exit_code, 0) << path << ": " << run.err;
+    std::vector<std::string> want{"NAME"};
+    want.insert(want.end(), lines.begin(), lines.end());
+    EXPECT_EQ(lines_of(run.out), want) << path;
+    EXPECT_EQ(run.err, "") << path;
+    if (table.find("_nodriver") != std::string::npos) {
+      ++by_text;
+      std::string engine_name = code_page;
+      for (char& c : engine_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      found_exactly +=
+          code_page_line(run_dump({"-s", path})).starts_with(engine_name + " (found in the text)");
+    }
+  };
+  while (std::getline(expected, line)) {
+    if (line.starts_with("  ")) {
+      lines.push_back(line.substr(2));
+      continue;
+    }
+    judge();
+    table = line.substr(0, line.find(' '));
+    code_page = line.substr(line.find(' ') + 1);
+    lines.clear();
+  }
+  judge();
+  std::printf("%d of %d tables without a language driver found exactly in their code page\n", found_exactly,
+              by_text);
+
+  EXPECT_EQ(code_page_line(run_dump({"-s", "codepages/wrongcpg.dbf"})), "CP1251 (from wrongcpg.cpg)");
+  DumpRun chosen = run_dump({"--codepage", "850", "--format", "tsv", "codepages/wrongcpg.dbf"});
+  ASSERT_EQ(chosen.exit_code, 0) << chosen.err;
+  EXPECT_EQ(lines_of(chosen.out)[1], "M\xC3\xBCller, J\xC3\xBCrgen");
 }
 
 TEST(CodePage, SidecarAndLanguageDriverDecodeTheText) {
