@@ -1,6 +1,6 @@
-// Opens arbitrary bytes as a table and walks it: forward from the top to end of file and back
-// from the bottom, in record order and through a filter, reading every field of every record as
-// text, number and date. Any crash, hang, out-of-range access or leak is a fault; reported errors
+// Opens arbitrary bytes as a table, guesses the code page of its text, and walks it: forward
+// from the top to end of file and back from the bottom, in record order and through a filter,
+// reading every field of every record as text, number and date. Any crash, hang, out-of-range access or leak is a fault; reported errors
 // are expected and cleared after each step.
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include "engine/data/date.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/data/record_filter.h"
+#include "engine/data/table_code_page.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   context.lock_before_read = 0;
   vx::IndexedDataFile table(&context);
   if (table.open(table_path().c_str()) != 0) return 0;
+  volatile size_t likely = vx::guess_table_code_page(table).ranked().size();
+  (void)likely;
   const size_t limit = size + 2;
   walk(
       table, table.top(), [&] { return table.skip(1); }, true, limit);
