@@ -80,22 +80,18 @@ void write_people(Writer& out) {
   }
   out.write("people.dbf", vx::test::dbf_image(fields, records, 0x83));
   out.write("people.dbt", memo.bytes);
-  NtxLayout name_layout;
-  name_layout.expression = "NAME";
-  name_layout.key_size = 12;
-  name_layout.max_items = 6;
-  name_layout.fill = 3;
-  out.write("pname.ntx", vx::test::ntx_image(name_layout, by_name));
-  NtxLayout age_layout;
-  age_layout.expression = "AGE";
-  age_layout.key_size = 3;
-  age_layout.max_items = 8;
-  age_layout.fill = 4;
-  out.write("page.ntx", vx::test::ntx_image(age_layout, by_age));
-  NtxLayout born_layout;
-  born_layout.expression = "BORN";
-  born_layout.key_size = 8;
-  out.write("pborn.ntx", vx::test::ntx_image(born_layout, by_born));
+  // Narrow blocks, filled to half, make deep trees of few keys.
+  const auto layout = [](const char* expression, uint16_t key_size, uint16_t max_items) {
+    NtxLayout made;
+    made.expression = expression;
+    made.key_size = key_size;
+    made.max_items = max_items;
+    made.fill = static_cast<uint16_t>(max_items / 2);
+    return made;
+  };
+  out.write("pname.ntx", vx::test::ntx_image(layout("NAME", 12, 6), by_name));
+  out.write("page.ntx", vx::test::ntx_image(layout("AGE", 3, 8), by_age));
+  out.write("pborn.ntx", vx::test::ntx_image(layout("BORN", 8, 0), by_born));
   std::string group(2, '\0');
   vx::test::put_u16(group, 0, 2);
   for (const std::string name : {"PAGE.NTX", "PBORN.NTX"}) {
