@@ -39,23 +39,13 @@ void clearMenu(HMENU menu) {
   shownItems.clear();
 }
 
-// A filter in force was typed in the code page that was in use: its text is put into the new
-// one and the filter applied again, or turned off when no record meets it there.
-void refilter(const vx::CodePage& before, HWND window) {
-  const std::string typed = before.to_utf8(state.filterText);
-  const std::optional<std::string> stored = tableConverter().from_utf8(typed);
-  if (stored && stored->size() < sizeof state.filterText) {
-    std::memset(state.filterText, 0, sizeof state.filterText);
-    std::memcpy(state.filterText, stored->data(), stored->size());
-  }
-  if (state.filterOn != 0 && applyFilter() == 0) showFilterFailure(window);
-}
-
-void recodeSeekText(const vx::CodePage& before) {
-  const std::optional<std::string> stored = tableConverter().from_utf8(before.to_utf8(state.seekText));
-  if (!stored || stored->size() >= sizeof state.seekText) return;
-  std::memset(state.seekText, 0, sizeof state.seekText);
-  std::memcpy(state.seekText, stored->data(), stored->size());
+// Text typed in the code page that was in use, put into the one in use now; it stays as it was
+// when the new one lacks a character of it or it no longer fits.
+void recode(char* text, size_t size, const vx::CodePage& before) {
+  const std::optional<std::string> stored = tableConverter().from_utf8(before.to_utf8(text));
+  if (!stored || stored->size() >= size) return;
+  std::memset(text, 0, size);
+  std::memcpy(text, stored->data(), stored->size());
 }
 
 }  // namespace
@@ -100,9 +90,11 @@ void commandChooseCodePage(HWND window, int item) {
     return;
   }
   if (before) {
-    recodeSeekText(*before);
-    refilter(*before, window);
+    recode(state.seekText, sizeof state.seekText, *before);
+    recode(state.filterText, sizeof state.filterText, *before);
   }
+  // A filter in force compares the text typed: again, in the new code page.
+  if (state.filterOn != 0 && applyFilter() == 0) showFilterFailure(window);
   fillCodePageMenu();
   codePageChanged(window);
 }

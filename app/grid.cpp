@@ -141,7 +141,9 @@ void drawRow(HDC dc, int32_t y) {
         break;
       }
       default: {
-        const std::string shown = withUndefinedBytesShown(text, column.width);
+        // A byte the code page has no character for shows as \xNN, not as a sign that hides it.
+        const std::string shown =
+            tableConverter().with_undefined_bytes_written_out(std::string_view(text, column.width));
         if (shown.empty())
           drawCell(dc, cell, column.screenX, text, column.width);
         else

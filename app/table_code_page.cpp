@@ -1,6 +1,5 @@
 #include "app/table_code_page.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -86,24 +85,3 @@ const vx::TableCodePage& tableCodePage() { return current; }
 const vx::TableCodePage& foundTableCodePage() { return foundForTable; }
 
 const vx::CodePage& tableConverter() { return *converter(); }
-
-std::string withUndefinedBytesShown(const char* stored, size_t length) {
-  const vx::CodePage& page = tableConverter();
-  if (!page.single_byte()) return {};
-  const std::string_view text(stored, length);
-  if (std::all_of(text.begin(), text.end(),
-                  [&](char c) { return page.defines(static_cast<unsigned char>(c)); }))
-    return {};
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (page.defines(byte)) {
-      shown += c;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      shown += escape;
-    }
-  }
-  return shown;
-}

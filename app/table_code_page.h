@@ -27,10 +27,6 @@ bool codePageChosenInMenu();
 const vx::TableCodePage& tableCodePage();
 // The one the option or the engine found for the table, whatever the menu chose since.
 const vx::TableCodePage& foundTableCodePage();
-// Stored text with each byte the table's code page has no character for written \xNN, so that
-// the grid shows it instead of a sign that hides which byte it was; empty when the code page
-// has a character for every byte of the text.
-std::string withUndefinedBytesShown(const char* stored, size_t length);
 // Its converter between stored text and UTF-8 (typed text in, stored text out, with the
 // character a code page lacks reported).
 const vx::CodePage& tableConverter();

@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace vx {
@@ -237,6 +239,24 @@ void CodePage::append_utf8(std::string_view stored, std::string& out, bool* met_
     const Utf8Form& form = byte_forms_[byte];
     out.append(form.bytes, form.length);
   }
+}
+
+std::string CodePage::with_undefined_bytes_written_out(std::string_view stored) const {
+  if (!single_byte_ || std::all_of(stored.begin(), stored.end(),
+                                   [&](char c) { return defines(static_cast<unsigned char>(c)); }))
+    return {};
+  std::string written;
+  for (const char c : stored) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (defines(byte)) {
+      written += c;
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      written += escape;
+    }
+  }
+  return written;
 }
 
 // A byte sequence iconv cannot read becomes one U+FFFD per byte, and the rest is converted on.

@@ -50,6 +50,10 @@ class CodePage {
   bool unchanged(unsigned char byte) const { return unchanged_[byte]; }
   // Whether the byte is a character of a single-byte code page (its form is no U+FFFD).
   bool defines(unsigned char byte) const { return utf8_form(byte) != "\xEF\xBF\xBD"; }
+  // The stored bytes with each byte this single-byte code page has no character for written as
+  // the four ASCII characters \xNN, so that a reader sees which byte it was; empty when the
+  // code page has a character for every one (or is not single-byte).
+  std::string with_undefined_bytes_written_out(std::string_view stored) const;
 
   // The table's bytes for UTF-8 text; none when the text is not valid UTF-8 or holds a
   // character the code page lacks. Then lacking, if given, receives that character (its UTF-8

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -281,6 +282,18 @@ size_t utf8_length_at(std::string_view text, size_t at) {
 
 }  // namespace
 
+bool has_byte_above_127(std::string_view text) {
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) return true;
+  }
+  for (; at < text.size(); ++at)
+    if (static_cast<unsigned char>(text[at]) >= 0x80) return true;
+  return false;
+}
+
 const std::vector<std::string>& CodePageGuess::candidates() { return candidate_names; }
 
 CodePageGuess::CodePageGuess() = default;
@@ -305,9 +318,7 @@ void CodePageGuess::check_utf8(std::string_view stored) {
 }
 
 void CodePageGuess::add_text(std::string_view stored) {
-  if (std::none_of(stored.begin(), stored.end(),
-                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-    return;
+  if (!has_byte_above_127(stored)) return;
   if (utf8_valid_) check_utf8(stored);
   if (pairs_.empty()) pairs_.assign(static_cast<size_t>(classes * classes), 0);
   int left = other_class;

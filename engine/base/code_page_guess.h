@@ -26,6 +26,10 @@
 
 namespace vx {
 
+// Whether any byte of the text is above 127, eight bytes at a time: most stored text is ASCII
+// throughout and tells nothing.
+bool has_byte_above_127(std::string_view text);
+
 class CodePageGuess {
  public:
   CodePageGuess();

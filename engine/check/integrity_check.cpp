@@ -100,10 +100,9 @@ class IntegrityCheck {
     std::string refused{};          // why the engine could not open it: a finding of the index
   };
 
-  void check_memos();
-  // Every character field's bytes against the table's code page: a byte it has no character
-  // for is named once per field, at the first record that holds one.
-  void check_text();
+  void check_records_through_engine();
+  // Names the first byte of the field's value that the code page has no character for, if any.
+  bool named_undefined_byte(int32_t record, const Field& field);
   void open_engine_indexes(std::vector<IndexToCheck>& checks);
   // The code page of the table's text, as the dump finds it; Windows-1252 when that is unknown.
   void open_code_page();
@@ -159,21 +158,30 @@ void IntegrityCheck::open_engine_indexes(std::vector<IndexToCheck>& checks) {
   }
 }
 
-// Every memo field's block number against the memo file, through the engine's memo reader: a
-// number that is none, a memo that starts or ends outside the file, a number with no memo file.
-void IntegrityCheck::check_memos() {
+// One pass over the records through the engine, for what only the engine can judge: every
+// memo field's block number against the memo file (a number that is none, a memo that starts
+// or ends outside the file, a number with no memo file), and every character field's bytes
+// against the table's code page (a byte it has no character for, named once per field).
+void IntegrityCheck::check_records_through_engine() {
   std::vector<const Field*> memo_fields;
   for (int16_t n = 1; n <= data_.field_count(); ++n)
     if (data_.field(n)->type == 'M') memo_fields.push_back(data_.field(n));
-  if (memo_fields.empty()) return;
+  std::vector<const Field*> unnamed_text_fields;  // a field leaves once a byte of it is named
+  bool any_undefined = false;
+  for (int byte = 0x80; byte < 0x100 && code_page_->single_byte(); ++byte)
+    any_undefined |= !code_page_->defines(static_cast<unsigned char>(byte));
+  for (int16_t n = 1; any_undefined && n <= data_.field_count(); ++n)
+    if (data_.field(n)->type == 'C') unnamed_text_fields.push_back(data_.field(n));
+  if (memo_fields.empty() && unnamed_text_fields.empty()) return;
   MemoFile memo(&context_);
-  const bool memo_open = memo.open_for(data_) == 0;
+  const bool memo_open = !memo_fields.empty() && memo.open_for(data_) == 0;
   settle_engine();  // a damaged memo header is the engine's finding
   bool missing_reported = false;
+  const char* const stage = memo_fields.empty() ? "text" : "memo blocks";
   constexpr int32_t records_between_reports = 4096;
   for (int32_t record = 1; record <= table_records_; ++record) {
-    if (record % records_between_reports == 1 && !pacer_.report("memo blocks", record - 1, table_records_))
-      return;
+    if (memo_fields.empty() && unnamed_text_fields.empty()) return;
+    if (record % records_between_reports == 1 && !pacer_.report(stage, record - 1, table_records_)) return;
     if (data_.read_record(record) != 0) {
       settle_engine();
       return;
@@ -202,48 +210,24 @@ void IntegrityCheck::check_memos() {
       }
       report_.add(std::move(finding));
     }
+    std::erase_if(unnamed_text_fields,
+                  [&](const Field* field) { return named_undefined_byte(record, *field); });
   }
 }
 
-void IntegrityCheck::check_text() {
-  if (!data_open_ || !code_page_->single_byte()) return;
-  bool any_undefined = false;
-  for (int byte = 0x80; byte < 0x100; ++byte)
-    any_undefined |= !code_page_->defines(static_cast<unsigned char>(byte));
-  struct TextField {
-    const Field* field;
-    bool named;
-  };
-  std::vector<TextField> fields;
-  for (int16_t n = 1; n <= data_.field_count(); ++n)
-    if (data_.field(n)->type == 'C') fields.push_back({data_.field(n), false});
-  if (!any_undefined || fields.empty()) return;
-  size_t left = fields.size();
-  constexpr int32_t records_between_reports = 4096;
-  for (int32_t record = 1; record <= table_records_ && left > 0; ++record) {
-    if (record % records_between_reports == 1 && !pacer_.report("text", record - 1, table_records_)) return;
-    if (data_.read_record(record) != 0) {
-      settle_engine();
-      return;
-    }
-    for (TextField& text : fields) {
-      if (text.named) continue;
-      const std::string_view stored(text.field->ptr(), text.field->len());
-      for (const char c : stored) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (code_page_->defines(byte)) continue;
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X", byte);
-        report_.add({.kind = "code_page",
-                     .record = record,
-                     .field = escape_controls(std::string(text.field->name.view())),
-                     .message = std::string("byte ") + hex + " has no character in " + code_page_->name()});
-        text.named = true;
-        --left;
-        break;
-      }
-    }
+bool IntegrityCheck::named_undefined_byte(int32_t record, const Field& field) {
+  for (const char c : std::string_view(field.ptr(), field.len())) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (code_page_->defines(byte)) continue;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", byte);
+    report_.add({.kind = "code_page",
+                 .record = record,
+                 .field = escape_controls(std::string(field.name.view())),
+                 .message = std::string("byte ") + hex + " has no character in " + code_page_->name()});
+    return true;
   }
+  return false;
 }
 
 void IntegrityCheck::check_one_index(const IndexToCheck& check) {
@@ -292,10 +276,9 @@ void IntegrityCheck::run() {
   if (facts.layout_sound && !pacer_.stopped()) {
     data_open_ = data_.open(table_path.c_str()) == 0 && context_.error_code == 0;
     settle_engine();
-    if (data_open_) check_memos();
   }
   open_code_page();
-  if (!pacer_.stopped()) check_text();
+  if (data_open_ && !pacer_.stopped()) check_records_through_engine();
   if (facts.opened && facts.layout_sound) report_.add_fact("records", table_records_);
   std::vector<IndexToCheck> checks;
   open_engine_indexes(checks);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -96,23 +95,6 @@ bool converter_knows(const std::string& name) { return CodePage::open(name).has_
 
 }  // namespace
 
-namespace {
-
-// Eight bytes at a time: whether any byte of the text is above 127.
-bool has_high_byte(std::string_view text) {
-  size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    if ((word & 0x8080808080808080ULL) != 0) return true;
-  }
-  for (; at < text.size(); ++at)
-    if (static_cast<unsigned char>(text[at]) >= 0x80) return true;
-  return false;
-}
-
-}  // namespace
-
 CodePageGuess guess_table_code_page(DataFile& data) {
   constexpr int64_t first_bytes = 1 << 20, run_bytes = 64 << 10;
   constexpr int runs = 16;
@@ -149,7 +131,7 @@ CodePageGuess guess_table_code_page(DataFile& data) {
                                      data.header_length() + first * length);
       if (got < length) return guess;
       const std::string_view read(bytes.data(), static_cast<size_t>(got));
-      if (has_high_byte(read)) {
+      if (has_byte_above_127(read)) {
         for (int64_t at = 0; at + length <= got; at += length) {
           for (const Field* field : text_fields)
             guess.add_text(read.substr(static_cast<size_t>(at + field->offset), field->width));

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -484,16 +483,7 @@ class TableWriter final : public RecordWriter {
     if (undefined) {
       ++values_with_undefined_bytes_;
       scratch_.clear();
-      for (const char c : stored) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (code_page_.defines(byte)) {
-          scratch_.append(code_page_.utf8_form(byte));
-        } else {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-          scratch_.append(escape);
-        }
-      }
+      code_page_.append_utf8(code_page_.with_undefined_bytes_written_out(stored), scratch_);
     }
     for (char& c : scratch_)
       if (static_cast<unsigned char>(c) < 0x20) c = ' ';
