@@ -61,18 +61,21 @@ struct MemoryBlock {
   int locks = 0;
 };
 
-// A class owns its background brush, unless that is a stock or system-colour one.
+// A class owns its background brush, unless that is a stock or system-colour one. Which it
+// is, is settled when the class is registered: a system-colour brush belongs to the layer and
+// may be gone before the class is.
 struct WindowClass {
   WindowClass() = default;
   WindowClass(const WindowClass&) = delete;
   WindowClass& operator=(const WindowClass&) = delete;
   ~WindowClass() {
-    if (background != nullptr && !background->stock) delete background;
+    if (ownsBackground) delete background;
   }
   std::string name;
   UINT style = 0;
   WNDPROC procedure = nullptr;
   HBRUSH background = nullptr;
+  bool ownsBackground = false;
   HICON icon = nullptr;
   HCURSOR cursor = nullptr;
 };
@@ -282,6 +285,9 @@ struct Layer {
   std::unordered_set<HWND> windows;
   // Destroyed windows, emptied, kept so that their handles are never reused.
   std::vector<std::unique_ptr<WindowObject>> retiredWindows;
+  // The brushes of GetSysColorBrush, one per colour index. Declared before the classes that
+  // use them, so that they outlive them.
+  std::map<int, std::unique_ptr<BrushObject>> systemColorBrushes;
   std::vector<std::unique_ptr<WindowClass>> classes;
   std::unordered_set<HMENU> menus;
   std::deque<QueuedMessage> queue;

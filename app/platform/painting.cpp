@@ -412,8 +412,7 @@ COLORREF systemColor(int index) {
 }
 
 HBRUSH GetSysColorBrush(int index) {
-  static std::map<int, std::unique_ptr<BrushObject>> brushes;
-  auto& brush = brushes[index];
+  auto& brush = layer().systemColorBrushes[index];
   if (brush == nullptr) brush = std::make_unique<BrushObject>(BrushObject{systemColor(index), false, true});
   brush->color = systemColor(index);
   return brush.get();

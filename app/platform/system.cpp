@@ -2,12 +2,18 @@
 // and movable memory blocks.
 #include <strings.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <new>
 #include <string>
@@ -141,11 +147,57 @@ void ensureEventHub() {
   state.font = QApplication::font();
 }
 
+// ---- a request to end the program from outside
+
+namespace {
+
+// The signal handler's end of a pipe and the message loop's: a handler may only write.
+int terminationPipe[2] = {-1, -1};
+
+void noteTerminationRequest(int) {
+  const char byte = 1;
+  const ssize_t written = write(terminationPipe[1], &byte, 1);
+  (void)written;  // a full pipe already holds a request
+}
+
+// What the desktop does with Alt+F4 or a session's end: each top-level window that no other
+// window owns is asked to close, and its procedure decides.
+void askWindowsToClose() {
+  for (HWND window : std::vector<HWND>(layer().windows.begin(), layer().windows.end())) {
+    if (isLive(window) && window->parent == nullptr && window->kind == WindowKind::ordinary &&
+        window->frame != nullptr)
+      window->frame->close();
+  }
+}
+
+// SIGTERM (`kill`, the end of a session) and SIGINT (Ctrl+C in the terminal that started the
+// program) become that request, delivered by the message loop; the program then ends as from
+// its close box, its files closed. Armed once the loop runs.
+void watchTerminationRequests() {
+  if (pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, layer().hub);
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    char bytes[16];
+    while (read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    askWindowsToClose();
+  });
+  struct sigaction action = {};
+  action.sa_handler = noteTerminationRequest;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
 int runProgram(int argc, char** argv, const ResourceSet& resources, WinMainProcedure winMain) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Vantorix");
   QApplication::setQuitOnLastWindowClosed(false);
   HINSTANCE instance = createInstance(resources);
+  QTimer::singleShot(0, &watchTerminationRequests);
   const ProgramArguments arguments(argv + std::min(argc, 1), argv + argc);
   const int result = winMain(instance, nullptr, arguments, SW_SHOWNORMAL);
   for (HWND window : std::vector<HWND>(layer().windows.begin(), layer().windows.end())) {

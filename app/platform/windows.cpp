@@ -227,6 +227,7 @@ BOOL RegisterClass(const WNDCLASS* definition) {
   windowClass->style = definition->style;
   windowClass->procedure = definition->lpfnWndProc;
   windowClass->background = definition->hbrBackground;
+  windowClass->ownsBackground = definition->hbrBackground != nullptr && !definition->hbrBackground->stock;
   windowClass->icon = definition->hIcon;
   windowClass->cursor = definition->hCursor;
   layer().classes.push_back(std::move(windowClass));
