@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/browser_state.h"
+#include "app/print_file_guard.h"
 #include "app/printer_setup.h"
 
 PrintJob printJob;
@@ -42,6 +43,7 @@ HDC startPrintJob(HWND owner, const char* title) {
     return nullptr;
   }
   measurePrinter(dc);
+  SetPrintFileCheck(printFileAllowed);
   const int started =
       Escape(dc, STARTDOC, static_cast<int>(std::strlen(documentName)), documentName, nullptr);
   if (started < 0) {

@@ -34,6 +34,8 @@ constexpr const char* nullPort = "None";
 DriverObject serviceModule{serviceDriver};
 DriverObject pdfModule{pdfDriver};
 
+PrintFileCheck printFileCheck = nullptr;
+
 // How often the system's printers are looked at while a dialog is open.
 constexpr int watchMilliseconds = 2000;
 
@@ -283,6 +285,8 @@ HMODULE LoadLibrary(const char* fileName) {
 
 void FreeLibrary(HMODULE) {}
 
+void SetPrintFileCheck(PrintFileCheck check) { printFileCheck = check; }
+
 FARPROC GetProcAddress(HMODULE module, int ordinal) {
   if (module == nullptr || ordinal != ordinalExtDeviceMode) return nullptr;
   return reinterpret_cast<FARPROC>(&extDeviceMode);
@@ -359,6 +363,7 @@ int Escape(HDC dc, int escape, int count, const void* input, void*) {
       if (dc->writesFile) {
         const std::string fileName = askFileName(dc->printer->docName());
         if (fileName.empty()) return SP_USERABORT;
+        if (printFileCheck != nullptr && printFileCheck(fileName.c_str()) == 0) return SP_USERABORT;
         dc->printer->setOutputFormat(QPrinter::PdfFormat);
         dc->printer->setOutputFileName(QString::fromStdString(fileName));
       }

@@ -709,6 +709,11 @@ constexpr int SP_ERROR = -1;
 constexpr int SP_USERABORT = -3;  // the user cancelled (the PDF file's name was not given)
 // STARTDOC: count and input are the document name; NEWFRAME ends the page; ENDDOC the document.
 int Escape(HDC dc, int escape, int count, const void* input, void* output);
+// The program's say over the file a printout to a file writes: once its name is known and
+// before anything is written, STARTDOC asks the check, which may ask the user; FALSE ends the
+// document as cancelled (SP_USERABORT). Without a check every name is written.
+using PrintFileCheck = BOOL (*)(const char* fileName);
+void SetPrintFileCheck(PrintFileCheck check);
 
 // ---------------------------------------------------------------------------------------------
 // Movable memory blocks
