@@ -78,6 +78,9 @@ int16_t seekKey(const char* text) {
 }
 
 void showFilterFailure(void* owner) {
+  // A filter that failed on an engine error has not found "no records": the engine's message
+  // said why, and the main window reads the table again once the command is done.
+  if (dbContext().error_code != 0) return;
   std::string text = "No records that meet the condition:\n\n";
   text += state.filterText;
   text += "\n\nwere found in the file.";

@@ -1,18 +1,24 @@
 // The data printout: records of the open file as a table, one line per record, in the columns
 // the grid shows, in the current order with the filter honoured. Each page carries the title
 // line and the two heading lines; the lines are drawn as the records are read, so a printout
-// of any length holds one record at a time.
+// of any length holds one record at a time. A printout that could not read every record it
+// should have (an engine failure, or a table cut short while it printed) says so on its last
+// line and in a message box, after the engine's own message.
 #include "app/data_printout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/browse_cursor.h"
+#include "app/browser_engine.h"
 #include "app/grid.h"
 #include "app/browser_state.h"
 #include "app/print_job.h"
+#include "app/table_length.h"
+#include "engine/base/error.h"
 
 namespace {
 
@@ -85,22 +91,43 @@ std::string formatDataLine(const std::vector<PrintColumn>& printed) {
 }
 
 // Prints from the current record on, up to record `to` or the end of the order. A line that
-// would run past the page's bottom starts the next page, with the headings again.
-void printDataRows(const std::vector<PrintColumn>& printed, int32_t to) {
+// would run past the page's bottom starts the next page, with the headings again. Answers
+// whether the walk ended as the order ends: false when a movement failed (the engine has shown
+// why). *lastPrinted is the record of the last line, 0 before the first; *y, which starts at
+// the first line under the headings, is where the next line goes.
+bool printDataRows(const std::vector<PrintColumn>& printed, int32_t to, int32_t* lastPrinted, int32_t* y) {
   const int32_t firstLine = printJob.printFirstRow + 2 * printJob.printLineHeight;
-  int32_t y = firstLine;
   while (!BrowseCursor::eof()) {
-    if (y > firstLine && y + printJob.printLineHeight > printJob.pageBottom) {
+    if (*y > firstLine && *y + printJob.printLineHeight > printJob.pageBottom) {
       startNextPage();
       printDataHeadings(printed);
-      y = firstLine;
+      *y = firstLine;
     }
-    printLine(y, formatDataLine(printed).c_str());
-    y += printJob.printLineHeight;
-    if (BrowseCursor::recNo() == to) break;
-    // An engine failure has been shown already; the printout ends with what it has.
-    if (BrowseCursor::skip(1) != 0) break;
+    printLine(*y, formatDataLine(printed).c_str());
+    *y += printJob.printLineHeight;
+    *lastPrinted = BrowseCursor::recNo();
+    if (BrowseCursor::recNo() == to) return true;
+    if (BrowseCursor::skip(1) < 0) return false;
   }
+  return dbContext().error_code == 0;
+}
+
+// The end of a printout that lacks records: the last line of the printout and a message box.
+void tellIncomplete(int32_t lastPrinted, int32_t y) {
+  char text[160];
+  if (lastPrinted > 0) {
+    std::snprintf(text, sizeof text,
+                  "The printout is incomplete: the table could not be read after record %d.", lastPrinted);
+  } else {
+    std::snprintf(text, sizeof text, "The printout is incomplete: no record of the table could be read.");
+  }
+  if (y + printJob.printLineHeight > printJob.pageBottom) {
+    startNextPage();
+    y = printJob.printFirstRow;
+  }
+  printLine(y, text);
+  endPrintJob();
+  MessageBox(state.mainWindow, text, "Print Routine", MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -115,6 +142,19 @@ void printRecords(const char* title, int32_t from, int32_t to) {
   } else {
     BrowseCursor::top();
   }
-  printDataRows(printed, to);
-  endPrintJob();
+  int32_t lastPrinted = 0;
+  int32_t y = printJob.printFirstRow + 2 * printJob.printLineHeight;
+  bool whole = dbContext().error_code == 0 && printDataRows(printed, to, &lastPrinted, &y);
+  // A walk in record order that ends early because the table was cut short meets no failure:
+  // the table must still hold the records the viewer counted in it.
+  if (whole && BrowseCursor::eof() && static_cast<uint32_t>(dataFile().record_count()) < state.recordCount) {
+    vx::report_error(&dbContext(), vx::err_reading_file, dataFile().file, vx::cut_short_text);
+    whole = false;
+  }
+  if (whole) {
+    endPrintJob();
+  } else {
+    tellIncomplete(lastPrinted, y);
+    settleReadFailure(state.mainWindow);
+  }
 }

@@ -5,8 +5,10 @@
 
 #include "app/browser_state.h"
 #include "app/table_code_page.h"
+#include "app/table_length.h"
 
 void showFileInfo(HWND owner) {
+  takeTableLengthAgain(state.mainWindow);  // the count as the file holds it now
   const vx::TableCodePage& codePage = tableCodePage();
   const std::string alsoLikely =
       codePage.also_likely.empty() ? "" : "\n\t\talso likely: " + codePage.also_likely;

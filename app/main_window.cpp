@@ -23,6 +23,7 @@
 #include "app/shell.h"
 #include "app/struct_window.h"
 #include "app/table_code_page.h"
+#include "app/table_length.h"
 #include "app/view_dialogs.h"
 
 namespace {
@@ -268,9 +269,7 @@ LRESULT onSize(HWND window, WPARAM sizeType, LPARAM size) {
   return 0;
 }
 
-}  // namespace
-
-LRESULT TABVIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       readTextMetrics(window);
@@ -306,6 +305,18 @@ LRESULT TABVIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     default:
       return DefWindowProc(window, message, wParam, lParam);
   }
+}
+
+}  // namespace
+
+LRESULT TABVIEWWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // An engine failure met on the way is settled once the outermost message is done, never in
+  // the middle of a movement: the next one then reads the table as it is now.
+  static int depth = 0;
+  ++depth;
+  const LRESULT result = mainWindowMessage(window, message, wParam, lParam);
+  if (--depth == 0 && message != WM_DESTROY) settleReadFailure(window);
+  return result;
 }
 
 void setWindowTitle(HWND window, const char* fileName, int16_t shortForm) {
