@@ -411,7 +411,8 @@ LRESULT controlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent, const DialogUnits& units) {
-  auto* control = new WindowObject;
+  WindowObject* control = layer().windowSlots.make();
+  if (control == nullptr) return nullptr;
   control->kind = WindowKind::control;
   control->style = item.style | WS_CHILD | WS_VISIBLE;
   control->text = item.text != nullptr ? item.text : "";

@@ -90,7 +90,8 @@ int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC 
 
 HWND createDialogWindow(const DialogTemplate& source, HWND owner, DLGPROC procedure, bool modal,
                         LPARAM initParam) {
-  auto* dialog = new WindowObject;
+  WindowObject* dialog = layer().windowSlots.make();
+  if (dialog == nullptr) return nullptr;
   dialog->kind = WindowKind::dialog;
   dialog->className = "#32770";
   dialog->style = source.style;

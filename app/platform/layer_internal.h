@@ -2,7 +2,8 @@
 //
 // Invariants:
 // - Every live WindowObject is in Layer::windows; a handle not in it is ignored. A destroyed
-//   window's object is kept (emptied) until the layer is reset, so no handle is reused.
+//   window's object is destroyed at once, and its address never names another window
+//   (WindowSlots).
 // - A window has an outer widget (frame: a top-level widget, a child widget of the parent's
 //   client widget, or the control widget itself) and a client widget where its image is shown.
 // - image has the client size; every drawing call paints into it and then asks Qt to copy the
@@ -178,6 +179,33 @@ struct WindowObject {
   std::unique_ptr<ControlState> control;
 };
 
+// The window objects' home (window_slots.cpp): each object at an address that no later one
+// gets, its memory given back once the objects around it are gone too.
+class WindowSlots {
+ public:
+  WindowSlots() = default;
+  ~WindowSlots();
+  WindowSlots(const WindowSlots&) = delete;
+  WindowSlots& operator=(const WindowSlots&) = delete;
+  // A new, empty object; none when the address space for windows is used up.
+  WindowObject* make();
+  // Destroys the object; its address is never handed out again.
+  void retire(WindowObject* window);
+  size_t liveObjects() const { return live_; }
+  size_t committedBytes() const { return committed_; }
+
+ private:
+  bool reserve();
+  char* chunkStart(size_t chunk) const;
+  void giveBack(size_t chunk);
+
+  char* base_ = nullptr;
+  size_t next_ = 0;
+  size_t live_ = 0;
+  size_t committed_ = 0;
+  std::map<size_t, size_t> liveInChunk_;
+};
+
 struct DeviceContext {
   HWND window = nullptr;  // none for a printer
   bool clipped = false;
@@ -283,8 +311,7 @@ class LayerHooks {
 // The layer's global state: one per program.
 struct Layer {
   std::unordered_set<HWND> windows;
-  // Destroyed windows, emptied, kept so that their handles are never reused.
-  std::vector<std::unique_ptr<WindowObject>> retiredWindows;
+  WindowSlots windowSlots;
   // The brushes of GetSysColorBrush, one per colour index. Declared before the classes that
   // use them, so that they outlive them.
   std::map<int, std::unique_ptr<BrushObject>> systemColorBrushes;

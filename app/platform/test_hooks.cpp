@@ -188,8 +188,6 @@ void resetLayer() {
   scripts().printFiles.clear();
   processAll();
   state.queue.clear();
-  // Only once the widgets of destroyed windows are gone may their handles be reused.
-  state.retiredWindows.clear();
 }
 
 void setPrinters(const std::vector<std::pair<std::string, std::string>>& devices,
@@ -217,6 +215,10 @@ bool windowExists(HWND window) { return isLive(window); }
 BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return ::postMessage(window, message, wParam, lParam);
 }
+
+size_t windowObjectCount() { return layer().windowSlots.liveObjects(); }
+
+size_t windowObjectBytes() { return layer().windowSlots.committedBytes(); }
 
 bool invalidRect(HWND window, RECT* bounds) {
   if (!isLive(window)) return false;

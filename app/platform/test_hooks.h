@@ -3,6 +3,7 @@
 // read-back of what a window shows now, as text and as pixels.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -27,6 +28,10 @@ int runQueuedMessages(HWND acceleratorWindow, HACCEL accelerators);
 BOOL postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Whether the handle names a window that has not been destroyed.
 bool windowExists(HWND window);
+// The window objects that hold memory now (every window and control not yet destroyed), and
+// the bytes of memory their home holds: what a destroyed window must give back.
+size_t windowObjectCount();
+size_t windowObjectBytes();
 // Whether part of the window waits to be painted; the bounding rectangle of that part in
 // *bounds (empty when none).
 bool invalidRect(HWND window, RECT* bounds);

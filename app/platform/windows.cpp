@@ -243,7 +243,8 @@ HWND CreateWindow(const char* className, const char* windowName, DWORD style, in
   const bool child = (style & WS_CHILD) != 0;
   if (child && parent == nullptr) return nullptr;
 
-  auto* window = new WindowObject;
+  WindowObject* window = layer().windowSlots.make();
+  if (window == nullptr) return nullptr;
   window->className = windowClass->name;
   window->procedure = windowClass->procedure;
   window->windowClass = windowClass;
@@ -314,10 +315,8 @@ void destroyWindowObject(HWND window) {
     window->frame->hide();
     window->frame->deleteLater();
   }
-  // The handle is never handed out again, so that a stale one names no later window: the
-  // object stays, emptied, among the retired ones.
-  *window = WindowObject();
-  state.retiredWindows.emplace_back(window);
+  // The handle is never handed out again, so that a stale one names no later window.
+  state.windowSlots.retire(window);
 }
 
 BOOL DestroyWindow(HWND window) {
