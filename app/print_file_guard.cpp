@@ -169,7 +169,7 @@ BOOL printFileAllowed(const char* fileName) {
       question = name + " holds a Clipper index. Writing the printout there destroys the index. Write over it?";
       break;
   }
-  return MessageBox(state.mainWindow, question.c_str(), printCaption, MB_YESNO | MB_ICONEXCLAMATION | MB_FILENAMES) ==
+  return MessageBox(state.mainWindow, question.c_str(), printCaption, MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION | MB_FILENAMES) ==
                  IDYES
              ? 1
              : 0;

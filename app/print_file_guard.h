@@ -18,6 +18,6 @@ enum class PrintTarget {
 PrintTarget classifyPrintTarget(const char* fileName);
 
 // The check the layer asks before a PDF printout writes its file: tells the user and answers
-// FALSE for a file the viewer reads, asks before writing over a table or an index, and answers
-// TRUE otherwise.
+// FALSE for a file the viewer reads, asks before writing over a table or an index (No is the
+// default answer), and answers TRUE otherwise.
 BOOL printFileAllowed(const char* fileName);

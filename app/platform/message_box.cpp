@@ -65,7 +65,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
   box.setWindowModality(Qt::ApplicationModal);
   const std::vector<ButtonChoice> choices = buttonsOf(style);
   for (const ButtonChoice& choice : choices) box.addButton(choice.button);
-  box.setDefaultButton(choices.front().button);
+  box.setDefaultButton((style & MB_DEFBUTTON2) != 0 && choices.size() > 1 ? choices[1].button
+                                                                       : choices.front().button);
   if (choices.size() > 1) box.setEscapeButton(choices.back().button);
   ++layer().procedureDepth;
   box.exec();

@@ -627,6 +627,7 @@ constexpr UINT MB_ICONEXCLAMATION = 0x0030;
 constexpr UINT MB_ICONASTERISK = 0x0040;
 constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
 constexpr UINT MB_APPLMODAL = 0x0000;
+constexpr UINT MB_DEFBUTTON2 = 0x0100;  // the second button is the default, not the first
 constexpr UINT MB_SYSTEMMODAL = 0x1000;  // modal to the whole program here
 constexpr UINT MB_TASKMODAL = 0x2000;
 constexpr UINT MB_FILENAMES = 0x01000000;  // the text names files (see SetFileNameText)

@@ -146,7 +146,7 @@ TEST_F(PrintFileGuardTest, AnotherTableOrIndexIsWrittenOverOnlyWhenTheUserSaysSo
     std::vector<ModalInfo> boxes = printFileTo(target, IDNO);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, target + asked.question);
-    EXPECT_EQ(boxes[0].style & MB_YESNO, MB_YESNO);
+    EXPECT_EQ(boxes[0].style & (MB_YESNO | MB_DEFBUTTON2), MB_YESNO | MB_DEFBUTTON2);
     EXPECT_EQ(bytesOf(target), before);
 
     boxes = printFileTo(target, IDYES);
