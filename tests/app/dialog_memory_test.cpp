@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/browser_state.h"
+#include "app/index_dialogs.h"
 #include "app/platform/test_hooks.h"
 #include "app/shell.h"
 #include "tests/support/browser_harness.h"
@@ -46,6 +47,30 @@ class DialogMemoryTest : public ::testing::Test {
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 
+const std::string fixtures = VANTORIX_FIXTURES_DIR;
+
+// A user's round: the table opened again through the Open dialog, an index opened through its
+// dialog, then closed through the Close Index dialog.
+void openIndexClose() {
+  ASSERT_TRUE(browser_harness::openByDialog(fixtures + "/test.dbf"));
+  platform_test::answerNextModal([](const ModalInfo& info) {
+    platform_test::typeText(info.window, idIndexName, fixtures + "/tname.ntx");
+    platform_test::clickButton(info.window, idIndexOpenOk);
+    return 0;
+  });
+  SendMessage(state.mainWindow, WM_COMMAND, cmdOpenIndex, 0);
+  platform_test::pumpEvents();
+  ASSERT_EQ(state.indexCount, 1);
+  platform_test::answerNextModal([](const ModalInfo& info) {
+    platform_test::selectListItem(info.window, idIndexCloseList, 0);
+    platform_test::clickButton(info.window, idIndexCloseOk);
+    return 0;
+  });
+  SendMessage(state.mainWindow, WM_COMMAND, cmdCloseIndex, 0);
+  platform_test::pumpEvents();
+  platform_test::clearShownModals();
+}
+
 TEST_F(DialogMemoryTest, AThousandDialogsLeaveNoWindowObjectsAndNoMemoryBehind) {
   showDialogs(100);  // the toolkit's caches of fonts and styles fill on the first ones
   std::vector<HWND> handles;
@@ -69,6 +94,23 @@ TEST_F(DialogMemoryTest, AThousandDialogsLeaveNoWindowObjectsAndNoMemoryBehind) 
   const size_t grown = heapAfter > heap ? heapAfter - heap : 0;
   EXPECT_LT(grown, size_t{256} << 10) << grown << " bytes more after 1,000 dialogs";
 
+#else
+  (void)heap;
+  (void)heapAfter;
+#endif
+}
+
+TEST_F(DialogMemoryTest, OpenIndexCloseRoundsLeaveNoWindowObjectsAndNoMemoryBehind) {
+  for (int i = 0; i < 20; ++i) openIndexClose();
+  const size_t objects = platform_test::windowObjectCount();
+  const size_t heap = heapInUse();
+  for (int i = 0; i < 300; ++i) openIndexClose();  // 900 dialogs
+  const size_t heapAfter = heapInUse();
+  EXPECT_EQ(platform_test::windowObjectCount(), objects);
+  EXPECT_EQ(state.indexCount, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+  const size_t grown = heapAfter > heap ? heapAfter - heap : 0;
+  EXPECT_LT(grown, size_t{256} << 10) << grown << " bytes more after 300 rounds";
 #else
   (void)heap;
   (void)heapAfter;
