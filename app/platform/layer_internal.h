@@ -200,6 +200,7 @@ class WindowSlots {
   void giveBack(size_t chunk);
 
   char* base_ = nullptr;
+  size_t reserved_ = 0;
   size_t next_ = 0;
   size_t live_ = 0;
   size_t committed_ = 0;

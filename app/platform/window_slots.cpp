@@ -24,8 +24,10 @@
 namespace {
 
 // Room for more windows than a run can make: at about 500 bytes an object, hundreds of
-// millions. Reserved address space costs no memory.
-constexpr size_t reservedBytes = size_t{256} << 30;
+// millions. Reserved address space costs no memory; where the system limits it, less is taken,
+// down to room for some hundred thousand windows.
+constexpr size_t widestStretch = size_t{256} << 30;
+constexpr size_t narrowestStretch = size_t{64} << 20;
 constexpr size_t chunkBytes = size_t{64} << 10;
 constexpr size_t slotBytes = (sizeof(WindowObject) + alignof(WindowObject) - 1) / alignof(WindowObject) *
                              alignof(WindowObject);
@@ -42,14 +44,18 @@ char* WindowSlots::chunkStart(size_t chunk) const { return base_ + chunk * chunk
 
 bool WindowSlots::reserve() {
   if (base_ != nullptr) return true;
-  void* stretch = mmap(nullptr, reservedBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (stretch == MAP_FAILED) return false;
-  base_ = static_cast<char*>(stretch);
-  return true;
+  for (size_t size = widestStretch; size >= narrowestStretch; size /= 16) {
+    void* stretch = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (stretch == MAP_FAILED) continue;
+    base_ = static_cast<char*>(stretch);
+    reserved_ = size;
+    return true;
+  }
+  return false;
 }
 
 WindowObject* WindowSlots::make() {
-  if (!reserve() || (next_ + 1) * slotBytes > reservedBytes) return nullptr;
+  if (!reserve() || (next_ / perChunk + 1) * chunkBytes > reserved_) return nullptr;
   const size_t chunk = next_ / perChunk;
   if (next_ % perChunk == 0) {
     if (mprotect(chunkStart(chunk), chunkBytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
