@@ -9,6 +9,7 @@
 #include "app/code_page_menu.h"
 #include "app/column_table.h"
 #include "app/file_pick.h"
+#include "app/index_menu.h"
 #include "app/shell.h"
 #include "app/table_code_page.h"
 #include "engine/base/error.h"
@@ -60,9 +61,13 @@ int16_t openDataFile(const char* path) {
   vx::DbContext& context = dbContext();
   vx::swap_error_code(&context, 0);
   vx::IndexedDataFile& data = dataFile();
+  // The group file's indexes are opened below into the index slots, so that the Index menu,
+  // the title and Seek know the order they give; the data file opens none of its own.
+  const int16_t openGroup = context.auto_open_index;
+  context.auto_open_index = 0;
   data.open(path);
+  context.auto_open_index = openGroup;
   if (context.error_code != 0 || !data.is_open()) {
-    // A failure after the table opened (an index of its group file) leaves nothing open.
     if (data.is_open()) data.close();
     return -1;
   }
@@ -95,6 +100,11 @@ int16_t openDataFile(const char* path) {
     if (!table.allocateValueText(i)) return failOpen(path);
   }
   fillCodePageMenu();
+  // A failure of the group file or of an index it names leaves nothing open.
+  if (!openGroupIndexes()) {
+    closeDataFile();
+    return -1;
+  }
   return 1;
 }
 

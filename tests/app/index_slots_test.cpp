@@ -1,13 +1,14 @@
 // The browser's index slots on the fixture table: opening into the next slot, a name already
 // open, the eleventh index, a damaged file, closing and choosing a slot, and the record range
-// after each change. test.dbf opens with the two indexes its group file names, which the slots
-// know nothing of.
+// after each change. The table is a copy of test.dbf without its group file, so that the slots
+// start empty.
 #include "app/index_slots.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "app/platform/test_hooks.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/dbf_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,7 +29,9 @@ class IndexSlotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     browser_harness::startBrowser();
-    ASSERT_EQ(openDataFile(fixture("test.dbf").c_str()), 1);
+    std::filesystem::copy_file(fixture("test.dbf"), table_);
+    ASSERT_EQ(openDataFile(table_.c_str()), 1);
+    ASSERT_EQ(state.indexCount, 0);
     platform_test::clearShownModals();
   }
   void TearDown() override {
@@ -37,6 +41,9 @@ class IndexSlotsTest : public ::testing::Test {
 
   int16_t open(const char* name) { return openIndexSlot(fixture(name).c_str()); }
   vx::DataIndex* order() const { return dataFile().selected_index(); }
+
+  vx::test::TempDir dir_{"SLOTS"};
+  std::string table_ = dir_.path("test.dbf");
 };
 
 TEST_F(IndexSlotsTest, EachOpenTakesTheNextSlotAndOrdersTheRecords) {
@@ -157,7 +164,6 @@ TEST_F(IndexSlotsTest, SwappedSlotsKeepTheirObjects) {
 }
 
 TEST_F(IndexSlotsTest, TheRangeHonoursTheFilter) {
-  dataFile().select_index(nullptr);  // record order, not the group's
   std::strcpy(state.filterFieldName, "STATE");
   state.filterFieldName[12] = 'C';
   std::strcpy(state.filterText, "TX");
