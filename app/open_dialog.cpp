@@ -1,6 +1,7 @@
 // The Open dialog (FILEOPEN), and opening and closing the browser's data file.
 #include "app/open_dialog.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/browse_cursor.h"
@@ -30,6 +31,18 @@ int16_t failOpen(const char* path) {
   closeDataFile();
   vx::report_error(&dbContext(), vx::err_out_of_memory, "File Name:", path);
   return -1;
+}
+
+// A table shorter than its header says is browsed as far as it goes; the user is told once,
+// when it opens, that the records after the last whole one are not there.
+void tellTableIsShort(const char* path, uint32_t headerCount) {
+  std::snprintf(state.messageText, sizeof state.messageText,
+                "%s\n\nThe file holds fewer records than its header counts: the header counts %lu records, "
+                "the file holds %lu whole ones.\nThe records after record %lu are not there; the %lu that "
+                "are there are shown.",
+                path, static_cast<unsigned long>(headerCount), static_cast<unsigned long>(state.recordCount),
+                static_cast<unsigned long>(state.recordCount), static_cast<unsigned long>(state.recordCount));
+  MessageBox(state.mainWindow, state.messageText, "Data File Cut Short", MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -77,6 +90,7 @@ int16_t openDataFile(const char* path) {
 
   state.fieldCount = data.field_count();
   state.recordCount = static_cast<uint32_t>(data.record_count());
+  if (data.header_record_count() > state.recordCount) tellTableIsShort(path, data.header_record_count());
   state.recordLength = data.record_length();
   state.needLayout = 0;
   state.firstColumn = 1;  // the previous file's columns mean nothing for this one

@@ -327,6 +327,36 @@ TEST_F(OpenDialogTest, LongPathsAndNamesListAndOpen) {
   EXPECT_EQ(fs::current_path(), deep);
 }
 
+// A table shorter than its header says: the user is told once, at the open, with the file's
+// name and both counts; then the records that are there are browsed without a word more, and
+// File Info shows both counts.
+TEST_F(OpenDialogTest, ATableCutShortIsToldOnceThenBrowsed) {
+  fs::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf", root_ / "cut.dbf");
+  fs::resize_file(root_ / "cut.dbf", 50000);  // the header counts 20,000 records
+  ASSERT_TRUE(browser_harness::openByDialog("cut.dbf"));
+  browser_harness::showOpenedFile("cut.dbf");
+  const uint32_t whole = state.recordCount;
+  ASSERT_GT(whole, 0u);
+  ASSERT_LT(whole, 20000u);
+  const std::string count = std::to_string(whole);
+  ASSERT_EQ(messageBoxes().size(), 1u);
+  const ModalInfo told = messageBoxes()[0];
+  EXPECT_EQ(told.caption, "Data File Cut Short");
+  EXPECT_EQ(told.text, "cut.dbf\n\nThe file holds fewer records than its header counts: the header counts 20000 "
+                       "records, the file holds " + count + " whole ones.\nThe records after record " + count +
+                           " are not there; the " + count + " that are there are shown.");
+
+  platform_test::clearShownModals();
+  SendMessage(state.mainWindow, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(state.topRecord, static_cast<int32_t>(whole));
+  SendMessage(state.mainWindow, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_TRUE(messageBoxes().empty());
+  SendMessage(state.mainWindow, WM_COMMAND, 14, 0);  // File Info
+  ASSERT_EQ(messageBoxes().size(), 1u);
+  EXPECT_EQ(messageBoxes()[0].text.rfind("# Records in File:\t0" + count + " (the header counts 20000)\n", 0), 0u)
+      << messageBoxes()[0].text;
+}
+
 // The group file names an index that is missing: the engine says so, and the failed open
 // leaves nothing open, neither the table nor the index of the group that did open.
 TEST_F(OpenDialogTest, AFailedOpenLeavesNothingOpen) {
