@@ -2,7 +2,12 @@
 #include "app/open_dialog.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
@@ -14,6 +19,8 @@
 #include "app/shell.h"
 #include "app/table_code_page.h"
 #include "engine/base/error.h"
+#include "engine/data/data_file.h"
+#include "engine/data/table_signature.h"
 
 namespace {
 
@@ -31,6 +38,56 @@ int16_t failOpen(const char* path) {
   closeDataFile();
   vx::report_error(&dbContext(), vx::err_out_of_memory, "File Name:", path);
   return -1;
+}
+
+// Keeps the engine's messages while it lives instead of showing them, for a caller that first
+// decides what to tell the user.
+class HeldMessages final : public vx::MessagePresenter {
+ public:
+  HeldMessages() : previous_(vx::message_presenter()) { vx::set_message_presenter(this); }
+  ~HeldMessages() override { vx::set_message_presenter(&previous_); }
+  HeldMessages(const HeldMessages&) = delete;
+  HeldMessages& operator=(const HeldMessages&) = delete;
+
+  bool show_message(std::string_view text, bool systemModal) override {
+    held_.emplace_back(std::string(text), systemModal);
+    return true;
+  }
+  [[noreturn]] void end_program(std::string_view text) override {
+    previous_.end_program(text);
+    std::abort();  // end_program does not return; the compiler cannot see that through the call
+  }
+
+  // Shows what was held, as it would have been shown.
+  void showAll() {
+    for (const auto& [text, systemModal] : held_) previous_.show_message(text, systemModal);
+    held_.clear();
+  }
+  vx::MessagePresenter& previous() { return previous_; }
+
+ private:
+  vx::MessagePresenter& previous_;
+  std::vector<std::pair<std::string, bool>> held_;
+};
+
+// A file that failed to open as a table and whose first bytes fit no table format at all is
+// called what it is; any other failure gets the engine's own message.
+void tellOpenFailure(HeldMessages& held, const std::string& path) {
+  uint8_t start[vx::dbf_fixed_header_size] = {};
+  size_t length = 0;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb"); file != nullptr) {
+    length = std::fread(start, 1, sizeof start, file);
+    std::fclose(file);
+  }
+  if (length == 0 || vx::fits_a_table_header(start, length)) {
+    held.showAll();
+    return;
+  }
+  char version[8];
+  std::snprintf(version, sizeof version, "0x%02X", start[0]);
+  const std::string reason =
+      std::string("It is not a dBase table: its version byte (") + version + ") and its header fit no table format.";
+  held.previous().show_message(vx::error_message(vx::err_not_data_file, {path, reason}), false);
 }
 
 // A table shorter than its header says is browsed as far as it goes; the user is told once,
@@ -78,12 +135,18 @@ int16_t openDataFile(const char* path) {
   // the title and Seek know the order they give; the data file opens none of its own.
   const int16_t openGroup = context.auto_open_index;
   context.auto_open_index = 0;
-  data.open(path);
-  context.auto_open_index = openGroup;
-  if (context.error_code != 0 || !data.is_open()) {
-    if (data.is_open()) data.close();
-    return -1;
+  {
+    HeldMessages held;
+    data.open(path);
+    if (context.error_code != 0 || !data.is_open()) {
+      if (data.is_open()) data.close();
+      context.auto_open_index = openGroup;
+      // The name the engine tried, its extension applied.
+      tellOpenFailure(held, data.file.len() > 0 ? std::string(data.file.view()) : std::string(path));
+      return -1;
+    }
   }
+  context.auto_open_index = openGroup;
   useTableCodePage();
   // A damaged memo file has been reported; the table is still shown, its memos unknown.
   if (memoFile().open_for(data) < 0) vx::swap_error_code(&context, 0);

@@ -13,6 +13,7 @@
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/platform/test_hooks.h"
+#include "engine/base/error.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/dbf_writer.h"
 #include "tests/support/temp_dir.h"
@@ -167,10 +168,40 @@ TEST_F(OpenDialogTest, FailedOpenShowsTheEngineMessageAndListsTables) {
     EXPECT_EQ(sortedItems(dialog, idOpenFiles), (std::vector<std::string>{"SALES.DBF", "other.dbf"}));
     platform_test::clickButton(dialog, idOpenCancel);
   });
+  // A text file is called what it is, not a table cut short.
   const auto boxes = messageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text.rfind("Error #", 0), 0u) << boxes[0].text;
+  EXPECT_EQ(boxes[0].text,
+            "Error #-200\nFile is not a Data File\nnotes.txt\nIt is not a dBase table: its version byte (0x6E) "
+            "and its header fit no table format.\n")
+      << boxes[0].text;
   EXPECT_EQ(state.fileOpen, 0);
+}
+
+// Only a file that fits no table format is called no table; a table with a damaged header
+// keeps the engine's own message, and so does a file that is not there.
+TEST_F(OpenDialogTest, OnlyAFileOfAnotherKindIsCalledNoTable) {
+  std::string cut = vx::test::dbf_image({{"CODE", 'C', 8, 0}}, {{{"A1"}}});
+  cut.resize(40);  // a dBase III header cut inside its field descriptors
+  ASSERT_TRUE(vx::test::write_bytes((root_ / "cut.dbf").string(), cut));
+  ASSERT_TRUE(vx::test::write_bytes((root_ / "letter.dbf").string(), "Dear Sir,\nthis is a letter.\n"));
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"cut.dbf", "File is shorter than its header"},
+      {"missing.dbf", "Opening File"},
+      {"letter", "It is not a dBase table: its version byte (0x44)"},  // the extension .dbf applied
+  };
+  for (const auto& c : cases) {
+    platform_test::clearShownModals();
+    EXPECT_EQ(openDataFile(c.name), -1);
+    const auto boxes = messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_NE(boxes[0].text.find(c.says), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(c.name), std::string::npos) << boxes[0].text;
+    vx::swap_error_code(&dbContext(), 0);
+  }
 }
 
 TEST_F(OpenDialogTest, DirectoryNameWithoutPatternFailsAsATable) {
