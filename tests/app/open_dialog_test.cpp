@@ -2,11 +2,13 @@
 #include "app/open_dialog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/browse_cursor.h"
@@ -356,6 +358,33 @@ TEST_F(OpenDialogTest, LongPathsAndNamesListAndOpen) {
   EXPECT_EQ(state.fileOpen, 1);
   EXPECT_EQ(std::string(state.dataFileName), longName);
   EXPECT_EQ(fs::current_path(), deep);
+}
+
+// A directory the user may not read: typed with a pattern or double-clicked in the list, the
+// dialog says it cannot be read and why, and stays where it was. Permission checks do not
+// apply to root, so as root the test is skipped; ctest runs it once more as the user nobody.
+TEST_F(OpenDialogTest, AnUnreadableDirectorySaysWhy) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory; ctest runs this as nobody";
+  fs::create_directories(root_ / "noperm");
+  fs::permissions(root_ / "noperm", fs::perms::none);
+  openCommand([&](HWND dialog) {
+    platform_test::typeText(dialog, idOpenFileName, "noperm/*.dbf");
+    platform_test::clickButton(dialog, idOpenOk);
+    EXPECT_EQ(staticText(dialog, idOpenDirectory), root_.string());
+    const int noperm = indexOf(dialog, idOpenDirectories, "[noperm]");
+    ASSERT_GE(noperm, 0);
+    platform_test::doubleClickListItem(dialog, idOpenDirectories, noperm);
+    EXPECT_EQ(staticText(dialog, idOpenDirectory), root_.string());
+    EXPECT_EQ(fs::current_path(), root_);
+    platform_test::clickButton(dialog, idOpenCancel);
+  });
+  fs::permissions(root_ / "noperm", fs::perms::owner_all);
+  const auto boxes = messageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& [box, named] : {std::pair{boxes[0], "noperm/"}, std::pair{boxes[1], "noperm/"}}) {
+    EXPECT_EQ(box.caption, "Directory Error");
+    EXPECT_EQ(box.text, std::string("The directory cannot be read:\n\n") + named + "\n\nPermission denied");
+  }
 }
 
 // A table shorter than its header says: the user is told once, at the open, with the file's
