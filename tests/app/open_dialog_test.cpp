@@ -387,6 +387,25 @@ TEST_F(OpenDialogTest, AnUnreadableDirectorySaysWhy) {
   }
 }
 
+// A name longer than the list is wide is not cut: the list scrolls sideways to its end.
+TEST_F(OpenDialogTest, LongNamesInTheListsCanBeReadWhole) {
+  const std::string longTable = "customers of the northern region, 1990 to 1995.dbf";
+  const std::string longDirectory = "archive of the years before the new system";
+  ASSERT_TRUE(vx::test::write_bytes((root_ / longTable).string(),
+                                    vx::test::dbf_image({{"CODE", 'C', 8, 0}}, {{{"A1"}}})));
+  fs::create_directories(root_ / longDirectory);
+  openCommand([&](HWND dialog) {
+    const int table = indexOf(dialog, idOpenFiles, longTable);
+    const int directory = indexOf(dialog, idOpenDirectories, "[" + longDirectory + "]");
+    ASSERT_GE(table, 0);
+    ASSERT_GE(directory, 0);
+    EXPECT_TRUE(platform_test::listItemReadableWhole(dialog, idOpenFiles, table));
+    EXPECT_TRUE(platform_test::listItemReadableWhole(dialog, idOpenDirectories, directory));
+    EXPECT_TRUE(platform_test::listItemReadableWhole(dialog, idOpenFiles, indexOf(dialog, idOpenFiles, "SALES.DBF")));
+    platform_test::clickButton(dialog, idOpenCancel);
+  });
+}
+
 // A table shorter than its header says: the user is told once, at the open, with the file's
 // name and both counts; then the records that are there are browsed without a word more, and
 // File Info shows both counts.
