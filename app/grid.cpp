@@ -572,6 +572,9 @@ void gridVScroll(HWND window, WPARAM code, LPARAM position) {
       returnTo(state.bottomRecord);
       if (BrowseCursor::recNo() == state.lastRecord) break;
       vDelta = state.linesPerPage - 1;
+      // With a filter on, a page that would run short of the order's end shows its last full
+      // page: the records that meet the filter fill the grid whatever the bar is asked.
+      if (state.filterOn && !fullPageFromHere()) showLastPage();
       state.topRecord = BrowseCursor::recNo();
       paintEverythingNext();
       state.structOverlap = 0;

@@ -423,6 +423,11 @@ TEST_F(GridTest, WithAFilterOnEveryScrollBarRequestShowsFullPagesThatMeetIt) {
       {"thumb near the top", [] { platform_test::dragScrollThumb(state.mainWindow, SB_VERT, 3); }},
       {"trough below the thumb again", [] { platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN); }},
       {"Down", [] { press(VK_DOWN); }},
+      {"trough below the thumb near the end", [] {
+         platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN);
+         platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN);
+       }},
+      {"Up after that", [] { press(VK_UP); }},
   };
   for (const Request& request : requests) {
     request.act();
