@@ -423,9 +423,12 @@ TEST_F(GridTest, WithAFilterOnEveryScrollBarRequestShowsFullPagesThatMeetIt) {
       {"thumb near the top", [] { platform_test::dragScrollThumb(state.mainWindow, SB_VERT, 3); }},
       {"trough below the thumb again", [] { platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN); }},
       {"Down", [] { press(VK_DOWN); }},
-      {"trough below the thumb near the end", [] {
-         platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN);
-         platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN);
+      // Pages from the second record on end short of the last one for any page of 3 to 6
+      // rows: the last page must still be full.
+      {"trough below the thumb to the end", [] {
+         press(VK_HOME, ctrl);
+         press(VK_DOWN);
+         for (int i = 0; i < 6; ++i) platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN);
        }},
       {"Up after that", [] { press(VK_UP); }},
   };
