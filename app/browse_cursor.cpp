@@ -65,10 +65,10 @@ int16_t applyFilter() {
     state.filterOn = 0;
     return 0;
   }
-  condition.emplace(*field, state.filterFieldName[12], static_cast<vx::CompareOp>(state.filterOperator),
-                    state.filterText,
-                    state.matchStyle == exactMatch ? vx::MatchStyle::exact_less_trailing_blanks : vx::MatchStyle::partial,
-                    state.caseSensitive != 0);
+  condition.emplace(
+      *field, state.filterFieldName[12], static_cast<vx::CompareOp>(state.filterOperator), state.filterText,
+      state.matchStyle == exactMatch ? vx::MatchStyle::exact_less_trailing_blanks : vx::MatchStyle::partial,
+      state.caseSensitive != 0);
 
   vx::RecordFilter& filter = recordFilter();
   filter.data_file = &data;

@@ -30,8 +30,9 @@ constexpr const char* helpText =
 // follows those of the first list. Each may be written with one dash or two, and a value also
 // after "=".
 constexpr const char* toolkitOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "geometry", "style", "stylesheet", "name", "title"};
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "name",          "title"};
 constexpr const char* toolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 // How many arguments the option at argv[i] takes, itself included, or 0 when it is unknown.

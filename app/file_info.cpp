@@ -18,8 +18,8 @@ void showFileInfo(HWND owner) {
   std::snprintf(state.messageText, sizeof state.messageText,
                 "# Records in File:\t%4.4lu%s\n# Fields  in File:\t%4.4d\n    Record Length:\t%4.4u bytes"
                 "\n        Code Page:\t%s%s",
-                static_cast<unsigned long>(state.recordCount), counted.c_str(), static_cast<int>(state.fieldCount),
-                static_cast<unsigned>(state.recordLength), codePage.description().c_str(),
-                alsoLikely.c_str());
+                static_cast<unsigned long>(state.recordCount), counted.c_str(),
+                static_cast<int>(state.fieldCount), static_cast<unsigned>(state.recordLength),
+                codePage.description().c_str(), alsoLikely.c_str());
   MessageBox(owner, state.messageText, "Db File Information", MB_OK | MB_ICONINFORMATION);
 }

@@ -42,8 +42,9 @@ void tellListingFailure(HWND dialog, const std::string& directory) {
     MessageBox(dialog, "File name or path is invalid", "Directory Error", MB_OK | MB_ICONSTOP);
     return;
   }
-  const std::string text = "The directory cannot be read:\n\n" + (directory.empty() ? std::string(".") : directory) +
-                           "\n\n" + std::strerror(reason);
+  const std::string text = "The directory cannot be read:\n\n" +
+                           (directory.empty() ? std::string(".") : directory) + "\n\n" +
+                           std::strerror(reason);
   MessageBox(dialog, text.c_str(), "Directory Error", MB_OK | MB_ICONSTOP | MB_FILENAMES);
 }
 
@@ -67,7 +68,8 @@ void confirmName(HWND dialog, const FilePick& pick) {
     copyText(pick.pattern, work, fileNameSize);
     SetDlgItemText(dialog, pick.nameId, pick.pattern);
   } else {
-    tellListingFailure(dialog, typed.substr(0, typed.rfind('/') == std::string::npos ? 0 : typed.rfind('/') + 1));
+    tellListingFailure(dialog,
+                       typed.substr(0, typed.rfind('/') == std::string::npos ? 0 : typed.rfind('/') + 1));
   }
   focusName(dialog, pick);
 }

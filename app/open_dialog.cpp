@@ -85,8 +85,8 @@ void tellOpenFailure(HeldMessages& held, const std::string& path) {
   }
   char version[8];
   std::snprintf(version, sizeof version, "0x%02X", start[0]);
-  const std::string reason =
-      std::string("It is not a dBase table: its version byte (") + version + ") and its header fit no table format.";
+  const std::string reason = std::string("It is not a dBase table: its version byte (") + version +
+                             ") and its header fit no table format.";
   held.previous().show_message(vx::error_message(vx::err_not_data_file, {path, reason}), false);
 }
 

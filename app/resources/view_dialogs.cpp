@@ -33,10 +33,10 @@ constexpr DialogItemTemplate seekItems[] = {
     {ControlKind::button, "OK", idSeekOk, defaultButton, 188, 30, 34, 14},
     {ControlKind::button, "Cancel", idSeekCancel, pushButton, 188, 52, 34, 14},
     // How dates and numbers may be typed: as the grid shows them or as people write them.
-    {ControlKind::staticText, "Dates: 12/08/90, 12/08/1990, 1990-12-08 or 19901208;", -1, label | SS_NOPREFIX, 8, 79,
-     214, 9},
-    {ControlKind::staticText, "a two-digit year is 19YY. Numbers as 7 or 12.5.", -1, label | SS_NOPREFIX, 8, 89, 214,
-     9},
+    {ControlKind::staticText, "Dates: 12/08/90, 12/08/1990, 1990-12-08 or 19901208;", -1, label | SS_NOPREFIX,
+     8, 79, 214, 9},
+    {ControlKind::staticText, "a two-digit year is 19YY. Numbers as 7 or 12.5.", -1, label | SS_NOPREFIX, 8,
+     89, 214, 9},
 };
 
 constexpr DialogItemTemplate locateItems[] = {
@@ -52,8 +52,10 @@ constexpr DialogItemTemplate locateItems[] = {
     {ControlKind::button, "Partial Match", idPartialMatch, radio, 102, 74, 76, 10},
     {ControlKind::button, "OK", idLocateOk, defaultButton | WS_GROUP, 40, 93, 40, 14},
     {ControlKind::button, "Cancel", idLocateCancel, pushButton, 104, 93, 40, 14},
-    {ControlKind::staticText, "Dates: 12/08/90, 12/08/1990, 1990-12-08", -1, label | SS_NOPREFIX, 8, 112, 178, 9},
-    {ControlKind::staticText, "or 19901208; a two-digit year is 19YY.", -1, label | SS_NOPREFIX, 8, 122, 178, 9},
+    {ControlKind::staticText, "Dates: 12/08/90, 12/08/1990, 1990-12-08", -1, label | SS_NOPREFIX, 8, 112, 178,
+     9},
+    {ControlKind::staticText, "or 19901208; a two-digit year is 19YY.", -1, label | SS_NOPREFIX, 8, 122, 178,
+     9},
 };
 
 }  // namespace

@@ -8,10 +8,10 @@
 // By the field's type letter:
 //   N      both sides read as decimal numbers (as the C library's atof reads them) and compared;
 //   D      the value read as a date the way people type it (typed_value.h: 12/08/90, 12/08/1990,
-//          1990-12-08, 19901208), else under the picture MM/DD/YY; the field's stored CCYYMMDD text as it stands,
-//          both compared as eight-character CCYYMMDD texts, that is in calendar order; a blank
-//          date (eight blanks) is less than every date; a stored date that is not blank and not
-//          a day of the calendar (abcdefgh, 20231345, 20230230) meets only NE;
+//          1990-12-08, 19901208), else under the picture MM/DD/YY; the field's stored CCYYMMDD text as it
+//          stands, both compared as eight-character CCYYMMDD texts, that is in calendar order; a blank date
+//          (eight blanks) is less than every date; a stored date that is not blank and not a day of the
+//          calendar (abcdefgh, 20231345, 20230230) meets only NE;
 //   others text: the field's whole stored width (trailing blanks included) against the value,
 //          as unsigned bytes. Partial match compares only the first n characters, n being the
 //          shorter length; exact match needs the same length, and otherwise a text that is a

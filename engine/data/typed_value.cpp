@@ -59,7 +59,8 @@ std::string_view without_trailing_blanks(std::string_view text) {
 std::optional<std::string> typed_date(std::string_view text) {
   text = trimmed(text);
   if (text.size() == date_length && text.find_first_not_of("0123456789") == std::string_view::npos) {
-    return calendar_day(value_of(text.substr(0, 4)), value_of(text.substr(4, 2)), value_of(text.substr(6, 2)));
+    return calendar_day(value_of(text.substr(0, 4)), value_of(text.substr(4, 2)),
+                        value_of(text.substr(6, 2)));
   }
   if (const auto runs = digit_runs(text, '/'); runs && runs->size() == 3) {
     const std::string_view year = (*runs)[2];

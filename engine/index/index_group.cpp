@@ -93,7 +93,8 @@ std::string IndexGroup::path_of(const Name& name) const {
 
 std::vector<std::string> IndexGroup::index_paths() const {
   std::vector<std::string> paths;
-  for (const Name* name = names_.first(); name != nullptr; name = names_.next(name)) paths.push_back(path_of(*name));
+  for (const Name* name = names_.first(); name != nullptr; name = names_.next(name))
+    paths.push_back(path_of(*name));
   return paths;
 }
 

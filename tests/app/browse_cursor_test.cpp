@@ -204,9 +204,9 @@ TEST_F(BrowseCursorTest, FilterThatNoRecordMeetsLeavesTheFilterOff) {
     platform_test::clearShownModals();
     showFilterFailure(nullptr);
     ASSERT_EQ(platform_test::shownModals().size(), 1u);
-    EXPECT_EQ(platform_test::shownModals()[0].text, std::string("No records that meet the condition:\n\n") +
-                                                         c.shown + "\n\nwere found in the file.\n\n(compared as: " +
-                                                         c.compared + ")");
+    EXPECT_EQ(platform_test::shownModals()[0].text,
+              std::string("No records that meet the condition:\n\n") + c.shown +
+                  "\n\nwere found in the file.\n\n(compared as: " + c.compared + ")");
   }
 }
 

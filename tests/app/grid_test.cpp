@@ -419,13 +419,16 @@ TEST_F(GridTest, WithAFilterOnEveryScrollBarRequestShowsFullPagesThatMeetIt) {
       {"trough above the thumb", [] { platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEUP); }},
       {"Up", [] { press(VK_UP); }},
       {"thumb to the bottom", [&] { platform_test::dragScrollThumb(state.mainWindow, SB_VERT, maximum); }},
-      {"trough below the thumb", [] { platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN); }},
+      {"trough below the thumb",
+       [] { platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN); }},
       {"thumb near the top", [] { platform_test::dragScrollThumb(state.mainWindow, SB_VERT, 3); }},
-      {"trough below the thumb again", [] { platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN); }},
+      {"trough below the thumb again",
+       [] { platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN); }},
       {"Down", [] { press(VK_DOWN); }},
       // Pages from the second record on end short of the last one for any page of 3 to 6
       // rows: the last page must still be full.
-      {"trough below the thumb to the end", [] {
+      {"trough below the thumb to the end",
+       [] {
          press(VK_HOME, ctrl);
          press(VK_DOWN);
          for (int i = 0; i < 6; ++i) platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN);
@@ -435,7 +438,8 @@ TEST_F(GridTest, WithAFilterOnEveryScrollBarRequestShowsFullPagesThatMeetIt) {
   for (const Request& request : requests) {
     request.act();
     for (int row = 0; row < state.linesPerPage; ++row)
-      EXPECT_EQ(lineAt(rowY(row)).rfind("CA ", 0), 0u) << request.what << ", row " << row << ": " << lineAt(rowY(row));
+      EXPECT_EQ(lineAt(rowY(row)).rfind("CA ", 0), 0u)
+          << request.what << ", row " << row << ": " << lineAt(rowY(row));
   }
 }
 

@@ -102,8 +102,8 @@ TEST_F(IndexSlotsTest, TheEleventhIndexFindsNoSlot) {
 // An index whose entries name records the table does not hold is another table's, or this
 // table's from before its last records went: refused at open, and the order stays.
 TEST_F(IndexSlotsTest, AnIndexOfAnotherTableIsRefusedAndTheOrderStays) {
-  const std::string other = browser_harness::writeTable(
-      "other", {{"LAST", 'C', 20, 0}}, {{{"Simpson"}}, {{"Flanders"}}, {{"Szyslak"}}});
+  const std::string other = browser_harness::writeTable("other", {{"LAST", 'C', 20, 0}},
+                                                        {{{"Simpson"}}, {{"Flanders"}}, {{"Szyslak"}}});
   const std::string cut = dir_.path("cut.dbf");  // test.dbf less its last record
   std::filesystem::copy_file(table_, cut);
   std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 200);
@@ -124,7 +124,8 @@ TEST_F(IndexSlotsTest, AnIndexOfAnotherTableIsRefusedAndTheOrderStays) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(fixture("tlast.ntx")), std::string::npos) << boxes[0].text;
     EXPECT_NE(boxes[0].text.find(c.names), std::string::npos) << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find("It does not belong to the table or is out of date with it."), std::string::npos)
+    EXPECT_NE(boxes[0].text.find("It does not belong to the table or is out of date with it."),
+              std::string::npos)
         << boxes[0].text;
     EXPECT_EQ(state.indexCount, 0);
     EXPECT_EQ(order(), nullptr);

@@ -173,9 +173,10 @@ TEST_F(OpenDialogTest, FailedOpenShowsTheEngineMessageAndListsTables) {
   // A text file is called what it is, not a table cut short.
   const auto boxes = messageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text,
-            "Error #-200\nFile is not a Data File\nnotes.txt\nIt is not a dBase table: its version byte (0x6E) "
-            "and its header fit no table format.\n")
+  EXPECT_EQ(
+      boxes[0].text,
+      "Error #-200\nFile is not a Data File\nnotes.txt\nIt is not a dBase table: its version byte (0x6E) "
+      "and its header fit no table format.\n")
       << boxes[0].text;
   EXPECT_EQ(state.fileOpen, 0);
 }
@@ -401,7 +402,8 @@ TEST_F(OpenDialogTest, LongNamesInTheListsCanBeReadWhole) {
     ASSERT_GE(directory, 0);
     EXPECT_TRUE(platform_test::listItemReadableWhole(dialog, idOpenFiles, table));
     EXPECT_TRUE(platform_test::listItemReadableWhole(dialog, idOpenDirectories, directory));
-    EXPECT_TRUE(platform_test::listItemReadableWhole(dialog, idOpenFiles, indexOf(dialog, idOpenFiles, "SALES.DBF")));
+    EXPECT_TRUE(
+        platform_test::listItemReadableWhole(dialog, idOpenFiles, indexOf(dialog, idOpenFiles, "SALES.DBF")));
     platform_test::clickButton(dialog, idOpenCancel);
   });
 }
@@ -421,9 +423,11 @@ TEST_F(OpenDialogTest, ATableCutShortIsToldOnceThenBrowsed) {
   ASSERT_EQ(messageBoxes().size(), 1u);
   const ModalInfo told = messageBoxes()[0];
   EXPECT_EQ(told.caption, "Data File Cut Short");
-  EXPECT_EQ(told.text, "cut.dbf\n\nThe file holds fewer records than its header counts: the header counts 20000 "
-                       "records, the file holds " + count + " whole ones.\nThe records after record " + count +
-                           " are not there; the " + count + " that are there are shown.");
+  EXPECT_EQ(told.text,
+            "cut.dbf\n\nThe file holds fewer records than its header counts: the header counts 20000 "
+            "records, the file holds " +
+                count + " whole ones.\nThe records after record " + count + " are not there; the " + count +
+                " that are there are shown.");
 
   platform_test::clearShownModals();
   SendMessage(state.mainWindow, WM_VSCROLL, SB_BOTTOM, 0);
@@ -432,7 +436,8 @@ TEST_F(OpenDialogTest, ATableCutShortIsToldOnceThenBrowsed) {
   EXPECT_TRUE(messageBoxes().empty());
   SendMessage(state.mainWindow, WM_COMMAND, 14, 0);  // File Info
   ASSERT_EQ(messageBoxes().size(), 1u);
-  EXPECT_EQ(messageBoxes()[0].text.rfind("# Records in File:\t0" + count + " (the header counts 20000)\n", 0), 0u)
+  EXPECT_EQ(messageBoxes()[0].text.rfind("# Records in File:\t0" + count + " (the header counts 20000)\n", 0),
+            0u)
       << messageBoxes()[0].text;
 }
 

@@ -434,9 +434,9 @@ TEST_F(ViewDialogsTest, SeekFindsTheFirstRecordOfTheKeyOrTellsItWasNotFound) {
       ASSERT_EQ(modals.size(), 2u);
       EXPECT_EQ(modals[1].caption, "Seek Error");
       EXPECT_EQ(modals[1].style & MB_ICONEXCLAMATION, MB_ICONEXCLAMATION);
-      EXPECT_EQ(modals[1].text,
-                std::string("The key value of:\n\n") + c.key + "\n\nwas not found in the file." +
-                    (c.sought != nullptr ? "\n\n(compared as: " + sought + ")" : ""));
+      EXPECT_EQ(modals[1].text, std::string("The key value of:\n\n") + c.key +
+                                    "\n\nwas not found in the file." +
+                                    (c.sought != nullptr ? "\n\n(compared as: " + sought + ")" : ""));
     }
     if (c.filtered) SendMessage(state.mainWindow, WM_COMMAND, cmdFilterOff, 0);
   }

@@ -13,17 +13,30 @@ TEST(TypedValue, DatesInEveryShapePeopleTypeThem) {
     const char* typed;
     const char* stored;  // "" for none
   } cases[] = {
-      {"12/08/90", "19901208"},   // as the grid shows it: a two-digit year is 19YY
-      {"12/08/1990", "19901208"}, {"1990-12-08", "19901208"}, {"19901208", "19901208"},
+      {"12/08/90", "19901208"},  // as the grid shows it: a two-digit year is 19YY
+      {"12/08/1990", "19901208"},
+      {"1990-12-08", "19901208"},
+      {"19901208", "19901208"},
       {" 12/8/90 ", "19901208"},  // one digit and blanks around
-      {"1/1/2024", "20240101"},   {"01/01/00", "19000101"},   {"2000-02-29", "20000229"},
+      {"1/1/2024", "20240101"},
+      {"01/01/00", "19000101"},
+      {"2000-02-29", "20000229"},
       {"02/29/1900", ""},  // 1900 was no leap year
-      {"02/30/90", ""},           {"13/01/90", ""},           {"12/00/90", ""},
-      {"12/08/990", ""},          // a year of three digits is no shape
-      {"12-08-90", ""},           {"1990/12/08", ""},         {"1990-12", ""},
-      {"19901308", ""},           {"1990120", ""},            {"", ""},
-      {"        ", ""},           {"12/08/9O", ""},           {"12//90", ""},
-      {"12/08/90/1", ""},         {"+12/08/90", ""},
+      {"02/30/90", ""},
+      {"13/01/90", ""},
+      {"12/00/90", ""},
+      {"12/08/990", ""},  // a year of three digits is no shape
+      {"12-08-90", ""},
+      {"1990/12/08", ""},
+      {"1990-12", ""},
+      {"19901308", ""},
+      {"1990120", ""},
+      {"", ""},
+      {"        ", ""},
+      {"12/08/9O", ""},
+      {"12//90", ""},
+      {"12/08/90/1", ""},
+      {"+12/08/90", ""},
   };
   for (const auto& c : cases) {
     const std::optional<std::string> date = typed_date(c.typed);
@@ -44,7 +57,7 @@ TEST(TypedValue, NumbersInTheKeyFormOfTheirIndex) {
       {"12.499", 8, 2, "00012.50"},  // rounded as the index's numbers are
       {"+3", 3, 0, "003"},
       {".25", 5, 2, "00.25"},
-      {"-5", 3, 0, ",,'"},       // 005 mirrored: 92 - c
+      {"-5", 3, 0, ",,'"},        // 005 mirrored: 92 - c
       {"-0.001", 5, 2, "00.00"},  // rounds to zero: no sign
       {"100", 2, 0, ""},          // does not fit the key
       {"7a", 2, 0, ""},
@@ -70,9 +83,9 @@ TEST(TypedValue, SeekKeysTakeTheFormOfTheIndexAndTheStoredFormStays) {
       {"19901208", 'd', 8, "19901208"},
       {"1990", 'd', 8, "1990"},  // the start of a stored date: sought as typed
       {"7", 'c', 2, "07"},
-      {"07", 'c', 2, "07"},      // as wide as the key: the key's own form
+      {"07", 'c', 2, "07"},  // as wide as the key: the key's own form
       {"0000000042", 'c', 10, "0000000042"},
-      {"abc", 'c', 2, "abc"},    // no number: as typed
+      {"abc", 'c', 2, "abc"},             // no number: as typed
       {"12/08/90", 'C', 20, "12/08/90"},  // a character key takes the text as it is
       {"7", 'C', 2, "7"},
   };
