@@ -9,12 +9,31 @@
 #include "app/browser_state.h"
 #include "engine/base/error.h"
 #include "engine/data/field_condition.h"
+#include "engine/data/typed_value.h"
+#include "engine/index/tree_walk.h"
 
 namespace {
 
 // The condition in force while the filter is on. It keeps the whole typed text (up to the 1023
 // characters the dialog takes), so a long value is compared as typed rather than cut.
 std::optional<vx::FieldCondition> condition;
+// The key the last seek handed to the index: the typed key in the index's form.
+std::string soughtKey;
+
+// The typed key in the form of the order's index: a date as CCYYMMDD, a number as the index's
+// zero-filled key text; anything else, and a key typed in that form already, as typed.
+std::string keyInIndexForm(const char* text) {
+  vx::DataIndex* index = dataFile().selected_index();
+  const auto* walk = dynamic_cast<const vx::TreeWalk*>(index);
+  if (index == nullptr || walk == nullptr) return text;
+  return vx::seek_key_text(text, index->key_type(), walk->header().key_size, walk->header().key_decimals);
+}
+
+// The line a failure message ends with when the text was compared in another form than typed.
+std::string comparedAs(const std::string& typed, const std::string& compared) {
+  if (compared == typed) return "";
+  return "\n\n(compared as: " + compared + ")";
+}
 
 }  // namespace
 
@@ -42,12 +61,14 @@ int16_t applyFilter() {
   vx::IndexedDataFile& data = dataFile();
   const vx::Field* field = data.field_by_name(vx::StrPtr(state.filterFieldName));
   if (field == nullptr) {
+    condition.reset();
     state.filterOn = 0;
     return 0;
   }
-  condition.emplace(*field, state.filterFieldName[12], static_cast<vx::CompareOp>(state.filterOperator),
-                    state.filterText, state.matchStyle == exactMatch ? vx::MatchStyle::exact : vx::MatchStyle::partial,
-                    state.caseSensitive != 0);
+  condition.emplace(
+      *field, state.filterFieldName[12], static_cast<vx::CompareOp>(state.filterOperator), state.filterText,
+      state.matchStyle == exactMatch ? vx::MatchStyle::exact_less_trailing_blanks : vx::MatchStyle::partial,
+      state.caseSensitive != 0);
 
   vx::RecordFilter& filter = recordFilter();
   filter.data_file = &data;
@@ -69,7 +90,8 @@ int16_t applyFilter() {
 }
 
 int16_t seekKey(const char* text) {
-  const vx::StrPtr key(text);
+  soughtKey = keyInIndexForm(text);
+  const vx::StrPtr key(soughtKey.c_str());
   const int16_t result = state.filterOn ? recordFilter().seek(key) : dataFile().seek(key);
   if (result != 0) return 0;
   state.topRecord = BrowseCursor::recNo();
@@ -84,6 +106,7 @@ void showFilterFailure(void* owner) {
   std::string text = "No records that meet the condition:\n\n";
   text += state.filterText;
   text += "\n\nwere found in the file.";
+  if (condition) text += comparedAs(state.filterText, condition->compared_value());
   MessageBox(static_cast<HWND>(owner), text.c_str(), "Locate Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -91,5 +114,6 @@ void showSeekFailure(void* owner) {
   std::string text = "The key value of:\n\n";
   text += state.seekText;
   text += "\n\nwas not found in the file.";
+  text += comparedAs(state.seekText, soughtKey);
   MessageBox(static_cast<HWND>(owner), text.c_str(), "Seek Error", MB_OK | MB_ICONEXCLAMATION);
 }

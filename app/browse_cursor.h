@@ -27,13 +27,16 @@ bool eof();
 void recordOrderEnds();
 
 // Puts the filter of the Set Db Filter choices in force. 1 when at least one record meets it,
-// else 0 with the filter off (nothing else changes).
+// else 0 with the filter off (nothing else changes). A date is read as people type it
+// (typed_value.h); exact match compares a text field less its trailing blanks.
 int16_t applyFilter();
 
 // Positions on the record whose key in the selected index equals `text` (with the filter on,
-// among the records that meet it). 1 and the record becomes the top grid row; else 0.
+// among the records that meet it). A date or a number is sought in the index's key form
+// (typed_value.h). 1 and the record becomes the top grid row; else 0.
 int16_t seekKey(const char* text);
 
-// The message boxes of a filter that no record meets and of a key that was not found.
+// The message boxes of a filter that no record meets and of a key that was not found; each
+// also says what was compared when that is not the text as typed.
 void showFilterFailure(void* owner);
 void showSeekFailure(void* owner);

@@ -26,7 +26,53 @@ constexpr const char* helpText =
     "  -h, --help         this text\n"
     "      --version      the program's version\n";
 
+// The toolkit's options: the application object takes them out of argv, with the value that
+// follows those of the first list. Each may be written with one dash or two, and a value also
+// after "=".
+constexpr const char* toolkitOptionsWithValue[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "name",          "title"};
+constexpr const char* toolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// How many arguments the option at argv[i] takes, itself included, or 0 when it is unknown.
+int optionLength(int i, int argc, char** argv) {
+  const char* argument = argv[i];
+  if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0 ||
+      std::strcmp(argument, "--version") == 0)
+    return 1;
+  const char* name = argument + (argument[1] == '-' ? 2 : 1);
+  const char* equals = std::strchr(name, '=');
+  const size_t nameLength = equals != nullptr ? static_cast<size_t>(equals - name) : std::strlen(name);
+  const auto is = [&](const char* known) {
+    return std::strlen(known) == nameLength && std::strncmp(name, known, nameLength) == 0;
+  };
+  if (argument[1] == '-' && is("codepage")) return equals != nullptr ? 1 : 2;
+  for (const char* known : toolkitOptionsWithValue) {
+    if (is(known)) return equals != nullptr || i + 1 >= argc ? 1 : 2;
+  }
+  for (const char* known : toolkitFlags) {
+    if (is(known) && equals == nullptr) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
+
+const char* firstUnknownOption(int argc, char** argv) {
+  for (int i = 1; i < argc;) {
+    const char* argument = argv[i];
+    // A lone "-" is no option; the engine says it is no table.
+    if (argument[0] != '-' || argument[1] == '\0') {
+      ++i;
+      continue;
+    }
+    const int length = optionLength(i, argc, argv);
+    if (length == 0) return argument;
+    i += length;
+  }
+  return nullptr;
+}
 
 int answerInfoOption(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {

@@ -11,6 +11,12 @@ constexpr const char* usageLine = "usage: vantorix [--codepage CP] [FILE[.DBF] [
 // answers the exit status (0); otherwise answers -1 and the viewer starts as usual.
 int answerInfoOption(int argc, char** argv);
 
+// The first argument that looks like an option but is none of the viewer's nor of the
+// toolkit's (such as -platform NAME or -style NAME, which the application object takes), or
+// nullptr when there is none. Asked before any window exists, so that a mistyped option is
+// refused instead of being opened as a file name.
+const char* firstUnknownOption(int argc, char** argv);
+
 // Takes "--codepage CP" or "--codepage=CP" out of argv (argc shrinks) and makes CP the user's
 // choice of code page for every table of the run (table_code_page.h). Answers false when the
 // option has no value.

@@ -1,7 +1,9 @@
 #include "app/file_pick.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "app/browser_state.h"
 #include "app/dialog_controls.h"
@@ -31,6 +33,21 @@ void trimBlanks(char* text) {
   text[end] = '\0';
 }
 
+// A listing that failed: a path that is not there is invalid; a directory that is there but
+// cannot be entered or read says so, with the system's reason. `directory` is the path part
+// that was to be listed.
+void tellListingFailure(HWND dialog, const std::string& directory) {
+  const int reason = errno;
+  if (reason == 0 || reason == ENOENT || reason == ENOTDIR) {
+    MessageBox(dialog, "File name or path is invalid", "Directory Error", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  const std::string text = "The directory cannot be read:\n\n" +
+                           (directory.empty() ? std::string(".") : directory) + "\n\n" +
+                           std::strerror(reason);
+  MessageBox(dialog, text.c_str(), "Directory Error", MB_OK | MB_ICONSTOP | MB_FILENAMES);
+}
+
 void confirmName(HWND dialog, const FilePick& pick) {
   char work[fileNameSize] = {};
   GetDlgItemText(dialog, pick.nameId, work, fileNameSize);
@@ -44,12 +61,15 @@ void confirmName(HWND dialog, const FilePick& pick) {
     copyText(work, pick.failedPattern, sizeof work);
     SetDlgItemText(dialog, pick.nameId, work);
   }
+  const std::string typed = work;
+  errno = 0;
   if (DlgDirList(dialog, work, pick.directoriesId, pick.directoryId, listDirectories)) {
     DlgDirList(dialog, work, pick.filesId, pick.directoryId, listFiles);
     copyText(pick.pattern, work, fileNameSize);
     SetDlgItemText(dialog, pick.nameId, pick.pattern);
   } else {
-    MessageBox(dialog, "File name or path is invalid", "Directory Error", MB_OK | MB_ICONSTOP);
+    tellListingFailure(dialog,
+                       typed.substr(0, typed.rfind('/') == std::string::npos ? 0 : typed.rfind('/') + 1));
   }
   focusName(dialog, pick);
 }
@@ -57,7 +77,12 @@ void confirmName(HWND dialog, const FilePick& pick) {
 void directoryChosen(HWND dialog, const FilePick& pick) {
   char chosen[fileNameSize] = {};
   DlgDirSelect(dialog, chosen, pick.directoriesId);
-  DlgDirList(dialog, chosen, pick.directoriesId, pick.directoryId, listDirectories);
+  errno = 0;
+  if (!DlgDirList(dialog, chosen, pick.directoriesId, pick.directoryId, listDirectories)) {
+    tellListingFailure(dialog, chosen);
+    focusName(dialog, pick);
+    return;
+  }
   DlgDirList(dialog, pick.pattern, pick.filesId, pick.directoryId, listFiles);
   SetDlgItemText(dialog, pick.nameId, pick.pattern);
   focusName(dialog, pick);

@@ -78,6 +78,14 @@ bool moreToTheRight() {
   return state.firstColumn < state.lastColumn && cellRect(state.lastColumn, 0).right > state.clientWidth;
 }
 
+// Whether a column that is not hidden lies left of firstColumn, out of view.
+bool shownColumnLeftOfFirst() {
+  for (int16_t i = 1; i < state.firstColumn && i <= state.fieldCount; ++i) {
+    if (!isHidden(i)) return true;
+  }
+  return false;
+}
+
 // Where each column stands on the screen now, to tell after a sideways scroll which pixels
 // may be kept.
 std::vector<int32_t> screenPlacement() {
@@ -332,11 +340,17 @@ void gridSize(HWND window, WPARAM, LPARAM size) {
       state.topRecord = BrowseCursor::recNo();
     }
   }
+  if (state.fileOpen && state.needLayout == 0 && state.fieldCount > 0) {
+    // After any resize the columns from the first one shown fill the window, and the bar
+    // shows while a column is out of view on either side: a window grown while scrolled to
+    // the right keeps the columns left of the first one reachable.
+    placeColumns(PlaceMode::refill);
+    if (shownColumnLeftOfFirst() || moreToTheRight()) state.needHScroll = 1;
+  }
   if (state.needHScroll) {
     // Two fields would make the range 1 to 1, which shows no bar.
     SetScrollRange(window, SB_HORZ, 1, std::max(state.fieldCount - 1, 2), 0);
     SetScrollPos(window, SB_HORZ, state.hScrollPos, 0);
-    placeColumns(PlaceMode::refill);
   } else {
     SetScrollRange(window, SB_HORZ, 0, 0, 1);
   }
@@ -495,6 +509,27 @@ void gridHScroll(HWND window, WPARAM code, LPARAM position) {
   UpdateWindow(window);
 }
 
+namespace {
+
+// Whether a whole page of the order starts at the cursor's record; the cursor stays there.
+bool fullPageFromHere() {
+  if (BrowseCursor::eof()) return false;
+  const int32_t here = BrowseCursor::recNo();
+  BrowseCursor::skip(state.linesPerPage - 1);
+  const bool full = !BrowseCursor::eof();
+  returnTo(here);
+  return full;
+}
+
+// Puts the cursor on the top row of the order's last page: the last record on the bottom row.
+void showLastPage() {
+  BrowseCursor::bottom();
+  if (state.linesPerPage > 1) BrowseCursor::skip(1 - state.linesPerPage);
+  if (BrowseCursor::bof() || BrowseCursor::eof()) BrowseCursor::top();
+}
+
+}  // namespace
+
 void gridVScroll(HWND window, WPARAM code, LPARAM position) {
   int32_t vDelta = 0;
   const bool structOpen = state.structWindow != nullptr;
@@ -537,6 +572,9 @@ void gridVScroll(HWND window, WPARAM code, LPARAM position) {
       returnTo(state.bottomRecord);
       if (BrowseCursor::recNo() == state.lastRecord) break;
       vDelta = state.linesPerPage - 1;
+      // With a filter on, a page that would run short of the order's end shows its last full
+      // page: the records that meet the filter fill the grid whatever the bar is asked.
+      if (state.filterOn && !fullPageFromHere()) showLastPage();
       state.topRecord = BrowseCursor::recNo();
       paintEverythingNext();
       state.structOverlap = 0;
@@ -551,6 +589,10 @@ void gridVScroll(HWND window, WPARAM code, LPARAM position) {
       } else {
         BrowseCursor::goTo(p);
       }
+      // The box at the bottom of its range, or a position past the end of the order (a
+      // filter holds fewer records than the table the range covers), shows the last page.
+      const int32_t rangeEnd = static_cast<int32_t>(state.recordCount) - state.linesPerPage;
+      if (p >= rangeEnd || !fullPageFromHere()) showLastPage();
       jump(p - 1);
       break;
     }

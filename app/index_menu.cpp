@@ -5,6 +5,7 @@
 #include "app/index_menu.h"
 
 #include <string>
+#include <vector>
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
@@ -14,6 +15,7 @@
 #include "app/index_slots.h"
 #include "app/shell.h"
 #include "engine/base/error.h"
+#include "engine/index/index_group.h"
 
 namespace {
 
@@ -44,23 +46,29 @@ void setIndexMenuItems(bool enabled) {
 
 void chooseSlot(HWND window, int16_t slot) { SendMessage(window, WM_COMMAND, firstIndexCommand + slot, 0); }
 
+// The menu's side of an index opened into a new slot: the separator with the first one, an
+// item for the new slot, checked, and the check mark gone from the slot current before.
+void showOpenedSlot(int16_t indexCountBefore) {
+  if (state.noIndexYet == 1) {
+    AppendMenu(indexMenu(), MF_SEPARATOR, indexSeparatorId, nullptr);
+    setIndexMenuItems(true);
+  }
+  if (state.indexCount > indexCountBefore) {
+    const int16_t slot = state.currentIndex;
+    AppendMenu(indexMenu(), MF_STRING | MF_CHECKED, static_cast<uintptr_t>(state.indexMenuIds[slot]),
+               itemText(slot).c_str());
+    if (state.noIndexYet == 0 && state.otherIndex >= 0 && state.otherIndex < slot) {
+      checkSlotItem(state.otherIndex, false);
+    }
+  }
+  state.noIndexYet = 0;
+}
+
 // What the main window does with the Open Index dialog's result; indexCountBefore is the count
 // of slots in use before the dialog.
 void openIndexEnded(HWND window, int16_t indexCountBefore, int result) {
   if (result == indexOpened) {
-    if (state.noIndexYet == 1) {
-      AppendMenu(indexMenu(), MF_SEPARATOR, indexSeparatorId, nullptr);
-      setIndexMenuItems(true);
-    }
-    if (state.indexCount > indexCountBefore) {
-      const int16_t slot = state.currentIndex;
-      AppendMenu(indexMenu(), MF_STRING | MF_CHECKED, static_cast<uintptr_t>(state.indexMenuIds[slot]),
-                 itemText(slot).c_str());
-      if (state.noIndexYet == 0 && state.otherIndex >= 0 && state.otherIndex < slot) {
-        checkSlotItem(state.otherIndex, false);
-      }
-    }
-    state.noIndexYet = 0;
+    showOpenedSlot(indexCountBefore);
     refreshAfterOpen(window);
   }
   // An open failed and the user then cancelled: the failure has been shown.
@@ -85,6 +93,28 @@ void openIndexAtStart(HWND window, const char* name) {
   const int16_t result = openIndexSlot(name);
   // A name that fails is as one that failed in the dialog, which the user then cancelled.
   openIndexEnded(window, indexCountBefore, result == indexOpenFailed ? 0 : result);
+}
+
+bool openGroupIndexes() {
+  vx::DbContext& context = dbContext();
+  if (context.auto_open_index == 0) return true;
+  vx::IndexGroup* group = vx::IndexGroup::create(dataFile());
+  if (group == nullptr) return false;
+  const int16_t read = group->read_group(nullptr);
+  const std::vector<std::string> paths = read == 0 ? group->index_paths() : std::vector<std::string>{};
+  const std::string groupName(group->file_name());
+  vx::IndexGroup::destroy(group);
+  if (read == vx::res_no_open) return true;
+  if (read != 0) return false;
+  // The message of an index that fails names the group file that named it.
+  const vx::MessageNote note("Named in Group File:", groupName);
+  for (const std::string& path : paths) {
+    const int16_t indexCountBefore = state.indexCount;
+    const int16_t result = openIndexSlot(path.c_str());
+    if (result == indexOpenFailed) return false;
+    if (result == indexOpened) showOpenedSlot(indexCountBefore);
+  }
+  return true;
 }
 
 void commandCloseIndex(HWND window) {

@@ -1,6 +1,7 @@
 #include "app/index_slots.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "app/browse_cursor.h"
@@ -8,6 +9,7 @@
 #include "app/browser_state.h"
 #include "app/file_pick.h"
 #include "engine/base/error.h"
+#include "engine/index/table_records_check.h"
 
 namespace {
 
@@ -18,6 +20,22 @@ bool validSlot(int16_t slot) { return slot >= 0 && slot < indexSlotCount; }
 void computeRecordRange() {
   recordOrderEnds();
   paintEverythingNext();
+}
+
+// An index whose entries name records the table does not hold is another table's, or this
+// one's from before records went: refused with the engine's message, before it orders anything.
+bool belongsToTable(vx::Index& index, const char* name) {
+  vx::DbContext& context = dbContext();
+  const int32_t records = dataFile().record_count();
+  const int32_t foreign = records < 0 ? -1 : vx::record_past_table_at_ends(context, index, records);
+  if (foreign == 0 && context.error_code == 0) return true;
+  if (foreign > 0 && context.error_code == 0) {
+    const std::string names = "The index names record " + std::to_string(foreign) + "; the table holds " +
+                              std::to_string(records) + ".";
+    vx::report_error(&context, vx::err_not_index_file, "File Name:", name, names,
+                     "It does not belong to the table or is out of date with it.");
+  }
+  return false;
 }
 
 }  // namespace
@@ -55,6 +73,11 @@ int16_t openIndexSlot(const char* name) {
     // A failed open has closed the index again, and the selection moved along; the order goes
     // back to what it was. The record range is that of the order before, so it stays, and the
     // error stays pending for the main window to clear.
+    index.close();
+    data.select_index(orderBefore);
+    return indexOpenFailed;
+  }
+  if (!belongsToTable(index, name)) {
     index.close();
     data.select_index(orderBefore);
     return indexOpenFailed;

@@ -12,6 +12,11 @@
 // Windows-1252).
 int main(int argc, char** argv) {
   if (const int status = answerInfoOption(argc, argv); status >= 0) return status;
+  if (const char* unknown = firstUnknownOption(argc, argv); unknown != nullptr) {
+    std::fprintf(stderr, "vantorix: unknown option %s\n", unknown);
+    std::fputs(usageLine, stderr);
+    return 2;
+  }
   if (!takeCodePageOption(argc, argv)) {
     std::fputs("vantorix: --codepage needs a code page\n", stderr);
     std::fputs(usageLine, stderr);

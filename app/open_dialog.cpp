@@ -1,7 +1,13 @@
 // The Open dialog (FILEOPEN), and opening and closing the browser's data file.
 #include "app/open_dialog.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
@@ -9,9 +15,12 @@
 #include "app/code_page_menu.h"
 #include "app/column_table.h"
 #include "app/file_pick.h"
+#include "app/index_menu.h"
 #include "app/shell.h"
 #include "app/table_code_page.h"
 #include "engine/base/error.h"
+#include "engine/data/data_file.h"
+#include "engine/data/table_signature.h"
 
 namespace {
 
@@ -29,6 +38,68 @@ int16_t failOpen(const char* path) {
   closeDataFile();
   vx::report_error(&dbContext(), vx::err_out_of_memory, "File Name:", path);
   return -1;
+}
+
+// Keeps the engine's messages while it lives instead of showing them, for a caller that first
+// decides what to tell the user.
+class HeldMessages final : public vx::MessagePresenter {
+ public:
+  HeldMessages() : previous_(vx::message_presenter()) { vx::set_message_presenter(this); }
+  ~HeldMessages() override { vx::set_message_presenter(&previous_); }
+  HeldMessages(const HeldMessages&) = delete;
+  HeldMessages& operator=(const HeldMessages&) = delete;
+
+  bool show_message(std::string_view text, bool systemModal) override {
+    held_.emplace_back(std::string(text), systemModal);
+    return true;
+  }
+  [[noreturn]] void end_program(std::string_view text) override {
+    previous_.end_program(text);
+    std::abort();  // end_program does not return; the compiler cannot see that through the call
+  }
+
+  // Shows what was held, as it would have been shown.
+  void showAll() {
+    for (const auto& [text, systemModal] : held_) previous_.show_message(text, systemModal);
+    held_.clear();
+  }
+  vx::MessagePresenter& previous() { return previous_; }
+
+ private:
+  vx::MessagePresenter& previous_;
+  std::vector<std::pair<std::string, bool>> held_;
+};
+
+// A file that failed to open as a table and whose first bytes fit no table format at all is
+// called what it is; any other failure gets the engine's own message.
+void tellOpenFailure(HeldMessages& held, const std::string& path) {
+  uint8_t start[vx::dbf_fixed_header_size] = {};
+  size_t length = 0;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb"); file != nullptr) {
+    length = std::fread(start, 1, sizeof start, file);
+    std::fclose(file);
+  }
+  if (length == 0 || vx::fits_a_table_header(start, length)) {
+    held.showAll();
+    return;
+  }
+  char version[8];
+  std::snprintf(version, sizeof version, "0x%02X", start[0]);
+  const std::string reason = std::string("It is not a dBase table: its version byte (") + version +
+                             ") and its header fit no table format.";
+  held.previous().show_message(vx::error_message(vx::err_not_data_file, {path, reason}), false);
+}
+
+// A table shorter than its header says is browsed as far as it goes; the user is told once,
+// when it opens, that the records after the last whole one are not there.
+void tellTableIsShort(const char* path, uint32_t headerCount) {
+  std::snprintf(state.messageText, sizeof state.messageText,
+                "%s\n\nThe file holds fewer records than its header counts: the header counts %lu records, "
+                "the file holds %lu whole ones.\nThe records after record %lu are not there; the %lu that "
+                "are there are shown.",
+                path, static_cast<unsigned long>(headerCount), static_cast<unsigned long>(state.recordCount),
+                static_cast<unsigned long>(state.recordCount), static_cast<unsigned long>(state.recordCount));
+  MessageBox(state.mainWindow, state.messageText, "Data File Cut Short", MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -60,18 +131,29 @@ int16_t openDataFile(const char* path) {
   vx::DbContext& context = dbContext();
   vx::swap_error_code(&context, 0);
   vx::IndexedDataFile& data = dataFile();
-  data.open(path);
-  if (context.error_code != 0 || !data.is_open()) {
-    // A failure after the table opened (an index of its group file) leaves nothing open.
-    if (data.is_open()) data.close();
-    return -1;
+  // The group file's indexes are opened below into the index slots, so that the Index menu,
+  // the title and Seek know the order they give; the data file opens none of its own.
+  const int16_t openGroup = context.auto_open_index;
+  context.auto_open_index = 0;
+  {
+    HeldMessages held;
+    data.open(path);
+    if (context.error_code != 0 || !data.is_open()) {
+      if (data.is_open()) data.close();
+      context.auto_open_index = openGroup;
+      // The name the engine tried, its extension applied.
+      tellOpenFailure(held, data.file.len() > 0 ? std::string(data.file.view()) : std::string(path));
+      return -1;
+    }
   }
+  context.auto_open_index = openGroup;
   useTableCodePage();
   // A damaged memo file has been reported; the table is still shown, its memos unknown.
   if (memoFile().open_for(data) < 0) vx::swap_error_code(&context, 0);
 
   state.fieldCount = data.field_count();
   state.recordCount = static_cast<uint32_t>(data.record_count());
+  if (data.header_record_count() > state.recordCount) tellTableIsShort(path, data.header_record_count());
   state.recordLength = data.record_length();
   state.needLayout = 0;
   state.firstColumn = 1;  // the previous file's columns mean nothing for this one
@@ -95,6 +177,11 @@ int16_t openDataFile(const char* path) {
     if (!table.allocateValueText(i)) return failOpen(path);
   }
   fillCodePageMenu();
+  // A failure of the group file or of an index it names leaves nothing open.
+  if (!openGroupIndexes()) {
+    closeDataFile();
+    return -1;
+  }
   return 1;
 }
 

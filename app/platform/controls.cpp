@@ -462,8 +462,14 @@ HWND createControl(HWND dialog, const DialogItemTemplate& item, QWidget* parent,
       list->setSelectionMode((item.style & LBS_MULTIPLESEL) != 0   ? QAbstractItemView::MultiSelection
                              : (item.style & LBS_EXTENDEDSEL) != 0 ? QAbstractItemView::ExtendedSelection
                                                                    : QAbstractItemView::SingleSelection);
-      // Text wider than the list is cut, as the list has no bar to scroll it sideways.
-      if ((item.style & WS_HSCROLL) == 0) list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      // Text wider than the list is cut, as the list has no bar to scroll it sideways; with
+      // the bar it is drawn whole and the bar shows when an item is wider than the list.
+      if ((item.style & WS_HSCROLL) == 0) {
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      } else {
+        list->setTextElideMode(Qt::ElideNone);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      }
       QObject::connect(list, &QListWidget::itemSelectionChanged, [control]() {
         if (isLive(control) && notifies(control)) notifyParent(control, LBN_SELCHANGE);
       });

@@ -1,9 +1,11 @@
 // Directory lists for dialogs: list the files matching a pattern and the subdirectories of
 // the current directory in a list box, change directories, and pick an entry.
+#include <dirent.h>
 #include <fnmatch.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -53,10 +55,22 @@ int DlgDirList(HWND dialog, char* pathSpec, int listId, int staticId, UINT attri
       pattern = spec.substr(slash + 1);
     }
   }
-  if (hasWildcard(directory)) return 0;
-  if (!directory.empty()) {
-    if (!std::filesystem::is_directory(directory, error) || chdir(directory.c_str()) != 0) return 0;
+  if (hasWildcard(directory)) {
+    errno = ENOENT;
+    return 0;
   }
+  if (!directory.empty() && !std::filesystem::is_directory(directory, error)) {
+    errno = error ? error.value() : ENOTDIR;
+    return 0;
+  }
+  // A directory that cannot be read lists nothing: it is refused before anything changes,
+  // with the system's reason in errno.
+  if (DIR* readable = opendir(directory.empty() ? "." : directory.c_str()); readable != nullptr) {
+    closedir(readable);
+  } else {
+    return 0;
+  }
+  if (!directory.empty() && chdir(directory.c_str()) != 0) return 0;
   if (pattern.empty()) pattern = "*.*";  // a part of spec: it fits where spec was
 
   const std::filesystem::path current = std::filesystem::current_path(error);

@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
@@ -537,6 +538,19 @@ std::vector<std::string> shownListTexts(HWND dialog, int id) {
     for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toStdString());
   }
   return items;
+}
+
+bool listItemReadableWhole(HWND dialog, int id, int index) {
+  auto* list = qobject_cast<QListWidget*>(controlWidget(dialog, id));
+  if (list == nullptr || index < 0 || index >= list->count()) return false;
+  list->doItemsLayout();
+  const QString text = list->item(index)->text();
+  const int needed = list->fontMetrics().horizontalAdvance(text);
+  const int room = list->viewport()->width() - 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+  if (needed <= room) return true;
+  if (list->textElideMode() != Qt::ElideNone) return false;
+  return list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+         list->horizontalScrollBar()->maximum() + room >= needed;
 }
 
 std::string shownTitle(HWND window) {

@@ -122,6 +122,9 @@ void pressDialogKey(HWND dialog, WPARAM virtualKey);  // VK_RETURN, VK_ESCAPE
 std::vector<std::string> listItems(HWND dialog, int id);
 // What the user reads: a list's items and a window's title bar, in UTF-8.
 std::vector<std::string> shownListTexts(HWND dialog, int id);
+// Whether the user can read a list's item whole: it is drawn uncut and, when it is wider than
+// the list, the list scrolls sideways far enough to show its end.
+bool listItemReadableWhole(HWND dialog, int id, int index);
 std::string shownTitle(HWND window);
 bool controlEnabled(HWND dialog, int id);
 // Dialog geometry in pixels relative to the dialog's client area.

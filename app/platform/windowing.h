@@ -597,7 +597,9 @@ constexpr LRESULT CB_ERR = -1;
 // any), leaves only the file pattern in pathSpec (which must hold PATH_MAX characters), fills list
 // box listId with the matching entries and shows the current directory in static staticId
 // (none when 0). Directories are listed as "[name]", the parent as "[..]"; patterns match
-// ignoring case. Answers 0 when the path does not exist (nothing changes then).
+// ignoring case. Answers 0 when the path does not exist or its directory cannot be entered or
+// read (nothing changes then); errno then holds the system's reason (ENOENT for a path that is
+// not there, EACCES for a directory without the permission).
 constexpr UINT DDL_READWRITE = 0x0000;
 constexpr UINT DDL_READONLY = 0x0001;
 constexpr UINT DDL_HIDDEN = 0x0002;

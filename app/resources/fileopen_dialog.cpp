@@ -14,10 +14,11 @@ constexpr DialogItemTemplate fileOpenItems[] = {
     {ControlKind::staticText, "", idOpenDirectory, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 39, 37, 88, 11},
     {ControlKind::staticText, "Files:", -1, WS_VISIBLE | SS_LEFT, 8, 50, 19, 8},
     {ControlKind::staticText, "Directories:", -1, WS_VISIBLE | SS_LEFT, 76, 50, 39, 8},
+    // The lists scroll sideways, so that a long name can be read whole.
     {ControlKind::listBox, nullptr, idOpenFiles,
-     WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 6, 60, 61, 49},
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY, 6, 60, 61, 49},
     {ControlKind::listBox, nullptr, idOpenDirectories,
-     WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 73, 60, 61, 49},
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY, 73, 60, 61, 49},
     {ControlKind::button, "OK", idOpenOk, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 133, 22, 35, 11},
     {ControlKind::button, "Cancel", idOpenCancel, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 133, 38, 35, 11},
 };

@@ -5,7 +5,9 @@
 
 namespace {
 
-constexpr DWORD sortedList = WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT;
+// The lists scroll sideways, so that a long name can be read whole.
+constexpr DWORD sortedList =
+    WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_SORT;
 
 // The heading's text is replaced when the dialog starts.
 constexpr DialogItemTemplate indexOpenItems[] = {

@@ -32,6 +32,11 @@ constexpr DialogItemTemplate seekItems[] = {
     {ControlKind::edit, "", idSeekKey, editBox, 8, 62, 174, 12},
     {ControlKind::button, "OK", idSeekOk, defaultButton, 188, 30, 34, 14},
     {ControlKind::button, "Cancel", idSeekCancel, pushButton, 188, 52, 34, 14},
+    // How dates and numbers may be typed: as the grid shows them or as people write them.
+    {ControlKind::staticText, "Dates: 12/08/90, 12/08/1990, 1990-12-08 or 19901208;", -1, label | SS_NOPREFIX,
+     8, 79, 214, 9},
+    {ControlKind::staticText, "a two-digit year is 19YY. Numbers as 7 or 12.5.", -1, label | SS_NOPREFIX, 8,
+     89, 214, 9},
 };
 
 constexpr DialogItemTemplate locateItems[] = {
@@ -47,6 +52,10 @@ constexpr DialogItemTemplate locateItems[] = {
     {ControlKind::button, "Partial Match", idPartialMatch, radio, 102, 74, 76, 10},
     {ControlKind::button, "OK", idLocateOk, defaultButton | WS_GROUP, 40, 93, 40, 14},
     {ControlKind::button, "Cancel", idLocateCancel, pushButton, 104, 93, 40, 14},
+    {ControlKind::staticText, "Dates: 12/08/90, 12/08/1990, 1990-12-08", -1, label | SS_NOPREFIX, 8, 112, 178,
+     9},
+    {ControlKind::staticText, "or 19901208; a two-digit year is 19YY.", -1, label | SS_NOPREFIX, 8, 122, 178,
+     9},
 };
 
 }  // namespace
@@ -54,6 +63,6 @@ constexpr DialogItemTemplate locateItems[] = {
 // No caption bar: popups with a modal frame; the Set Db Filter dialog also has a system menu.
 const DialogTemplate hideFieldDialog{
     WS_POPUP | WS_VISIBLE | DS_MODALFRAME, 42, 32, 119, 90, nullptr, hideFieldItems};
-const DialogTemplate seekDialog{WS_POPUP | WS_VISIBLE | DS_MODALFRAME, 20, 32, 227, 90, nullptr, seekItems};
+const DialogTemplate seekDialog{WS_POPUP | WS_VISIBLE | DS_MODALFRAME, 20, 32, 227, 102, nullptr, seekItems};
 const DialogTemplate locateDialog{
-    WS_POPUP | WS_VISIBLE | WS_SYSMENU | DS_MODALFRAME, 45, 15, 191, 111, nullptr, locateItems};
+    WS_POPUP | WS_VISIBLE | WS_SYSMENU | DS_MODALFRAME, 45, 15, 191, 135, nullptr, locateItems};

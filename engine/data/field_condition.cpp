@@ -8,6 +8,7 @@
 #include "engine/base/error.h"
 #include "engine/base/str.h"
 #include "engine/data/field.h"
+#include "engine/data/typed_value.h"
 
 namespace vx {
 
@@ -37,6 +38,10 @@ FieldCondition::FieldCondition(const Field& field, char type, CompareOp op, std:
       number_value_ = read_number(value_);
       break;
     case Kind::date:
+      if (const auto typed = typed_date(value_)) {
+        date_value_ = Date(typed->c_str());
+        break;
+      }
       // A typed text longer than an engine text (65535) cannot be a date anyway.
       date_value_.parse(
           StrLen(value_.data(), static_cast<uint16_t>(std::min<size_t>(value_.size(), UINT16_MAX))),
@@ -68,7 +73,32 @@ int FieldCondition::compare() const {
     upper_in_place(scratch_.data(), scratch_.size());
     stored = scratch_;
   }
-  return style_ == MatchStyle::exact ? compare_exact(stored, value_) : compare_partial(stored, value_);
+  switch (style_) {
+    case MatchStyle::exact:
+      return compare_exact(stored, value_);
+    case MatchStyle::exact_less_trailing_blanks:
+      return compare_exact(without_trailing_blanks(stored), without_trailing_blanks(value_));
+    case MatchStyle::partial:
+      break;
+  }
+  return compare_partial(stored, value_);
+}
+
+std::string FieldCondition::compared_value() const {
+  switch (kind_) {
+    case Kind::number: {
+      // Shortest form, whatever the process locale says about the decimal point.
+      char text[64];
+      const auto written = std::to_chars(text, text + sizeof text, number_value_);
+      return std::string(text, written.ptr);
+    }
+    case Kind::date:
+      return std::string(date_value_.view());
+    case Kind::text:
+      break;
+  }
+  if (style_ == MatchStyle::exact_less_trailing_blanks) return std::string(without_trailing_blanks(value_));
+  return value_;
 }
 
 bool FieldCondition::accepts() const {

@@ -7,14 +7,17 @@
 //   LT <  less           LE <=  less or equal      GE >= greater or equal
 // By the field's type letter:
 //   N      both sides read as decimal numbers (as the C library's atof reads them) and compared;
-//   D      the value read as a date typed MM/DD/YY, the field's stored CCYYMMDD text as it stands,
-//          both compared as eight-character CCYYMMDD texts, that is in calendar order; a blank
-//          date (eight blanks) is less than every date; a stored date that is not blank and not
-//          a day of the calendar (abcdefgh, 20231345, 20230230) meets only NE;
+//   D      the value read as a date the way people type it (typed_value.h: 12/08/90, 12/08/1990,
+//          1990-12-08, 19901208), else under the picture MM/DD/YY; the field's stored CCYYMMDD text as it
+//          stands, both compared as eight-character CCYYMMDD texts, that is in calendar order; a blank date
+//          (eight blanks) is less than every date; a stored date that is not blank and not a day of the
+//          calendar (abcdefgh, 20231345, 20230230) meets only NE;
 //   others text: the field's whole stored width (trailing blanks included) against the value,
 //          as unsigned bytes. Partial match compares only the first n characters, n being the
 //          shorter length; exact match needs the same length, and otherwise a text that is a
-//          prefix of the other is the smaller one. Ignoring case, a to z count as A to Z on both
+//          prefix of the other is the smaller one; exact match less trailing blanks compares
+//          the field and the value each without their trailing blanks, so that SMITH typed
+//          meets SMITH stored in a wider field. Ignoring case, a to z count as A to Z on both
 //          sides.
 #pragma once
 
@@ -32,7 +35,7 @@ class Field;
 // In the order of the viewer's operator list, whose positions its comparison takes.
 enum class CompareOp : int16_t { eq = 0, ne = 1, gt = 2, lt = 3, le = 4, ge = 5 };
 
-enum class MatchStyle { partial, exact };
+enum class MatchStyle { partial, exact, exact_less_trailing_blanks };
 
 class FieldCondition {
  public:
@@ -42,6 +45,9 @@ class FieldCondition {
 
   // On the data file's current record.
   bool accepts() const;
+  // The value as it is compared: a date as CCYYMMDD, text upper-cased when case is ignored
+  // and without its trailing blanks for exact match less trailing blanks, a number as read.
+  std::string compared_value() const;
   // The engine's predicate shape: res_keep_record or res_skip_record for the condition at arg.
   static int16_t predicate(void* arg);
 

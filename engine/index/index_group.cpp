@@ -53,6 +53,13 @@ void IndexGroup::clear_names() {
 }
 
 int16_t IndexGroup::open_group(const Str* name) {
+  const int16_t read = read_group(name);
+  if (read != 0) return read;
+  open_indexes();
+  return 0;
+}
+
+int16_t IndexGroup::read_group(const Str* name) {
   if (context_->error_code != 0) return -1;
   clear_names();
   count_ = 0;
@@ -72,8 +79,23 @@ int16_t IndexGroup::open_group(const Str* name) {
   const int16_t read = read_names();
   close_file();
   if (read != 0 || context_->error_code != 0) return -1;
-  open_indexes();
   return 0;
+}
+
+std::string IndexGroup::path_of(const Name& name) const {
+  const std::string_view group_name = file_.view();
+  const std::string_view text = name.text.view();
+  std::string path;
+  if (file_name_start(text) == 0) path.assign(group_name.substr(0, file_name_start(group_name)));
+  path.append(text);
+  return path;
+}
+
+std::vector<std::string> IndexGroup::index_paths() const {
+  std::vector<std::string> paths;
+  for (const Name* name = names_.first(); name != nullptr; name = names_.next(name))
+    paths.push_back(path_of(*name));
+  return paths;
 }
 
 int16_t IndexGroup::read_names() {
@@ -110,20 +132,12 @@ int16_t IndexGroup::read_names() {
 
 void IndexGroup::open_indexes() {
   // A bare name is looked for next to the group file, not in the working directory.
-  const std::string_view group_name = file_.view();
-  const std::string_view directory = group_name.substr(0, file_name_start(group_name));
-  StrAlloc path(context_);
-  const MessageNote note("Named in Group File:", group_name);
+  const MessageNote note("Named in Group File:", file_.view());
   for (Name* name = names_.first(); name != nullptr; name = names_.next(name)) {
-    path.set_len(0);
-    if (file_name_start(name->text.view()) == 0 &&
-        path.assign(StrLen(directory.data(), static_cast<uint16_t>(directory.size()))) != 0) {
-      return;
-    }
-    if (path.append(name->text) != 0 || path.null_ensure() != 0) return;
+    const std::string path = path_of(*name);
     Index* index = Index::create_group_owned(*data_file_);
     if (index == nullptr) return;
-    index->open(path);
+    index->open(path.c_str());
     // An index that did not open has reported why; it is of no use to its data file.
     if (!index->is_open()) index->close_with_data_file();
   }

@@ -7,13 +7,16 @@
 // program gave them, usually bare and upper case ("TLAST.NTX"); a name without a directory is
 // looked for next to the group file, and names match files without regard to case.
 //
-// The group makes one Index per name, in the context's pool of Index objects, and opens it on
+// open_group makes one Index per name, in the context's pool of Index objects, and opens it on
 // the data file; the last one opened ends up selected. An index that does not open is destroyed
 // again at once (its failure has been reported); those that open belong to their data file,
 // which destroys them when it closes.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/base/db_context.h"
 #include "engine/base/disk_file.h"
@@ -39,8 +42,16 @@ class IndexGroup {
   // forced to "CGP") and the indexes it names: 0, res_no_open when there is no group file,
   // -1 or an error code.
   int16_t open_group(const Str* name);
+  // Reads the group file as open_group does but opens none of its indexes, for a caller that
+  // opens them itself: same results. index_paths then holds the files open_group would open.
+  int16_t read_group(const Str* name);
+  // The path of each index the group names, in the group's order: a bare name next to the
+  // group file, any other as written.
+  std::vector<std::string> index_paths() const;
 
   int16_t count() const { return count_; }
+  // The group file's name as it was opened.
+  std::string_view file_name() const { return file_.view(); }
 
  private:
   struct Name : ListLink {
@@ -49,6 +60,8 @@ class IndexGroup {
   };
 
   int16_t read_names();
+  // The path of the named index, as index_paths describes it.
+  std::string path_of(const Name& name) const;
   void clear_names();
   // Closes the group file even while an error is pending, keeping that error.
   void close_file();

@@ -99,7 +99,10 @@ TEST_F(BrowseCursorTest, TextPredicates) {
       {"partial, ignore case", 0, "smith", 1, 0, {1, 2, 5}},
       {"exact, ignore case, blanks typed", 0, "smith     ", 2, 0, {1, 2}},
       {"not equal, partial, case", 1, "SMI", 1, 1, {2, 4, 6}},
-      {"greater, exact, case", 2, "SMITH", 2, 1, {1, 2, 5, 6}},
+      // Exact match compares the field less its trailing blanks: SMITH typed meets SMITH.
+      {"exact, case: the field less its blanks", 0, "SMITH", 2, 1, {1}},
+      {"exact, ignore case: the field less its blanks", 0, "smith", 2, 0, {1, 2}},
+      {"greater, exact, case", 2, "SMITH", 2, 1, {2, 5, 6}},
       {"less, partial, ignore case", 3, "SMITH", 1, 0, {3, 4, 6}},
       {"less or equal, partial, case", 4, "Jones", 1, 1, {4}},
       {"greater or equal, partial, case", 5, "Smith", 1, 1, {2, 6}},
@@ -140,6 +143,12 @@ TEST_F(BrowseCursorTest, DatePredicateComparesInCalendarOrder) {
       {0, "12/31/90", {1}},
       {5, "12/31/90", {1, 3, 6}},  // 01/01/91 and 2001 are later
       {0, "  /  /  ", {4}},        // a blank value is the blank date
+      // As people write dates: four-digit years, the ISO form, the stored form.
+      {3, "01/01/1991", {1, 2, 4, 5}},
+      {0, "1990-12-31", {1}},
+      {0, "19901231", {1}},
+      {5, "2001-12-31", {6}},
+      {3, "01/01/1981", {4, 5}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -175,6 +184,30 @@ TEST_F(BrowseCursorTest, FilterThatNoRecordMeetsLeavesTheFilterOff) {
   EXPECT_EQ(boxes[0].caption, "Locate Error");
   EXPECT_EQ(boxes[0].style & MB_ICONEXCLAMATION, MB_ICONEXCLAMATION);
   EXPECT_EQ(boxes[0].text, "No records that meet the condition:\n\nNOBODY\n\nwere found in the file.");
+
+  // A value compared in another form than typed says so too.
+  const struct {
+    const char* field;
+    char type;
+    int16_t op;
+    int16_t matchStyle;
+    const char* typed;
+    const char* shown;  // the value as the message shows it
+    const char* compared;
+  } cases[] = {
+      {"DUE", 'D', 0, partialMatch, "01/01/1901", "01/01/1901", "19010101"},
+      {"AMOUNT", 'N', 0, partialMatch, "0012.3", "0012.3", "12.3"},
+      {"NAME", 'C', 0, exactMatch, "nobody   ", "NOBODY   ", "NOBODY"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(filter(c.field, c.type, c.op, c.typed, c.matchStyle), Records{}) << c.typed;
+    platform_test::clearShownModals();
+    showFilterFailure(nullptr);
+    ASSERT_EQ(platform_test::shownModals().size(), 1u);
+    EXPECT_EQ(platform_test::shownModals()[0].text,
+              std::string("No records that meet the condition:\n\n") + c.shown +
+                  "\n\nwere found in the file.\n\n(compared as: " + c.compared + ")");
+  }
 }
 
 TEST_F(BrowseCursorTest, SeekWithoutAnIndexFailsAndShowsTheKey) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -354,6 +355,92 @@ TEST_F(GridTest, TablesBeyond65535RecordsBrowseToTheLastRecord) {
   press(VK_DOWN);
   EXPECT_EQ(state.topRecord, 70001);
   EXPECT_EQ(platform_test::shownScrollPos(state.mainWindow, SB_VERT), 70000);
+}
+
+TEST_F(GridTest, AfterAResizeTheColumnsFromTheFirstShownFillTheWindow) {
+  // big.dbf: ID, NAME, CITY, AMOUNT, DUE, PAID, NOTE; all of them fit 1200 pixels.
+  platform_test::resizeClient(state.mainWindow, 600, 400);
+  open(bigTable);
+  press(VK_RIGHT);
+  ASSERT_EQ(state.firstColumn, 2);
+  platform_test::resizeClient(state.mainWindow, 1200, 760);
+  EXPECT_EQ(state.firstColumn, 2);
+  EXPECT_EQ(headerLine(), "NAME CITY AMOUNT DUE PAID NOTE");
+  // ID is out of view on the left: the bar brings it back.
+  EXPECT_TRUE(platform_test::scrollBarShown(state.mainWindow, SB_HORZ));
+
+  // Shrunk again, the columns from the first one shown fill the narrower window.
+  platform_test::resizeClient(state.mainWindow, 600, 400);
+  EXPECT_EQ(headerLine().rfind("NAME CITY", 0), 0u) << headerLine();
+  EXPECT_TRUE(platform_test::scrollBarShown(state.mainWindow, SB_HORZ));
+  platform_test::resizeClient(state.mainWindow, 1200, 760);
+  press(VK_LEFT);
+  EXPECT_EQ(headerLine(), "ID NAME CITY AMOUNT DUE PAID NOTE");
+}
+
+TEST_F(GridTest, TheThumbAtTheBottomShowsTheLastRecord) {
+  constexpr int count = 3000;
+  std::vector<DbfRecord> records;
+  for (int i = 1; i <= count; ++i) records.push_back({{std::to_string(i)}});
+  openWritten("thumbend", {{"NUMBER", 'N', 6, 0}}, records);
+  const int maximum = platform_test::shownScrollRange(state.mainWindow, SB_VERT).second;
+  platform_test::dragScrollThumb(state.mainWindow, SB_VERT, maximum);
+  EXPECT_EQ(state.bottomRecord, count);
+  EXPECT_EQ(state.topRecord, count - state.linesPerPage + 1);
+  EXPECT_TRUE(contains(lineAt(rowY(state.linesPerPage - 1)), "3000")) << lineAt(rowY(state.linesPerPage - 1));
+  platform_test::dragScrollThumb(state.mainWindow, SB_VERT, maximum / 2);  // inside the range: as before
+  EXPECT_EQ(state.topRecord, maximum / 2);
+}
+
+TEST_F(GridTest, WithAFilterOnEveryScrollBarRequestShowsFullPagesThatMeetIt) {
+  // A window of a few rows; 13 of test.dbf's 500 records are in CA.
+  platform_test::resizeClient(state.mainWindow, 640, 10 * state.lineHeight);
+  open(testTable());
+  ASSERT_GE(state.linesPerPage, 3);
+  ASSERT_LT(state.linesPerPage, 7);
+  std::strcpy(state.filterFieldName, "STATE");
+  state.filterFieldName[12] = 'C';
+  std::strcpy(state.filterText, "ca");
+  state.filterOperator = 0;
+  ASSERT_EQ(applyFilter(), 1);
+  refreshAfterOpen(state.mainWindow);
+  press(VK_RIGHT);
+  press(VK_RIGHT);
+  press(VK_RIGHT);
+  press(VK_RIGHT);  // STATE is the first column shown
+  ASSERT_EQ(headerLine().rfind("STATE", 0), 0u) << headerLine();
+  const int maximum = platform_test::shownScrollRange(state.mainWindow, SB_VERT).second;
+  struct Request {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Request> requests = {
+      {"thumb halfway", [&] { platform_test::dragScrollThumb(state.mainWindow, SB_VERT, maximum / 2); }},
+      {"trough above the thumb", [] { platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEUP); }},
+      {"Up", [] { press(VK_UP); }},
+      {"thumb to the bottom", [&] { platform_test::dragScrollThumb(state.mainWindow, SB_VERT, maximum); }},
+      {"trough below the thumb",
+       [] { platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN); }},
+      {"thumb near the top", [] { platform_test::dragScrollThumb(state.mainWindow, SB_VERT, 3); }},
+      {"trough below the thumb again",
+       [] { platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN); }},
+      {"Down", [] { press(VK_DOWN); }},
+      // Pages from the second record on end short of the last one for any page of 3 to 6
+      // rows: the last page must still be full.
+      {"trough below the thumb to the end",
+       [] {
+         press(VK_HOME, ctrl);
+         press(VK_DOWN);
+         for (int i = 0; i < 6; ++i) platform_test::clickScrollBar(state.mainWindow, SB_VERT, SB_PAGEDOWN);
+       }},
+      {"Up after that", [] { press(VK_UP); }},
+  };
+  for (const Request& request : requests) {
+    request.act();
+    for (int row = 0; row < state.linesPerPage; ++row)
+      EXPECT_EQ(lineAt(rowY(row)).rfind("CA ", 0), 0u)
+          << request.what << ", row " << row << ": " << lineAt(rowY(row));
+  }
 }
 
 // Where two images of the same size differ: "left,top-right,bottom", or "" when they agree.

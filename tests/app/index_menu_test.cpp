@@ -383,6 +383,32 @@ TEST_F(IndexMenuTest, AnotherTableClosesEverySlotAndClearsTheMenu) {
   EXPECT_EQ(slotItems(), std::vector<std::string>{"thired.ntx*"});
 }
 
+// The indexes a group file names open into the slots like any other: the menu lists them, the
+// last one current, the title names it, Seek works on it, and each can be closed.
+TEST_F(IndexMenuTest, TheGroupFilesIndexesAreInTheSlots) {
+  fs::copy_file(fs::path(VANTORIX_FIXTURES_DIR) / "test.cgp", root_ / "test.cgp");  // TLAST, TAGE
+  ASSERT_TRUE(browser_harness::openByDialog("test.dbf"));
+  browser_harness::showOpenedFile("test.dbf");
+  EXPECT_TRUE(messageBoxes().empty());
+  EXPECT_EQ(slotItems(), (std::vector<std::string>{"TLAST.NTX", "TAGE.NTX*"}));
+  EXPECT_NE(windowTitle().find("test.dbf, current index is TAGE.NTX"), std::string::npos) << windowTitle();
+  EXPECT_TRUE(menuEnabled(cmdSeek));
+  EXPECT_TRUE(menuEnabled(cmdCloseIndex));
+  expectRows(ageOrder);
+
+  closeIndex(1);
+  EXPECT_EQ(slotItems(), std::vector<std::string>{"TLAST.NTX*"});
+  EXPECT_NE(windowTitle().find("current index is TLAST.NTX"), std::string::npos) << windowTitle();
+  expectRows(lastOrder);
+  closeIndex(0);
+  // No index named anywhere, and none orders the records.
+  EXPECT_EQ(slotItems(), std::vector<std::string>{});
+  EXPECT_EQ(windowTitle().find("current index"), std::string::npos) << windowTitle();
+  EXPECT_FALSE(menuEnabled(cmdSeek));
+  EXPECT_EQ(dataFile().selected_index(), nullptr);
+  expectRows(recordOrder);
+}
+
 TEST_F(IndexMenuTest, IndexesNamedAfterTheTableOnTheCommandLineOpenInOrder) {
   browser_harness::stopBrowser();
   browser_harness::startBrowser(640, 480);

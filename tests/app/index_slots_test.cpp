@@ -1,13 +1,14 @@
 // The browser's index slots on the fixture table: opening into the next slot, a name already
 // open, the eleventh index, a damaged file, closing and choosing a slot, and the record range
-// after each change. test.dbf opens with the two indexes its group file names, which the slots
-// know nothing of.
+// after each change. The table is a copy of test.dbf without its group file, so that the slots
+// start empty.
 #include "app/index_slots.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include "app/browser_state.h"
 #include "app/open_dialog.h"
 #include "app/platform/test_hooks.h"
+#include "engine/base/error.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/dbf_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,7 +30,9 @@ class IndexSlotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     browser_harness::startBrowser();
-    ASSERT_EQ(openDataFile(fixture("test.dbf").c_str()), 1);
+    std::filesystem::copy_file(fixture("test.dbf"), table_);
+    ASSERT_EQ(openDataFile(table_.c_str()), 1);
+    ASSERT_EQ(state.indexCount, 0);
     platform_test::clearShownModals();
   }
   void TearDown() override {
@@ -37,6 +42,9 @@ class IndexSlotsTest : public ::testing::Test {
 
   int16_t open(const char* name) { return openIndexSlot(fixture(name).c_str()); }
   vx::DataIndex* order() const { return dataFile().selected_index(); }
+
+  vx::test::TempDir dir_{"SLOTS"};
+  std::string table_ = dir_.path("test.dbf");
 };
 
 TEST_F(IndexSlotsTest, EachOpenTakesTheNextSlotAndOrdersTheRecords) {
@@ -89,6 +97,42 @@ TEST_F(IndexSlotsTest, TheEleventhIndexFindsNoSlot) {
   EXPECT_EQ(order(), &slotIndex(indexSlotCount - 1));
   EXPECT_EQ(state.firstRecord, first);
   EXPECT_TRUE(platform_test::shownModals().empty());  // no message
+}
+
+// An index whose entries name records the table does not hold is another table's, or this
+// table's from before its last records went: refused at open, and the order stays.
+TEST_F(IndexSlotsTest, AnIndexOfAnotherTableIsRefusedAndTheOrderStays) {
+  const std::string other = browser_harness::writeTable("other", {{"LAST", 'C', 20, 0}},
+                                                        {{{"Simpson"}}, {{"Flanders"}}, {{"Szyslak"}}});
+  const std::string cut = dir_.path("cut.dbf");  // test.dbf less its last record
+  std::filesystem::copy_file(table_, cut);
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 200);
+  const struct {
+    std::string table;
+    const char* names;  // what the message says of the records
+  } cases[] = {
+      {other, "The index names record 183; the table holds 3."},
+      {cut, "The index names record 500; the table holds 499."},
+  };
+  for (const auto& c : cases) {
+    closeDataFile();
+    ASSERT_EQ(openDataFile(c.table.c_str()), 1);
+    vx::swap_error_code(&dbContext(), 0);  // the cut table's own message
+    platform_test::clearShownModals();
+    EXPECT_EQ(open("tlast.ntx"), indexOpenFailed);
+    const auto boxes = platform_test::shownModals();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(fixture("tlast.ntx")), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(c.names), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("It does not belong to the table or is out of date with it."),
+              std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(state.indexCount, 0);
+    EXPECT_EQ(order(), nullptr);
+    EXPECT_EQ(state.firstRecord, 1);  // record order, as before
+    vx::swap_error_code(&dbContext(), 0);
+  }
+  std::remove(other.c_str());
 }
 
 TEST_F(IndexSlotsTest, ADamagedIndexIsReportedAndLeavesTheOrderAsItWas) {
@@ -157,7 +201,6 @@ TEST_F(IndexSlotsTest, SwappedSlotsKeepTheirObjects) {
 }
 
 TEST_F(IndexSlotsTest, TheRangeHonoursTheFilter) {
-  dataFile().select_index(nullptr);  // record order, not the group's
   std::strcpy(state.filterFieldName, "STATE");
   state.filterFieldName[12] = 'C';
   std::strcpy(state.filterText, "TX");

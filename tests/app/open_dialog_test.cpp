@@ -2,17 +2,20 @@
 #include "app/open_dialog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/platform/test_hooks.h"
+#include "engine/base/error.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/dbf_writer.h"
 #include "tests/support/temp_dir.h"
@@ -167,10 +170,41 @@ TEST_F(OpenDialogTest, FailedOpenShowsTheEngineMessageAndListsTables) {
     EXPECT_EQ(sortedItems(dialog, idOpenFiles), (std::vector<std::string>{"SALES.DBF", "other.dbf"}));
     platform_test::clickButton(dialog, idOpenCancel);
   });
+  // A text file is called what it is, not a table cut short.
   const auto boxes = messageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text.rfind("Error #", 0), 0u) << boxes[0].text;
+  EXPECT_EQ(
+      boxes[0].text,
+      "Error #-200\nFile is not a Data File\nnotes.txt\nIt is not a dBase table: its version byte (0x6E) "
+      "and its header fit no table format.\n")
+      << boxes[0].text;
   EXPECT_EQ(state.fileOpen, 0);
+}
+
+// Only a file that fits no table format is called no table; a table with a damaged header
+// keeps the engine's own message, and so does a file that is not there.
+TEST_F(OpenDialogTest, OnlyAFileOfAnotherKindIsCalledNoTable) {
+  std::string cut = vx::test::dbf_image({{"CODE", 'C', 8, 0}}, {{{"A1"}}});
+  cut.resize(40);  // a dBase III header cut inside its field descriptors
+  ASSERT_TRUE(vx::test::write_bytes((root_ / "cut.dbf").string(), cut));
+  ASSERT_TRUE(vx::test::write_bytes((root_ / "letter.dbf").string(), "Dear Sir,\nthis is a letter.\n"));
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"cut.dbf", "File is shorter than its header"},
+      {"missing.dbf", "Opening File"},
+      {"letter", "It is not a dBase table: its version byte (0x44)"},  // the extension .dbf applied
+  };
+  for (const auto& c : cases) {
+    platform_test::clearShownModals();
+    EXPECT_EQ(openDataFile(c.name), -1);
+    const auto boxes = messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_NE(boxes[0].text.find(c.says), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(c.name), std::string::npos) << boxes[0].text;
+    vx::swap_error_code(&dbContext(), 0);
+  }
 }
 
 TEST_F(OpenDialogTest, DirectoryNameWithoutPatternFailsAsATable) {
@@ -325,6 +359,86 @@ TEST_F(OpenDialogTest, LongPathsAndNamesListAndOpen) {
   EXPECT_EQ(state.fileOpen, 1);
   EXPECT_EQ(std::string(state.dataFileName), longName);
   EXPECT_EQ(fs::current_path(), deep);
+}
+
+// A directory the user may not read: typed with a pattern or double-clicked in the list, the
+// dialog says it cannot be read and why, and stays where it was. Permission checks do not
+// apply to root, so as root the test is skipped; ctest runs it once more as the user nobody.
+TEST_F(OpenDialogTest, AnUnreadableDirectorySaysWhy) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory; ctest runs this as nobody";
+  fs::create_directories(root_ / "noperm");
+  fs::permissions(root_ / "noperm", fs::perms::none);
+  openCommand([&](HWND dialog) {
+    platform_test::typeText(dialog, idOpenFileName, "noperm/*.dbf");
+    platform_test::clickButton(dialog, idOpenOk);
+    EXPECT_EQ(staticText(dialog, idOpenDirectory), root_.string());
+    const int noperm = indexOf(dialog, idOpenDirectories, "[noperm]");
+    ASSERT_GE(noperm, 0);
+    platform_test::doubleClickListItem(dialog, idOpenDirectories, noperm);
+    EXPECT_EQ(staticText(dialog, idOpenDirectory), root_.string());
+    EXPECT_EQ(fs::current_path(), root_);
+    platform_test::clickButton(dialog, idOpenCancel);
+  });
+  fs::permissions(root_ / "noperm", fs::perms::owner_all);
+  const auto boxes = messageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& [box, named] : {std::pair{boxes[0], "noperm/"}, std::pair{boxes[1], "noperm/"}}) {
+    EXPECT_EQ(box.caption, "Directory Error");
+    EXPECT_EQ(box.text, std::string("The directory cannot be read:\n\n") + named + "\n\nPermission denied");
+  }
+}
+
+// A name longer than the list is wide is not cut: the list scrolls sideways to its end.
+TEST_F(OpenDialogTest, LongNamesInTheListsCanBeReadWhole) {
+  const std::string longTable = "customers of the northern region, 1990 to 1995.dbf";
+  const std::string longDirectory = "archive of the years before the new system";
+  ASSERT_TRUE(vx::test::write_bytes((root_ / longTable).string(),
+                                    vx::test::dbf_image({{"CODE", 'C', 8, 0}}, {{{"A1"}}})));
+  fs::create_directories(root_ / longDirectory);
+  openCommand([&](HWND dialog) {
+    const int table = indexOf(dialog, idOpenFiles, longTable);
+    const int directory = indexOf(dialog, idOpenDirectories, "[" + longDirectory + "]");
+    ASSERT_GE(table, 0);
+    ASSERT_GE(directory, 0);
+    EXPECT_TRUE(platform_test::listItemReadableWhole(dialog, idOpenFiles, table));
+    EXPECT_TRUE(platform_test::listItemReadableWhole(dialog, idOpenDirectories, directory));
+    EXPECT_TRUE(
+        platform_test::listItemReadableWhole(dialog, idOpenFiles, indexOf(dialog, idOpenFiles, "SALES.DBF")));
+    platform_test::clickButton(dialog, idOpenCancel);
+  });
+}
+
+// A table shorter than its header says: the user is told once, at the open, with the file's
+// name and both counts; then the records that are there are browsed without a word more, and
+// File Info shows both counts.
+TEST_F(OpenDialogTest, ATableCutShortIsToldOnceThenBrowsed) {
+  fs::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf", root_ / "cut.dbf");
+  fs::resize_file(root_ / "cut.dbf", 50000);  // the header counts 20,000 records
+  ASSERT_TRUE(browser_harness::openByDialog("cut.dbf"));
+  browser_harness::showOpenedFile("cut.dbf");
+  const uint32_t whole = state.recordCount;
+  ASSERT_GT(whole, 0u);
+  ASSERT_LT(whole, 20000u);
+  const std::string count = std::to_string(whole);
+  ASSERT_EQ(messageBoxes().size(), 1u);
+  const ModalInfo told = messageBoxes()[0];
+  EXPECT_EQ(told.caption, "Data File Cut Short");
+  EXPECT_EQ(told.text,
+            "cut.dbf\n\nThe file holds fewer records than its header counts: the header counts 20000 "
+            "records, the file holds " +
+                count + " whole ones.\nThe records after record " + count + " are not there; the " + count +
+                " that are there are shown.");
+
+  platform_test::clearShownModals();
+  SendMessage(state.mainWindow, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(state.topRecord, static_cast<int32_t>(whole));
+  SendMessage(state.mainWindow, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_TRUE(messageBoxes().empty());
+  SendMessage(state.mainWindow, WM_COMMAND, 14, 0);  // File Info
+  ASSERT_EQ(messageBoxes().size(), 1u);
+  EXPECT_EQ(messageBoxes()[0].text.rfind("# Records in File:\t0" + count + " (the header counts 20000)\n", 0),
+            0u)
+      << messageBoxes()[0].text;
 }
 
 // The group file names an index that is missing: the engine says so, and the failed open

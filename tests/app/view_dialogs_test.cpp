@@ -365,18 +365,36 @@ TEST_F(ViewDialogsTest, SeekFindsTheFirstRecordOfTheKeyOrTellsItWasNotFound) {
     const char* key;
     bool filtered;
     bool found;
+    const char* sought = nullptr;  // the key in the index's form, when it is not as typed
   } cases[] = {
-      {"tlast.ntx", "Simpson", false, true},  {"tlast.ntx", "Sim", false, true},
-      {"tlast.ntx", "Nobody", false, false},  {"tlast.ntx", "Simpson", true, true},
-      {"tlast.ntx", "Kaczocha", true, false}, {"tage.ntx", "35", false, true},
-      {"tage.ntx", "3", false, true},         {"tage.ntx", "06", false, true},
-      {"tage.ntx", "15", false, false},       {"tage.ntx", "34", true, true},
-      {"tage.ntx", "35", true, false},        {"thired.ntx", "19830121", false, true},
-      {"thired.ntx", "1990", false, true},    {"thired.ntx", "20500101", false, false},
-      {"thired.ntx", "1990", true, true},     {"thired.ntx", "19830121", true, false},
+      {"tlast.ntx", "Simpson", false, true},
+      {"tlast.ntx", "Sim", false, true},
+      {"tlast.ntx", "Nobody", false, false},
+      {"tlast.ntx", "Simpson", true, true},
+      {"tlast.ntx", "Kaczocha", true, false},
+      {"tage.ntx", "35", false, true},
+      {"tage.ntx", "06", false, true},
+      {"tage.ntx", "15", false, false},
+      {"tage.ntx", "34", true, true},
+      {"tage.ntx", "35", true, false},
+      // A number is sought as the key stores it: 3 is age 3, not the first age in the thirties.
+      {"tage.ntx", "3", false, false, "03"},
+      {"tage.ntx", "6", false, true, "06"},
+      {"tage.ntx", " 35 ", false, true, "35"},
+      {"thired.ntx", "19830121", false, true},
+      {"thired.ntx", "1990", false, true},
+      {"thired.ntx", "20500101", false, false},
+      {"thired.ntx", "1990", true, true},
+      {"thired.ntx", "19830121", true, false},
+      // A date as the grid shows it and as people write it.
+      {"thired.ntx", "01/21/83", false, true, "19830121"},
+      {"thired.ntx", "01/21/1983", false, true, "19830121"},
+      {"thired.ntx", "1983-01-21", false, true, "19830121"},
+      {"thired.ntx", "01/01/50", false, false, "19500101"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.index) + " " + c.key + (c.filtered ? " filtered" : ""));
+    const std::string sought = c.sought != nullptr ? c.sought : c.key;
     orderBy(fixtures + "/" + c.index);
     if (c.filtered) {
       ASSERT_FALSE(filterByDialog(inTexas).empty());
@@ -390,7 +408,7 @@ TEST_F(ViewDialogsTest, SeekFindsTheFirstRecordOfTheKeyOrTellsItWasNotFound) {
     for (int16_t r = dataFile().top(); r == 0 && dataFile().at_eof() == 0; r = dataFile().skip(1)) {
       vx::StrMax key(keyChars, 0, sizeof keyChars - 1);
       ASSERT_GE(dataFile().selected_index()->record_key(key), 0);
-      if (std::string(key.ptr(), key.len()).rfind(c.key, 0) != 0) continue;
+      if (std::string(key.ptr(), key.len()).rfind(sought, 0) != 0) continue;
       if (c.filtered && !meets(inTexas)) continue;
       expected = dataFile().record_number();
       break;
@@ -416,8 +434,9 @@ TEST_F(ViewDialogsTest, SeekFindsTheFirstRecordOfTheKeyOrTellsItWasNotFound) {
       ASSERT_EQ(modals.size(), 2u);
       EXPECT_EQ(modals[1].caption, "Seek Error");
       EXPECT_EQ(modals[1].style & MB_ICONEXCLAMATION, MB_ICONEXCLAMATION);
-      EXPECT_EQ(modals[1].text,
-                std::string("The key value of:\n\n") + c.key + "\n\nwas not found in the file.");
+      EXPECT_EQ(modals[1].text, std::string("The key value of:\n\n") + c.key +
+                                    "\n\nwas not found in the file." +
+                                    (c.sought != nullptr ? "\n\n(compared as: " + sought + ")" : ""));
     }
     if (c.filtered) SendMessage(state.mainWindow, WM_COMMAND, cmdFilterOff, 0);
   }

@@ -183,3 +183,35 @@ TEST_F(IndexGroupTest, OpensAGroupFileByName) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// read_group reads the names alone: the caller opens them itself, each a path next to the
+// group file unless the name holds a directory of its own.
+TEST_F(IndexGroupTest, ReadingTheGroupAloneGivesThePathsAndOpensNothing) {
+  context.auto_open_index = 0;
+  const std::string table = table_with_group({"tlast.ntx", "/elsewhere/TAGE.NTX", "sub/x.ntx"}, "");
+  ASSERT_EQ(data_file.open(table.c_str()), 0) << recorder.last_text();
+  IndexGroup* group = IndexGroup::create(data_file);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->read_group(nullptr), 0) << recorder.last_text();
+  const std::string directory = table.substr(0, table.rfind('/') + 1);
+  EXPECT_EQ(group->index_paths(),
+            (std::vector<std::string>{directory + "tlast.ntx", "/elsewhere/TAGE.NTX", "sub/x.ntx"}));
+  // The group file is named after the table; the file itself is found whatever its case.
+  EXPECT_EQ(group->file_name(), directory + "grouped.cgp");
+  EXPECT_TRUE(index_names(data_file).empty());
+  IndexGroup::destroy(group);
+
+  // No group file: res_no_open, and nothing reported.
+  std::filesystem::remove(directory + "GROUPED.CGP");
+  group = IndexGroup::create(data_file);
+  EXPECT_EQ(group->read_group(nullptr), res_no_open);
+  EXPECT_TRUE(group->index_paths().empty());
+  IndexGroup::destroy(group);
+  EXPECT_EQ(recorder.count(), 0u);
+}
+
+}  // namespace
+}  // namespace vx
