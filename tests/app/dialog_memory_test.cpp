@@ -50,11 +50,12 @@ size_t heapInUse() { return mallinfo2().uordblks; }
 const std::string fixtures = VANTORIX_FIXTURES_DIR;
 
 // A user's round: the table opened again through the Open dialog, an index opened through its
-// dialog, then closed through the Close Index dialog.
+// dialog, then closed through the Close Index dialog. The table has no group file, so the index
+// is the only one open.
 void openIndexClose() {
-  ASSERT_TRUE(browser_harness::openByDialog(fixtures + "/test.dbf"));
+  ASSERT_TRUE(browser_harness::openByDialog(fixtures + "/tprice.dbf"));
   platform_test::answerNextModal([](const ModalInfo& info) {
-    platform_test::typeText(info.window, idIndexName, fixtures + "/tname.ntx");
+    platform_test::typeText(info.window, idIndexName, fixtures + "/tpr0.ntx");
     platform_test::clickButton(info.window, idIndexOpenOk);
     return 0;
   });
