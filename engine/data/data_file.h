@@ -116,6 +116,8 @@ class DataFile : public OpenDataFile {
   TableDialect dialect() const { return layout_.dialect; }
   MemoDialect memo_dialect() const { return layout_.memo; }
   const std::string& language_driver_name() const { return layout_.language_driver_name; }
+  // The version in words ("Visual FoxPro", "dBase IV with memo"); empty while closed.
+  std::string_view version_in_words() const { return vx::version_in_words(layout_); }
   // The hidden _NullFlags field's bytes in a record: offset and width (0 when there is none).
   uint16_t null_flags_offset() const { return null_flags_offset_; }
   uint16_t null_flags_width() const { return null_flags_width_; }

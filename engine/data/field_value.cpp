@@ -50,9 +50,12 @@ bool bit_set(const char* record, uint16_t flags_offset, uint16_t flags_width, in
 }
 
 std::string_view cut_value(const ValuePlace& place, const char* record, uint16_t flags_offset,
-                           uint16_t flags_width) {
+                           uint16_t flags_width, NullStyle style) {
   std::string_view value(record + place.offset, place.width);
   if (place.null_bit >= 0 && bit_set(record, flags_offset, flags_width, place.null_bit)) return {};
+  if (style == NullStyle::shown && place.codec != FieldCodec::varchar && place.codec != FieldCodec::varbinary &&
+      place.codec != FieldCodec::datetime)
+    return value;
   switch (place.codec) {
     case FieldCodec::text:
       if (!value.empty() && value.back() == '\0') {
@@ -108,23 +111,24 @@ bool day_of(uint32_t julian_day, char (&ccyymmdd)[9]) {
 
 }  // namespace
 
-RecordValues::RecordValues(const DataFile& data, std::span<Field* const> fields)
-    : null_flags_offset_(data.null_flags_offset()), null_flags_width_(data.null_flags_width()) {
+RecordValues::RecordValues(const DataFile& data, std::span<Field* const> fields, NullStyle style)
+    : style_(style),
+      null_flags_offset_(data.null_flags_offset()), null_flags_width_(data.null_flags_width()) {
   for (const Field* field : fields) places_.push_back(place_of(*field));
 }
 
 void RecordValues::cut(const char* record, std::span<std::string_view> values) const {
   for (size_t i = 0; i < places_.size(); ++i)
-    values[i] = cut_value(places_[i], record, null_flags_offset_, null_flags_width_);
+    values[i] = cut_value(places_[i], record, null_flags_offset_, null_flags_width_, style_);
 }
 
 std::string_view RecordValues::value(size_t i, const char* record) const {
-  return cut_value(places_[i], record, null_flags_offset_, null_flags_width_);
+  return cut_value(places_[i], record, null_flags_offset_, null_flags_width_, style_);
 }
 
-std::string_view field_value(const Field& field) {
+std::string_view field_value(const Field& field, NullStyle style) {
   const DataFile& data = *field.data_file;
-  return cut_value(place_of(field), data.record.ptr(), data.null_flags_offset(), data.null_flags_width());
+  return cut_value(place_of(field), data.record.ptr(), data.null_flags_offset(), data.null_flags_width(), style);
 }
 
 bool append_number_text(FieldCodec codec, std::string_view value, std::string& out) {

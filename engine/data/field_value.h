@@ -32,12 +32,17 @@ struct ValuePlace {
   int16_t length_bit = -1;
 };
 
+// Which nulls a reader takes as null. Data (the dump's csv, tsv and json) takes every null
+// above; shown (the grid, the dump's table) takes only the _NullFlags ones, and shows a stored
+// blank or asterisk number, blank date or "?" as it always showed them.
+enum class NullStyle : uint8_t { data, shown };
+
 // Cuts the values of chosen fields out of whole records. Holds only their places, so one may be
 // shared by threads that each cut their own records.
 class RecordValues {
  public:
   RecordValues() = default;
-  RecordValues(const DataFile& data, std::span<Field* const> fields);
+  RecordValues(const DataFile& data, std::span<Field* const> fields, NullStyle style = NullStyle::data);
 
   size_t size() const { return places_.size(); }
   // values must hold size() views; record is a whole record.
@@ -46,12 +51,13 @@ class RecordValues {
 
  private:
   std::vector<ValuePlace> places_;
+  NullStyle style_ = NullStyle::data;
   uint16_t null_flags_offset_ = 0;
   uint16_t null_flags_width_ = 0;
 };
 
 // The field's value in the data file's current record.
-std::string_view field_value(const Field& field);
+std::string_view field_value(const Field& field, NullStyle style = NullStyle::data);
 
 // A value of a number kind (N F I + B O Y) as decimal text: N F as stored less blanks, the
 // integers in full, a double in its shortest exact form, currency with its four decimals. False

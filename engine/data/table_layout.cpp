@@ -287,6 +287,11 @@ std::string_view version_in_words(uint8_t version) {
   return info == nullptr ? std::string_view() : std::string_view(info->words);
 }
 
+std::string_view version_in_words(const TableLayout& layout) {
+  if (layout.version == 0x04 && layout.dialect == TableDialect::dbase7) return "dBase 7";
+  return version_in_words(layout.version);
+}
+
 std::string known_versions_text() {
   std::string text;
   char one[8];

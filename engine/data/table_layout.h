@@ -134,6 +134,8 @@ inline constexpr uint16_t dbase7_fixed_header_size = 68;
 // The version's dialect in words ("Visual FoxPro", "dBase IV with memo"); empty for a byte
 // that names none.
 std::string_view version_in_words(uint8_t version);
+// The same for a table read: 0x04 is "dBase 7" when its descriptors are dBase 7's.
+std::string_view version_in_words(const TableLayout& layout);
 // Every version byte known, as the refusal lists them ("0x02, 0x03, ...").
 std::string known_versions_text();
 

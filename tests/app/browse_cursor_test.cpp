@@ -136,10 +136,11 @@ TEST_F(BrowseCursorTest, DatePredicateComparesInCalendarOrder) {
     const char* value;
     Records kept;
   } cases[] = {
-      {3, "12/31/90", {2, 4, 5}},  // LT: an empty date is less than every date
+      {3, "12/31/90", {2, 5}},  // LT: an empty date (4) is null, neither before nor after
       {0, "12/31/90", {1}},
       {5, "12/31/90", {1, 3, 6}},  // 01/01/91 and 2001 are later
-      {0, "  /  /  ", {4}},        // a blank value is the blank date
+      {0, "  /  /  ", {}},         // null equals nothing, a blank value neither
+      {1, "12/31/90", {2, 3, 4, 5, 6}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
