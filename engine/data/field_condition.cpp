@@ -28,7 +28,7 @@ FieldCondition::FieldCondition(const Field& field, char type, CompareOp op, std:
     : field_(field),
       kind_(type == 'N' || (type != 'F' && kind_of(field.codec) == ValueKind::number) ? Kind::number
             : type == 'D'                                                              ? Kind::date
-            : field.codec == FieldCodec::datetime                                     ? Kind::datetime
+            : kind_of(field.codec) == ValueKind::datetime                             ? Kind::datetime
                                                                                        : Kind::text),
       op_(op),
       value_(std::move(value)),
@@ -67,7 +67,7 @@ int FieldCondition::compare() const {
     }
     case Kind::datetime:
       scratch_.clear();
-      append_iso_datetime(stored, scratch_);
+      append_iso_datetime(field_.codec, stored, scratch_);
       stored = scratch_;
       break;
     case Kind::date: {

@@ -54,7 +54,7 @@ std::string_view cut_value(const ValuePlace& place, const char* record, uint16_t
   std::string_view value(record + place.offset, place.width);
   if (place.null_bit >= 0 && bit_set(record, flags_offset, flags_width, place.null_bit)) return {};
   if (style == NullStyle::shown && place.codec != FieldCodec::varchar && place.codec != FieldCodec::varbinary &&
-      place.codec != FieldCodec::datetime)
+      place.codec != FieldCodec::datetime && place.codec != FieldCodec::timestamp)
     return value;
   switch (place.codec) {
     case FieldCodec::text:
@@ -69,6 +69,7 @@ std::string_view cut_value(const ValuePlace& place, const char* record, uint16_t
     case FieldCodec::logical:
       return logical_is_null(value) ? std::string_view() : value;
     case FieldCodec::datetime:
+    case FieldCodec::timestamp:
       return datetime_is_null(value) ? std::string_view() : value;
     case FieldCodec::varchar:
     case FieldCodec::varbinary:
@@ -92,6 +93,36 @@ void append_digits(int64_t value, std::string& out) {
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
   (void)ec;  // 24 characters hold every 64-bit number
   out.append(digits, end);
+}
+
+uint64_t read_u64_be(const char* p) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = v << 8 | static_cast<uint8_t>(p[i]);
+  return v;
+}
+
+double double_of(uint64_t bits) {
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+// A datetime's Julian day and milliseconds since midnight; false when the bytes hold none.
+bool day_and_ms(FieldCodec codec, std::string_view value, uint32_t& julian_day, uint32_t& ms) {
+  if (value.size() != 8) return false;
+  if (codec == FieldCodec::timestamp) {
+    const double total = double_of(read_u64_be(value.data()));
+    constexpr double ms_per_day = 86400000.0;
+    if (!(total >= ms_per_day) || total > 4.0e17) return false;
+    const auto whole = static_cast<uint64_t>(total);
+    julian_day = static_cast<uint32_t>(whole / 86400000u + 1721425u);
+    ms = static_cast<uint32_t>(whole % 86400000u);
+    return true;
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
+  julian_day = read_u32_le(bytes);
+  ms = read_u32_le(bytes + 4);
+  return ms < 86400000u;
 }
 
 uint32_t read_u32_be(const char* p) {
@@ -142,11 +173,15 @@ bool append_number_text(FieldCodec codec, std::string_view value, std::string& o
       if (value.size() != 4) return false;
       append_digits(static_cast<int32_t>(read_u32_be(value.data()) ^ 0x80000000u), out);
       return true;
-    case FieldCodec::double_le: {
+    case FieldCodec::double_le:
+    case FieldCodec::double_flipped: {
       if (value.size() != 8) return false;
-      const uint64_t bits = uint64_t{read_u32_le(bytes + 4)} << 32 | read_u32_le(bytes);
-      double x;
-      std::memcpy(&x, &bits, sizeof x);
+      uint64_t bits = uint64_t{read_u32_le(bytes + 4)} << 32 | read_u32_le(bytes);
+      if (codec == FieldCodec::double_flipped) {
+        bits = read_u64_be(value.data());
+        bits = (bits >> 63) != 0 ? bits ^ (uint64_t{1} << 63) : ~bits;
+      }
+      const double x = double_of(bits);
       if (!std::isfinite(x)) return false;
       char digits[32];
       auto [end, ec] = std::to_chars(digits, digits + sizeof digits, x);
@@ -180,13 +215,11 @@ bool append_number_text(FieldCodec codec, std::string_view value, std::string& o
   }
 }
 
-bool append_iso_datetime(std::string_view value, std::string& out) {
-  if (value.size() != 8) return false;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
+bool append_iso_datetime(FieldCodec codec, std::string_view value, std::string& out) {
+  uint32_t julian_day = 0;
+  uint32_t ms = 0;
   char day[9];
-  if (!day_of(read_u32_le(bytes), day)) return false;
-  const uint32_t ms = read_u32_le(bytes + 4);
-  if (ms >= 86400000u) return false;
+  if (!day_and_ms(codec, value, julian_day, ms) || !day_of(julian_day, day)) return false;
   char text[40];
   std::snprintf(text, sizeof text, "%.4s-%.2s-%.2sT%02u:%02u:%02u", day, day + 4, day + 6, ms / 3600000u,
                 ms / 60000u % 60, ms / 1000u % 60);
@@ -198,13 +231,11 @@ bool append_iso_datetime(std::string_view value, std::string& out) {
   return true;
 }
 
-void append_shown_datetime(std::string_view value, std::string& out) {
-  if (value.size() != 8) return;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(value.data());
+void append_shown_datetime(FieldCodec codec, std::string_view value, std::string& out) {
+  uint32_t julian_day = 0;
+  uint32_t ms = 0;
   char day[9];
-  const bool is_day = day_of(read_u32_le(bytes), day);
-  const uint32_t ms = read_u32_le(bytes + 4);
-  if (!is_day || ms >= 86400000u) {
+  if (!day_and_ms(codec, value, julian_day, ms) || !day_of(julian_day, day)) {
     out.append("?");  // bytes that are no datetime: shown as such, never as a made-up one
     return;
   }
@@ -251,10 +282,12 @@ uint16_t shown_width(FieldCodec codec, uint16_t width, int16_t decimals) {
     case FieldCodec::int32_flipped:
       return 11;
     case FieldCodec::double_le:
+    case FieldCodec::double_flipped:
       return 24;
     case FieldCodec::currency:
       return 21;
     case FieldCodec::datetime:
+    case FieldCodec::timestamp:
       return 17;
     case FieldCodec::blob:
     case FieldCodec::varbinary:

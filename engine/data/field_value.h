@@ -63,11 +63,11 @@ std::string_view field_value(const Field& field, NullStyle style = NullStyle::da
 // integers in full, a double in its shortest exact form, currency with its four decimals. False
 // (nothing appended) when it is no finite number.
 bool append_number_text(FieldCodec codec, std::string_view value, std::string& out);
-// A datetime (T @) as ISO 8601, "2021-03-04T13:45:30", with ".mmm" when it has milliseconds;
-// false when its day is none of the calendar.
-bool append_iso_datetime(std::string_view value, std::string& out);
+// A datetime (T @, by its codec) as ISO 8601, "2021-03-04T13:45:30", with ".mmm" when it has
+// milliseconds; false when its day is none of the calendar.
+bool append_iso_datetime(FieldCodec codec, std::string_view value, std::string& out);
 // A datetime through the date picture MM/DD/YY and the time, "03/04/21 13:45:30".
-void append_shown_datetime(std::string_view value, std::string& out);
+void append_shown_datetime(FieldCodec codec, std::string_view value, std::string& out);
 // Bytes as base64 (RFC 4648, with padding).
 void append_base64(std::string_view bytes, std::string& out);
 // "<N bytes>".

@@ -35,6 +35,7 @@ constexpr VersionInfo versions[] = {
     {0x63, TableDialect::dbase4, MemoDialect::dbase4, "dBase IV SQL system table"},
     {0x7B, TableDialect::dbase4, MemoDialect::dbase4, "dBase IV with memo"},
     {0x83, TableDialect::dbase3, MemoDialect::dbase3, "dBase III with memo"},
+    {0x84, TableDialect::dbase4, MemoDialect::dbase4, "dBase IV with memo"},
     {0x8B, TableDialect::dbase4, MemoDialect::dbase4, "dBase IV with memo"},
     {0x8C, TableDialect::dbase7, MemoDialect::dbase4, "dBase 7 with memo"},
     {0x8E, TableDialect::dbase4, MemoDialect::dbase4, "dBase IV SQL table with memo"},
@@ -109,10 +110,10 @@ bool rule_for(TableDialect dialect, char type, TypeRule& rule) {
           rule = {type, FieldCodec::int32_flipped, 4};
           return true;
         case 'O':
-          rule = {type, FieldCodec::double_le, 8};
+          rule = {type, FieldCodec::double_flipped, 8};
           return true;
         case '@':
-          rule = {type, FieldCodec::datetime, 8};
+          rule = {type, FieldCodec::timestamp, 8};
           return true;
         case 'B':
         case 'G':
@@ -261,11 +262,13 @@ ValueKind kind_of(FieldCodec codec) {
     case FieldCodec::int32_le:
     case FieldCodec::int32_flipped:
     case FieldCodec::double_le:
+    case FieldCodec::double_flipped:
     case FieldCodec::currency:
       return ValueKind::number;
     case FieldCodec::date:
       return ValueKind::date;
     case FieldCodec::datetime:
+    case FieldCodec::timestamp:
       return ValueKind::datetime;
     case FieldCodec::logical:
       return ValueKind::logical;
@@ -288,7 +291,7 @@ std::string_view version_in_words(uint8_t version) {
 }
 
 std::string_view version_in_words(const TableLayout& layout) {
-  if (layout.version == 0x04 && layout.dialect == TableDialect::dbase7) return "dBase 7";
+  if ((layout.version == 0x04 || layout.version == 0x84) && layout.dialect == TableDialect::dbase7) return "dBase 7";
   return version_in_words(layout.version);
 }
 
@@ -321,8 +324,8 @@ bool read_table_layout(std::string_view header, TableLayout& layout, std::string
   }
   layout.dialect = info->dialect;
   layout.memo = info->memo;
-  // 0x04 is dBase 7 when its descriptors are the 48-byte kind, dBase IV otherwise.
-  if (layout.version == 0x04 &&
+  // 0x04 and 0x84 are dBase 7 when their descriptors are the 48-byte kind, dBase IV otherwise.
+  if ((layout.version == 0x04 || layout.version == 0x84) &&
       layout_fits(header, dbase7_fixed_header_size, 48, layout.header_length, layout.record_length))
     layout.dialect = TableDialect::dbase7;
   if (layout.dialect == TableDialect::dbase7) {

@@ -21,11 +21,12 @@
 //   0x04 dBase IV with 32-byte descriptors, or dBase 7 with 48-byte ones (whichever layout
 //        the header holds; dBase 7 when both would do)
 //   0x8C dBase 7 with memo (.DBT, dBase IV form)
+//   0x84 the bits of a level-4 table with a .DBT (Perl's XBase writes it): dBase IV with memo
+//        (.DBT, dBase IV form) with 32-byte descriptors, dBase 7 with 48-byte ones
 //   0xF5 FoxPro 2 with memo (.FPT)
 //   0x30 0x31 0x32 Visual FoxPro (0x31 with autoincrement fields, 0x32 with varchar and
 //        varbinary fields); memo file .FPT
-// A byte whose bits merely look like one of these (0x84, which no dBase writes) is refused: its
-// memo file could be of either dBase form, and guessing would read memos from the wrong place.
+// Any other byte is refused: its layout and its memo file's form are not known.
 //
 // A 32-byte descriptor:
 //   0..10 name, zero-padded (at most 10 characters count)   11 type letter
@@ -42,8 +43,11 @@
 //
 // Field types and how their bytes read, by dialect:
 //   C text; N F decimal text; D CCYYMMDD text; L one letter; M memo block number    (all)
-//   dBase 7:  I + 4-byte integer, big-endian with the sign bit flipped (so bytes sort as
-//             numbers); O 8-byte double; @ timestamp (as Visual FoxPro's T); B G memo blocks
+//   dBase 7:  I + 4-byte integer, big-endian with the sign bit flipped, and O 8-byte double,
+//             big-endian with the sign bit flipped when positive and every bit when negative
+//             (so that bytes sort as numbers); @ timestamp, a big-endian double of milliseconds
+//             counted from the day before 0001-01-01 (2000-08-16 17:21:41.310 is
+//             42 CC B2 0E 03 40 DF 00); B G memo blocks
 //   dBase IV and V: B G memo blocks
 //   FoxPro 2: G P memo blocks
 //   Visual FoxPro: I 4-byte integer; B 8-byte double; Y currency (int64 in ten-thousandths);
@@ -83,9 +87,11 @@ enum class FieldCodec : uint8_t {
   blob,         // B G P W (as memos): the block number of bytes in the memo file
   int32_le,     // I (Visual FoxPro)
   int32_flipped,  // I + (dBase 7): big-endian, sign bit flipped
-  double_le,    // B (Visual FoxPro), O (dBase 7)
+  double_le,    // B (Visual FoxPro)
+  double_flipped,  // O (dBase 7): big-endian, sign bit flipped when positive, all bits when not
   currency,     // Y: int64 ten-thousandths
-  datetime,     // T @: u32 Julian day, u32 milliseconds
+  datetime,     // T: u32 Julian day, u32 milliseconds
+  timestamp,    // @ (dBase 7): big-endian double, milliseconds since 0001-01-01 less one day
   varchar,      // V: characters, shorter when the length bit says so
   varbinary,    // Q: bytes, shorter when the length bit says so
   null_flags,   // 0: the hidden _NullFlags

@@ -296,7 +296,7 @@ TEST(DataFileOpen, VersionByteNamesTheDialect) {
       {0xF5, true, TableDialect::foxpro2},  {0x30, true, TableDialect::visual_foxpro},
       {0x31, true, TableDialect::visual_foxpro}, {0x32, true, TableDialect::visual_foxpro},
       {0x00, false, {}},                    {0x42, false, {}},
-      {0x84, false, {}},  // no dBase writes it; its memo file could be of either form
+      {0x84, true, TableDialect::dbase4},  // Perl's XBase: a level-4 table with a .DBT
   };
   for (const auto& c : cases) {
     test::MessageRecorder messages;

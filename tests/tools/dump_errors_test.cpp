@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"tlast.ntx"},
                                       {"Error #-200", "File is not a Data File", "tlast.ntx",
                                        "version byte 0x06 is no table of the dBase/FoxPro family (known: 0x02 "
-                                       "0x03 0x04 0x05 0x30 0x31 0x32 0x43 0x63 0x7B 0x83 0x8B 0x8C 0x8E "
+                                       "0x03 0x04 0x05 0x30 0x31 0x32 0x43 0x63 0x7B 0x83 0x84 0x8B 0x8C 0x8E "
                                        "0xCB 0xF5 0xFB)"}},
                       EngineErrorCase{"table_as_index",
                                       {"-i", "test.dbf", "test.dbf"},

@@ -132,7 +132,7 @@ TEST(DumpTypes, ShapefileEmptiesAreNulls) {
 }
 
 // A dBase 7 table: a 68-byte header with the language driver's name, 48-byte descriptors with
-// names of up to 32 characters, its integers big-endian with the sign bit flipped.
+// names of up to 32 characters, its integers and doubles in the forms whose bytes sort.
 TEST(DumpTypes, DBase7DescriptorsAndIntegers) {
   std::string header(68, '\0');
   header[0] = 0x04;
@@ -156,8 +156,17 @@ TEST(DumpTypes, DBase7DescriptorsAndIntegers) {
     return std::string{static_cast<char>(u >> 24), static_cast<char>(u >> 16 & 0xFF), static_cast<char>(u >> 8 & 0xFF),
                        static_cast<char>(u & 0xFF)};
   };
-  image += " " + flipped(1) + double_bytes(0.5) + "one  ";
-  image += " " + flipped(-300) + double_bytes(-2) + "two  ";
+  // Doubles big-endian, the sign bit flipped when positive, every bit when negative.
+  auto sortable = [](double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = (bits >> 63) != 0 ? ~bits : bits ^ (uint64_t{1} << 63);
+    std::string b(8, '\0');
+    for (int i = 0; i < 8; ++i) b[static_cast<size_t>(i)] = static_cast<char>(bits >> (56 - 8 * i) & 0xFF);
+    return b;
+  };
+  image += " " + flipped(1) + sortable(0.5) + "one  ";
+  image += " " + flipped(-300) + sortable(-2) + "two  ";
   ScratchDir dir("dbase7");
   const std::string path = dir.write("d7.dbf", image);
   DumpRun csv = run_dump({"--format", "csv", path});

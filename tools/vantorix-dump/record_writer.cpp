@@ -36,7 +36,7 @@ bool is_number_column(const FieldColumn& field) { return kind_of(field.codec) ==
 
 bool is_binary_number(FieldCodec codec) {
   return codec == FieldCodec::int32_le || codec == FieldCodec::int32_flipped || codec == FieldCodec::double_le ||
-         codec == FieldCodec::currency;
+         codec == FieldCodec::double_flipped || codec == FieldCodec::currency;
 }
 
 // The block number a memo or blob field stores, as decimal digits; false when the stored
@@ -272,7 +272,11 @@ class DelimitedWriter final : public RecordWriter {
           append_base64(value, text);
           break;
         case FieldCodec::datetime:
-          if (!append_iso_datetime(value, text)) append_stored(value, text);
+        case FieldCodec::timestamp:
+          if (!append_iso_datetime(field.codec, value, text)) append_stored(value, text);
+          break;
+        case FieldCodec::varchar:
+          append_stored(value, text);  // as long as stored: its blanks are its own
           break;
         default:
           if (!is_binary_number(field.codec) || !append_number_text(field.codec, value, text))
@@ -365,10 +369,14 @@ class JsonWriter final : public RecordWriter {
           return;
         }
         break;
-      case FieldCodec::datetime: {
+      case FieldCodec::varchar:
+        append_stored_string(stored, text);  // as long as stored: its blanks are its own
+        return;
+      case FieldCodec::datetime:
+      case FieldCodec::timestamp: {
         const size_t start = text.size();
         text.push_back('"');
-        if (append_iso_datetime(stored, text)) {
+        if (append_iso_datetime(field.codec, stored, text)) {
           text.push_back('"');
         } else {
           text.resize(start);
@@ -552,7 +560,8 @@ class TableWriter final : public RecordWriter {
           append_cell(scratch_, width, false, text);
           break;
         case FieldCodec::datetime:
-          append_shown_datetime(value, scratch_);
+        case FieldCodec::timestamp:
+          append_shown_datetime(field.codec, value, scratch_);
           append_cell(scratch_, width, false, text);
           break;
         case FieldCodec::blob:
