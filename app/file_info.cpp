@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/browser_state.h"
+#include "app/browser_engine.h"
 #include "app/table_code_page.h"
 
 void showFileInfo(HWND owner) {
@@ -12,9 +13,9 @@ void showFileInfo(HWND owner) {
       codePage.also_likely.empty() ? "" : "\n\t\talso likely: " + codePage.also_likely;
   std::snprintf(state.messageText, sizeof state.messageText,
                 "# Records in File:\t%4.4lu\n# Fields  in File:\t%4.4d\n    Record Length:\t%4.4u bytes"
-                "\n        Code Page:\t%s%s",
+                "\n          Version:\t%s (0x%02X)\n        Code Page:\t%s%s",
                 static_cast<unsigned long>(state.recordCount), static_cast<int>(state.fieldCount),
-                static_cast<unsigned>(state.recordLength), codePage.description().c_str(),
-                alsoLikely.c_str());
+                static_cast<unsigned>(state.recordLength), std::string(dataFile().version_in_words()).c_str(),
+                dataFile().version(), codePage.description().c_str(), alsoLikely.c_str());
   MessageBox(owner, state.messageText, "Db File Information", MB_OK | MB_ICONINFORMATION);
 }
