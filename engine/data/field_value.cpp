@@ -148,9 +148,8 @@ RecordValues::RecordValues(const DataFile& data, std::span<Field* const> fields,
   for (const Field* field : fields) places_.push_back(place_of(*field));
 }
 
-void RecordValues::cut(const char* record, std::span<std::string_view> values) const {
-  for (size_t i = 0; i < places_.size(); ++i)
-    values[i] = cut_value(places_[i], record, null_flags_offset_, null_flags_width_, style_);
+std::string_view RecordValues::value_of(const ValuePlace& place, const char* record) const {
+  return cut_value(place, record, null_flags_offset_, null_flags_width_, style_);
 }
 
 std::string_view RecordValues::value(size_t i, const char* record) const {

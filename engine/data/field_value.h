@@ -45,11 +45,37 @@ class RecordValues {
   RecordValues(const DataFile& data, std::span<Field* const> fields, NullStyle style = NullStyle::data);
 
   size_t size() const { return places_.size(); }
-  // values must hold size() views; record is a whole record.
-  void cut(const char* record, std::span<std::string_view> values) const;
+  // values must hold size() views; record is a whole record. Nearly every value of a real table
+  // is told to be one by a byte or two, here; the rest are looked at closely out of line.
+  void cut(const char* record, std::span<std::string_view> values) const {
+    for (size_t i = 0; i < places_.size(); ++i) {
+      const ValuePlace& place = places_[i];
+      const std::string_view value(record + place.offset, place.width);
+      values[i] = plainly_a_value(place, value) ? value : value_of(place, record);
+    }
+  }
   std::string_view value(size_t i, const char* record) const;
 
  private:
+  // A value none of the rules above touches: it ends in a digit (a number), starts with one (a
+  // date), is a letter other than "?" (a logical), or ends in another byte than zero (a text).
+  static bool plainly_a_value(const ValuePlace& place, std::string_view value) {
+    if (place.null_bit >= 0 || value.empty()) return false;
+    switch (place.codec) {
+      case FieldCodec::text:
+        return value.back() != '\0';
+      case FieldCodec::decimal:
+        return value.back() >= '0' && value.back() <= '9';
+      case FieldCodec::date:
+        return value.front() >= '1' && value.front() <= '9';
+      case FieldCodec::logical:
+        return value.front() != ' ' && value.front() != '?';
+      default:
+        return false;
+    }
+  }
+  std::string_view value_of(const ValuePlace& place, const char* record) const;
+
   std::vector<ValuePlace> places_;
   NullStyle style_ = NullStyle::data;
   uint16_t null_flags_offset_ = 0;

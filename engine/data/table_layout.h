@@ -77,7 +77,8 @@ enum class TableDialect : uint8_t { foxbase, dbase3, dbase4, dbase7, foxpro2, vi
 
 enum class MemoDialect : uint8_t { none, dbase3, dbase4, foxpro };
 
-// How a field's stored bytes are read.
+// How a field's stored bytes are read. The first four are text as stored (writers take them
+// first, in this order).
 enum class FieldCodec : uint8_t {
   text,         // C: characters
   decimal,      // N F: a decimal number as text

@@ -253,6 +253,11 @@ class DelimitedWriter final : public RecordWriter {
       const std::string_view value = record.fields[i];
       if (value.data() == nullptr) continue;  // null: an empty cell
       const FieldColumn& field = columns_.fields[i];
+      // Text, numbers, dates and logicals (nearly every value) are written as stored.
+      if (field.codec <= FieldCodec::logical) {
+        append_stored(trim_blanks(value), text);
+        continue;
+      }
       switch (field.codec) {
         case FieldCodec::memo:
           if (columns_.memo_texts)
