@@ -239,6 +239,9 @@ void loadRowValues() {
     if (value.data() == nullptr || !readsAsStored(field->codec)) {
       // Padded to the column's width: the grid draws that many characters.
       std::string shown = shownValue(*field, value);
+      // A number stands at the right end of its room, as a decimal field's digits do.
+      if (vx::kind_of(field->codec) == vx::ValueKind::number && shown.size() < room)
+        shown.insert(0, room - shown.size(), ' ');
       shown.resize(room, ' ');
       std::memcpy(column.valueText, shown.data(), room);
       column.valueText[room] = '\0';
