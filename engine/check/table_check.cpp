@@ -243,7 +243,7 @@ void TableChecker::check_length() {
   // Many writers leave the mark out (FoxPro, and python3-dbf, pyshp and R for every dialect),
   // and every reader does without it: a note, not a fault.
   if (rest == 0) {
-    report_.add_fact("without end-of-file mark", 1);
+    report_.add_fact("missing end-of-file mark", 1);
     return;
   }
   char mark = 0;

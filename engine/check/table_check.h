@@ -19,7 +19,7 @@
 //          judge: see integrity_check.cpp)
 // The offsets are the engine's names for them (engine/data/data_file.h, engine/data/field.h).
 //   H+N*R  the end-of-file mark 26, and nothing after it; a file that ends without it gets the
-//          note "without end-of-file mark" among its facts, not a fault
+//          note "missing end-of-file mark" among its facts, not a fault
 #pragma once
 
 #include <cstdint>

@@ -88,6 +88,10 @@ TEST(DumpTypes, VisualFoxProValuesInEveryFormat) {
   ASSERT_EQ(structure.exit_code, 0) << structure.err;
   EXPECT_EQ(structure.out.find("_NULLFLAGS"), std::string::npos) << structure.out;
   EXPECT_NE(structure.out.find("Visual FoxPro"), std::string::npos) << structure.out;
+  // Sound, with its missing end-of-file mark a note of the totals line.
+  DumpRun check = run_dump({"--check", path});
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  EXPECT_NE(check.out.find("table, 1 missing end-of-file mark, 3 records: ok"), std::string::npos) << check.out;
 }
 
 TEST(DumpTypes, NullMeetsNoComparisonButNotEqual) {
