@@ -42,15 +42,16 @@ std::string withoutSoftReturns(const std::string& text) {
   return kept;
 }
 
-// A blob's bytes, 16 a line: the offset, the bytes in hex, and the printable ASCII ones.
+// A blob's bytes, 8 a line (so that a line fits the window unwrapped): the offset, the bytes in
+// hex, and the printable ASCII ones.
 std::string hexView(const std::string& bytes) {
   std::string view;
   char piece[32];
-  for (size_t at = 0; at < bytes.size(); at += 16) {
+  for (size_t at = 0; at < bytes.size(); at += 8) {
     std::snprintf(piece, sizeof piece, "%08zX ", at);
     view.append(piece);
     std::string letters;
-    for (size_t i = at; i < at + 16; ++i) {
+    for (size_t i = at; i < at + 8; ++i) {
       if (i < bytes.size()) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         std::snprintf(piece, sizeof piece, " %02X", byte);
