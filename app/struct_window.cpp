@@ -159,6 +159,9 @@ void drawPaperRows(HDC dc) {
   printLine(y + lineHeight, line);
   std::snprintf(line, sizeof line, "    Record Length: %u bytes", static_cast<unsigned>(state.recordLength));
   printLine(y + 2 * lineHeight, line);
+  std::snprintf(line, sizeof line, "          Version: %s (0x%02X)", std::string(dataFile().version_in_words()).c_str(),
+                dataFile().version());
+  printLine(y + 3 * lineHeight, line);
 }
 
 void drawStructRows(HDC dc) {
