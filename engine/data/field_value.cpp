@@ -88,6 +88,13 @@ ValuePlace place_of(const Field& field) {
           field.length_bit};
 }
 
+// value in exactly `digits` decimal digits, zero-filled.
+void append_fixed_digits(uint32_t value, int digits, std::string& out) {
+  char text[10];
+  for (int i = digits - 1; i >= 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
+  out.append(text, static_cast<size_t>(digits));
+}
+
 void append_digits(int64_t value, std::string& out) {
   char digits[24];
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
@@ -194,10 +201,8 @@ bool append_number_text(FieldCodec codec, std::string_view value, std::string& o
       const int64_t scaled = static_cast<int64_t>(uint64_t{read_u32_le(bytes + 4)} << 32 | read_u32_le(bytes));
       const uint64_t magnitude = scaled < 0 ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
       if (scaled < 0) out.push_back('-');
-      char digits[32];
-      std::snprintf(digits, sizeof digits, "%llu.%04llu", static_cast<unsigned long long>(magnitude / 10000),
-                    static_cast<unsigned long long>(magnitude % 10000));
-      out.append(digits);
+      append_digits(static_cast<int64_t>(magnitude / 10000), out);
+      append_fixed_digits(static_cast<uint32_t>(magnitude % 10000), 4, out.append(1, '.'));
       return true;
     }
     case FieldCodec::decimal: {
@@ -219,14 +224,11 @@ bool append_iso_datetime(FieldCodec codec, std::string_view value, std::string& 
   uint32_t ms = 0;
   char day[9];
   if (!day_and_ms(codec, value, julian_day, ms) || !day_of(julian_day, day)) return false;
-  char text[40];
-  std::snprintf(text, sizeof text, "%.4s-%.2s-%.2sT%02u:%02u:%02u", day, day + 4, day + 6, ms / 3600000u,
-                ms / 60000u % 60, ms / 1000u % 60);
-  out.append(text);
-  if (ms % 1000 != 0) {
-    std::snprintf(text, sizeof text, ".%03u", ms % 1000);
-    out.append(text);
-  }
+  out.append(day, 4).append(1, '-').append(day + 4, 2).append(1, '-').append(day + 6, 2).append(1, 'T');
+  append_fixed_digits(ms / 3600000u, 2, out);
+  append_fixed_digits(ms / 60000u % 60, 2, out.append(1, ':'));
+  append_fixed_digits(ms / 1000u % 60, 2, out.append(1, ':'));
+  if (ms % 1000 != 0) append_fixed_digits(ms % 1000, 3, out.append(1, '.'));
   return true;
 }
 
