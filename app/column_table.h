@@ -13,15 +13,18 @@
 
 #include <cstdint>
 
+#include "engine/data/table_layout.h"
+
 struct Column {
   int32_t xStart = 0;   // x of the column in the whole, unscrolled grid
   int32_t screenX = 0;  // x of the column on the screen; 0 when it is not shown
-  char name[12] = {};   // up to 10 characters and a terminator
-  uint16_t width = 0;   // the field's width in characters
+  char name[12] = {};   // up to 10 characters and a terminator (a dBase 7 name is cut)
+  uint16_t width = 0;   // the characters the value takes on the screen (a field's width, for text)
   uint16_t decimals = 0;
   char* valueText = nullptr;  // the current record's value as shown
   int16_t hidden = 0;         // 1 when the user hid the column
   char type = 0;              // the field's type letter
+  vx::FieldCodec codec = vx::FieldCodec::text;  // how the field's bytes read
 };
 
 // Owns the column records and their value buffers. Allocation never throws: a table or a

@@ -19,9 +19,10 @@ void showFileInfo(HWND owner) {
       headerCount > state.recordCount ? " (the header counts " + std::to_string(headerCount) + ")" : "";
   std::snprintf(state.messageText, sizeof state.messageText,
                 "# Records in File:\t%4.4lu%s\n# Fields  in File:\t%4.4d\n    Record Length:\t%4.4u bytes"
-                "\n        Code Page:\t%s%s",
+                "\n          Version:\t%s (0x%02X)\n        Code Page:\t%s%s",
                 static_cast<unsigned long>(state.recordCount), counted.c_str(),
                 static_cast<int>(state.fieldCount), static_cast<unsigned>(state.recordLength),
+                std::string(dataFile().version_in_words()).c_str(), dataFile().version(),
                 codePage.description().c_str(), alsoLikely.c_str());
   MessageBox(owner, state.messageText, "Db File Information", MB_OK | MB_ICONINFORMATION);
 }

@@ -11,6 +11,7 @@
 #include "app/table_code_page.h"
 #include "engine/data/date.h"
 #include "engine/data/field.h"
+#include "engine/data/field_value.h"
 
 namespace {
 
@@ -125,7 +126,10 @@ void drawRow(HDC dc, int32_t y) {
     char* text = column.valueText;
     const size_t room = size_t{column.width} + column.decimals;  // characters before the end
     const RECT cell = cellRect(i, y);
-    switch (column.type) {
+    // The binary numbers (I + B O Y) stand right-aligned as the decimal ones do.
+    const bool binaryNumber = column.type != 'N' && column.type != 'F' &&
+                              vx::kind_of(column.codec) == vx::ValueKind::number;
+    switch (binaryNumber ? 'N' : column.type) {
       case 'N': {
         // Right-aligned within the field's width in character units.
         const int length = column.width;
@@ -201,11 +205,56 @@ int16_t paintHeader(HDC dc, int32_t y) {
   return 1;
 }
 
+// The text the grid shows for a value the engine reads from binary bytes, or a null one: blank
+// for null, numbers in decimals, datetimes through MM/DD/YY and the time, varbinary values and
+// blobs by their size.
+std::string shownValue(const vx::Field& field, std::string_view value) {
+  std::string shown;
+  if (value.data() == nullptr) return shown;
+  switch (field.codec) {
+    case vx::FieldCodec::datetime:
+    case vx::FieldCodec::timestamp:
+      vx::append_shown_datetime(field.codec, value, shown);
+      break;
+    case vx::FieldCodec::varbinary:
+      vx::append_byte_count(value.size(), shown);
+      break;
+    case vx::FieldCodec::blob: {
+      const int64_t block = memoFile().block_of(value);
+      vx::MemoExtent extent;
+      if (block > 0 && memoFile().is_open() && memoFile().locate(static_cast<uint32_t>(block), extent) == 0)
+        vx::append_byte_count(extent.length, shown);
+      vx::swap_error_code(&dbContext(), 0);  // a damaged blob shows blank; --check names it
+      break;
+    }
+    default:
+      if (!vx::append_number_text(field.codec, value, shown)) shown.assign(value);
+  }
+  return shown;
+}
+
+bool readsAsStored(vx::FieldCodec codec) {
+  return codec == vx::FieldCodec::text || codec == vx::FieldCodec::decimal || codec == vx::FieldCodec::date ||
+         codec == vx::FieldCodec::logical || codec == vx::FieldCodec::memo;
+}
+
 void loadRowValues() {
   vx::IndexedDataFile& data = dataFile();
   forEachShownColumn([&](int16_t i, Column& column) {
     vx::Field* field = data.field(i);
     const size_t room = size_t{column.width} + column.decimals;
+    const std::string_view value = vx::field_value(*field, vx::NullStyle::shown);
+    if (value.data() == nullptr || !readsAsStored(field->codec)) {
+      // Padded to the column's width: the grid draws that many characters.
+      std::string shown = shownValue(*field, value);
+      // A number stands at the right end of its room, as a decimal field's digits do.
+      if (vx::kind_of(field->codec) == vx::ValueKind::number && shown.size() < room)
+        shown.insert(0, room - shown.size(), ' ');
+      shown.resize(room, ' ');
+      std::memcpy(column.valueText, shown.data(), room);
+      column.valueText[room] = '\0';
+      return;
+    }
     if (column.type == 'D') {
       const vx::Date date(vx::stored_date(*field));
       vx::Str255 shown;

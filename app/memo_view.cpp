@@ -42,6 +42,30 @@ std::string withoutSoftReturns(const std::string& text) {
   return kept;
 }
 
+// A blob's bytes, 8 a line (so that a line fits the window unwrapped): the offset, the bytes in
+// hex, and the printable ASCII ones.
+std::string hexView(const std::string& bytes) {
+  std::string view;
+  char piece[32];
+  for (size_t at = 0; at < bytes.size(); at += 8) {
+    std::snprintf(piece, sizeof piece, "%08zX ", at);
+    view.append(piece);
+    std::string letters;
+    for (size_t i = at; i < at + 8; ++i) {
+      if (i < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        std::snprintf(piece, sizeof piece, " %02X", byte);
+        view.append(piece);
+        letters.push_back(byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.');
+      } else {
+        view.append("   ");
+      }
+    }
+    view.append("  ").append(letters).append("\r\n");
+  }
+  return view;
+}
+
 }  // namespace
 
 void openMemoAt(HWND window, int x, int y) {
@@ -49,7 +73,9 @@ void openMemoAt(HWND window, int x, int y) {
   const int32_t row = (y - state.yFirstRow) / state.lineHeight;
   if (row >= state.linesShown) return;
   const int16_t i = columnAt(x);
-  if (i == 0 || columns()[i].type != 'M') return;
+  if (i == 0) return;
+  const bool blob = columns()[i].codec == vx::FieldCodec::blob;
+  if (columns()[i].codec != vx::FieldCodec::memo && !blob) return;
 
   returnTo(state.topRecord);
   if (row > 0) BrowseCursor::skip(row);
@@ -68,7 +94,7 @@ void openMemoAt(HWND window, int x, int y) {
     return;
   }
   memoCaption = std::string(columns()[i].name) + " of record " + std::to_string(record);
-  memoText = withoutSoftReturns(text);
+  memoText = blob ? hexView(text) : withoutSoftReturns(text);
   DialogBox(appInstance, "MEMOVIEW", window, MEMOVIEWDLGPROC);
 }
 

@@ -20,6 +20,7 @@
 #include "app/table_code_page.h"
 #include "engine/base/error.h"
 #include "engine/data/data_file.h"
+#include "engine/data/field_value.h"
 #include "engine/data/table_signature.h"
 
 namespace {
@@ -170,8 +171,13 @@ int16_t openDataFile(const char* path) {
     const vx::Field& field = *data.field(i);
     Column& column = table[i];
     column.type = static_cast<char>(field.type);
+    column.codec = field.codec;
     copyText(column.name, field.name.ptr(), sizeof column.name);
-    column.width = field.len();
+    // Binary values take the room of their text; every other field its width, as stored.
+    const bool stored = field.codec == vx::FieldCodec::text || field.codec == vx::FieldCodec::decimal ||
+                        field.codec == vx::FieldCodec::date || field.codec == vx::FieldCodec::logical ||
+                        field.codec == vx::FieldCodec::memo || field.codec == vx::FieldCodec::varchar;
+    column.width = stored ? field.len() : vx::shown_width(field.codec, field.len(), field.decimals());
     column.decimals = static_cast<uint16_t>(field.decimals());
     column.hidden = 0;
     if (!table.allocateValueText(i)) return failOpen(path);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/column_table.h"
 #include "app/print_job.h"
@@ -95,6 +96,9 @@ void drawStructHeadings(HDC dc, int x, int y) {
 
 bool showsDecimals(const Column& column) { return column.decimals > 0 || column.type == 'N'; }
 
+// The field's width as stored (a binary value's column on the grid is as wide as its text).
+int fieldWidth(int16_t n) { return dataFile().field(n)->len(); }
+
 void drawScreenRow(HDC dc, int16_t n, int y) {
   const Column& column = columns()[n];
   const char marker = column.hidden != 0 ? hiddenMarker : ' ';
@@ -110,7 +114,7 @@ void drawScreenRow(HDC dc, int16_t n, int y) {
   drawText(dc, view.columnX[nameColumn], y, text);
   std::snprintf(text, sizeof text, "   %c", column.type);
   drawText(dc, view.columnX[typeColumn], y, text);
-  std::snprintf(text, sizeof text, "    %4.4d", column.width);
+  std::snprintf(text, sizeof text, "    %4.4d", fieldWidth(n));
   drawText(dc, view.columnX[widthColumn], y, text);
   if (showsDecimals(column)) {
     std::snprintf(text, sizeof text, "  %2.2d", column.decimals);
@@ -123,10 +127,10 @@ void drawPaperRow(int16_t n, int32_t y) {
   char line[64];
   if (showsDecimals(column)) {
     std::snprintf(line, sizeof line, "%3.3d  %-10.10s     %c  %4.4d   %2.2d", n, column.name, column.type,
-                  column.width, column.decimals);
+                  fieldWidth(n), column.decimals);
   } else {
     std::snprintf(line, sizeof line, "%3.3d  %-10.10s     %c  %4.4d", n, column.name, column.type,
-                  column.width);
+                  fieldWidth(n));
   }
   printLine(y, line);
 }
@@ -155,6 +159,9 @@ void drawPaperRows(HDC dc) {
   printLine(y + lineHeight, line);
   std::snprintf(line, sizeof line, "    Record Length: %u bytes", static_cast<unsigned>(state.recordLength));
   printLine(y + 2 * lineHeight, line);
+  std::snprintf(line, sizeof line, "          Version: %s (0x%02X)", std::string(dataFile().version_in_words()).c_str(),
+                dataFile().version());
+  printLine(y + 3 * lineHeight, line);
 }
 
 void drawStructRows(HDC dc) {

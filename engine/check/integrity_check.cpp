@@ -159,13 +159,14 @@ void IntegrityCheck::open_engine_indexes(std::vector<IndexToCheck>& checks) {
 }
 
 // One pass over the records through the engine, for what only the engine can judge: every
-// memo field's block number against the memo file (a number that is none, a memo that starts
+// memo and blob field's block number against the memo file (a number that is none, a memo that starts
 // or ends outside the file, a number with no memo file), and every character field's bytes
 // against the table's code page (a byte it has no character for, named once per field).
 void IntegrityCheck::check_records_through_engine() {
   std::vector<const Field*> memo_fields;
   for (int16_t n = 1; n <= data_.field_count(); ++n)
-    if (data_.field(n)->type == 'M') memo_fields.push_back(data_.field(n));
+    if (data_.field(n)->codec == FieldCodec::memo || data_.field(n)->codec == FieldCodec::blob)
+      memo_fields.push_back(data_.field(n));
   std::vector<const Field*> unnamed_text_fields;  // a field leaves once a byte of it is named
   bool any_undefined = false;
   for (int byte = 0x80; byte < 0x100 && code_page_->single_byte(); ++byte)

@@ -1,17 +1,18 @@
 #include "engine/check/table_check.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "engine/base/error.h"
 #include "engine/base/escaped_text.h"
 #include "engine/base/little_endian.h"
 #include "engine/check/check_file.h"
 #include "engine/data/data_file.h"
 #include "engine/data/date.h"
 #include "engine/data/field.h"
+#include "engine/data/table_layout.h"
 
 namespace vx::check {
 
@@ -23,17 +24,12 @@ constexpr char descriptor_terminator = 13;
 constexpr char end_of_file_mark = 26;
 constexpr int64_t records_per_read = 4096;
 
-bool known_version(uint8_t version) {
-  constexpr std::array<uint8_t, 11> versions{0x02, 0x03, 0x30, 0x31, 0x43, 0x63,
-                                             0x83, 0x8B, 0xCB, 0xF5, 0xFB};
-  return std::find(versions.begin(), versions.end(), version) != versions.end();
-}
-
-struct FieldLayout {
+struct FieldPlace {
   std::string name;  // escaped
   char type = 0;
   int width = 0;
   int offset = 0;  // inside the record; the deletion flag is at 0
+  FieldCodec codec = FieldCodec::text;
 };
 
 std::string_view trimmed(std::string_view value) {
@@ -45,6 +41,11 @@ std::string_view trimmed(std::string_view value) {
 bool is_blank(std::string_view value) { return trimmed(value).empty(); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool all_asterisks(std::string_view value) {
+  value = trimmed(value);
+  return !value.empty() && value.find_first_not_of('*') == std::string_view::npos;
+}
 
 // A number as dBase writes one: an optional sign, digits with at most one decimal point, and
 // for a floating field an optional exponent.
@@ -85,7 +86,7 @@ class TableChecker {
   void fault(std::string kind, std::string message) {
     report_.add({.kind = std::move(kind), .message = std::move(message)});
   }
-  void value_fault(int64_t record, const FieldLayout* field, std::string kind, std::string message,
+  void value_fault(int64_t record, const FieldPlace* field, std::string kind, std::string message,
                    std::string_view value) {
     report_.add({.kind = std::move(kind),
                  .record = record,
@@ -108,7 +109,7 @@ class TableChecker {
   int64_t header_length_ = 0;
   int64_t record_length_ = 0;
   int64_t stated_count_ = 0;
-  std::vector<FieldLayout> fields_;
+  std::vector<FieldPlace> fields_;
   std::vector<std::string> names_;  // upper-cased, of the descriptors read so far
 };
 
@@ -136,6 +137,43 @@ void TableChecker::check_name(const uint8_t* descriptor, const std::string& show
 bool TableChecker::read_descriptors() {
   std::vector<uint8_t> header(static_cast<size_t>(std::min(header_length_, file_.length())));
   if (!file_.read(0, header.data(), header.size())) return false;
+  // The layout every reader of the engine takes: a type letter the dialect does not hold is
+  // a fault; a sound layout gives the places and codecs of the fields.
+  TableLayout layout;
+  std::string why;
+  int16_t code = 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(header.data()), header.size());
+  if (read_table_layout(bytes, layout, why, code)) {
+    for (const vx::FieldLayout& field : layout.fields) {
+      if (field.hidden) continue;
+      FieldPlace place{escape_controls(field.name), field.type, field.width, field.offset, field.codec};
+      if (field.codec == FieldCodec::date && field.width != date_length) {
+        report_.add({.kind = "field_type",
+                     .field = place.name,
+                     .message = "a date field " + std::to_string(field.width) + " wide (a date takes 8)"});
+      } else if (field.width == 0) {
+        report_.add({.kind = "field_type", .field = place.name, .message = "a field of width 0"});
+      } else if (field.codec == FieldCodec::decimal && field.decimals > 0 && field.decimals >= field.width) {
+        report_.add({.kind = "field_type",
+                     .field = place.name,
+                     .message = std::to_string(field.decimals) + " decimals in a field " +
+                                std::to_string(field.width) + " wide (no room for the point)"});
+      }
+      std::string name = field.name;
+      name.resize(std::max<size_t>(name.size(), 32), '\0');
+      check_name(reinterpret_cast<const uint8_t*>(name.data()), place.name);
+      fields_.push_back(std::move(place));
+    }
+    if (fields_.empty()) {
+      fault("header_length", "the header holds no field descriptor");
+      return false;
+    }
+    return true;
+  }
+  if (code == err_field_type) {
+    fault("field_type", why);
+    return false;
+  }
   int64_t offset = header_fixed_bytes;
   bool terminated = false;
   int sum_of_widths = 0;
@@ -147,7 +185,7 @@ bool TableChecker::read_descriptors() {
       break;
     }
     if (offset + descriptor_bytes > size) break;
-    FieldLayout field;
+    FieldPlace field;
     field.name =
         escape_controls(std::string(reinterpret_cast<const char*>(descriptor),
                                     strnlen(reinterpret_cast<const char*>(descriptor), descriptor_name_end)));
@@ -158,13 +196,8 @@ bool TableChecker::read_descriptors() {
     field.width = descriptor[descriptor_width_at] + (field.type == 'C' ? 256 * decimals : 0);
     field.offset = 1 + sum_of_widths;
     sum_of_widths += field.width;
-    const FieldLayout* named = &field;
-    if (std::string_view("CNFDLM").find(field.type) == std::string_view::npos) {
-      report_.add({.kind = "field_type",
-                   .field = named->name,
-                   .message = "unknown type letter",
-                   .stored = escape_controls(std::string(1, field.type))});
-    } else if (field.type == 'D' && field.width != date_length) {
+    const FieldPlace* named = &field;
+    if (field.type == 'D' && field.width != date_length) {
       report_.add({.kind = "field_type",
                    .field = named->name,
                    .message = "a date field " + std::to_string(field.width) + " wide (a date takes 8)"});
@@ -207,8 +240,10 @@ void TableChecker::check_length() {
                               (stated_count_ > facts_.whole_records ? " (cut short)" : ""));
   }
   const int64_t end = header_length_ + facts_.whole_records * record_length_;
+  // Many writers leave the mark out (FoxPro, and python3-dbf, pyshp and R for every dialect),
+  // and every reader does without it: a note, not a fault.
   if (rest == 0) {
-    fault("end_of_file", "no end-of-file mark (26) after the last record");
+    report_.add_fact("missing end-of-file mark", 1);
     return;
   }
   char mark = 0;
@@ -224,17 +259,19 @@ void TableChecker::check_record(int64_t number, std::string_view record) {
   if (record[0] != ' ' && record[0] != '*')
     value_fault(number, nullptr, "deletion_flag", "deletion flag is neither blank nor \"*\"",
                 record.substr(0, 1));
-  for (const FieldLayout& field : fields_) {
+  for (const FieldPlace& field : fields_) {
     const std::string_view value =
         record.substr(static_cast<size_t>(field.offset), static_cast<size_t>(field.width));
     switch (field.type) {
       case 'N':
       case 'F':
-        if (!is_blank(value) && !reads_as_number(value, field.type == 'F'))
+        if (field.codec != FieldCodec::decimal) break;  // Visual FoxPro's B, a double
+        // Asterisks are how shapefile writers leave a number empty: a null, no fault.
+        if (!is_blank(value) && !all_asterisks(value) && !reads_as_number(value, field.type == 'F'))
           value_fault(number, &field, "numeric_value", "does not read as a number", value);
         break;
       case 'D':
-        if (!is_blank(value) && !is_valid_date(value))
+        if (!is_blank(value) && value != "00000000" && !is_valid_date(value))
           value_fault(number, &field, "date_value", "is not a date", value);
         break;
       case 'L':
@@ -280,10 +317,11 @@ TableFacts TableChecker::run() {
   stated_count_ = read_u32_le(fixed + dbf_record_count_at);
   header_length_ = read_u16_le(fixed + dbf_header_length_at);
   record_length_ = read_u16_le(fixed + dbf_record_length_at);
-  if (!known_version(version_)) {
-    report_.add(
-        {.kind = "version",
-         .message = "version byte " + std::to_string(version_) + " is not one the dBase family writes"});
+  if (version_in_words(version_).empty()) {
+    report_.add({.kind = "version",
+                 .message = "version byte " + std::to_string(version_) +
+                            " is not one the dBase/FoxPro family writes (" + known_versions_text() + ")"});
+    return facts_;  // the layout of an unknown dialect cannot be trusted
   }
   if (header_length_ < header_fixed_bytes + descriptor_bytes + 1) {
     fault("header_length", "header length " + std::to_string(header_length_) + " leaves no room for a field");

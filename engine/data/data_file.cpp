@@ -13,8 +13,6 @@ namespace vx {
 
 namespace {
 
-constexpr uint8_t descriptor_terminator = 13;
-
 uint16_t read_u16(const char* bytes) { return read_u16_le(reinterpret_cast<const uint8_t*>(bytes)); }
 
 }  // namespace
@@ -48,61 +46,57 @@ int16_t DataFile::open(const char* name) {
 int16_t DataFile::read_structure() {
   const int64_t file_length = file.length();
   if (file_length < 0) return -1;
-  const auto too_short = [&] {
+  if (file_length < dbf_fixed_header_size) {
     report_error(context, err_reading_file, file, short_file_text);
-    return int16_t{-1};
-  };
-  if (file_length < dbf_fixed_header_size) return too_short();
+    return -1;
+  }
   char start[dbf_fixed_header_size];
   StrLen start_view(start, sizeof start);
   if (file.read_at(0, start_view) != 0) return -1;
   std::memcpy(header, start, sizeof header);
   language_driver_ = static_cast<uint8_t>(start[dbf_language_driver_at]);
-  header_length_ = read_u16(start + dbf_header_length_at);
-  const uint16_t stated_record_length = read_u16(start + dbf_record_length_at);
-  if (header_length_ <= dbf_fixed_header_size) return report_error(context, err_not_data_file, file);
-  if (file_length < header_length_) return too_short();
-
-  const uint16_t area_length = static_cast<uint16_t>(header_length_ - dbf_fixed_header_size);
-  char* descriptors = static_cast<char*>(global_alloc_block(area_length));
-  if (descriptors == nullptr) return report_error(context, err_out_of_memory);
-  StrLen area(descriptors, area_length);
-  if (file.read_at(dbf_fixed_header_size, area) != 0) {
-    global_free_block(descriptors);
+  // The whole header, as far as the file holds it: the layout reader says what is missing.
+  const uint16_t stated_header = read_u16(start + dbf_header_length_at);
+  const auto header_bytes = static_cast<uint16_t>(
+      std::max<int64_t>(dbf_fixed_header_size, std::min<int64_t>(stated_header, file_length)));
+  char* whole = static_cast<char*>(global_alloc_block(header_bytes));
+  if (whole == nullptr) return report_error(context, err_out_of_memory);
+  StrLen whole_view(whole, header_bytes);
+  if (file.read_at(0, whole_view) != 0) {
+    global_free_block(whole);
     return -1;
   }
-  uint16_t stop = 0;
-  while (stop < area_length && static_cast<uint8_t>(descriptors[stop]) != descriptor_terminator) {
-    stop = static_cast<uint16_t>(stop + field_descriptor_size);
+  std::string why;
+  int16_t code = 0;
+  const bool read = read_table_layout(std::string_view(whole, header_bytes), layout_, why, code);
+  global_free_block(whole);
+  if (!read) {
+    report_error(context, code, file, why);
+    return code == err_not_data_file ? code : int16_t{-1};
   }
-  const int16_t count = static_cast<int16_t>(stop / field_descriptor_size);
-  // Without a terminator the last slot must be complete.
-  if (area_length / field_descriptor_size < count) {
-    global_free_block(descriptors);
-    return report_error(context, err_not_data_file, file);
-  }
+  header_length_ = layout_.header_length;
+  const uint16_t record_length = layout_.record_length;
 
+  int16_t count = 0;
+  for (const FieldLayout& field : layout_.fields) {
+    if (field.codec == FieldCodec::null_flags) {
+      null_flags_offset_ = field.offset;
+      null_flags_width_ = field.width;
+    }
+    if (!field.hidden) ++count;
+  }
   if (count > 0) {
     fields_ = static_cast<Field**>(global_alloc_block(static_cast<uint32_t>(sizeof(Field*)) * count));
-    if (fields_ == nullptr) report_error(context, err_out_of_memory);
+    if (fields_ == nullptr) return report_error(context, err_out_of_memory);
   }
-  uint16_t record_length = 1;  // the deletion flag
   // A date field shows 8 characters whatever its width; the buffer reaches past the last of them.
   uint32_t buffer_size = 0;
-  for (int16_t i = 0; i < count && context->error_code == 0; ++i) {
-    char* descriptor = descriptors + i * field_descriptor_size;
-    descriptor[descriptor_type_at] = ascii_upper(descriptor[descriptor_type_at]);
-    Field* made = make_field(descriptor, record_length);
-    if (made == nullptr) {
-      if (context->error_code == 0) report_error(context, err_out_of_memory);
-      break;
-    }
+  for (const FieldLayout& field : layout_.fields) {
+    if (field.hidden) continue;
+    Field* made = make_field(field);
+    if (made == nullptr) return report_error(context, err_out_of_memory);
     fields_[field_count_++] = made;
     if (made->type == 'D') buffer_size = std::max<uint32_t>(buffer_size, made->offset + date_length + 1u);
-  }
-  global_free_block(descriptors);
-  if (context->error_code == 0 && record_length != stated_record_length) {
-    report_error(context, err_not_data_file, file);
   }
   if (context->error_code != 0) return -1;
 
@@ -141,6 +135,9 @@ int16_t DataFile::close_file() {
   release_fields();
   alias.set_len(0);
   header_length_ = 0;
+  null_flags_offset_ = 0;
+  null_flags_width_ = 0;
+  layout_ = TableLayout{};
   record_number_ = -1;
   return first_failure;
 }
@@ -152,9 +149,7 @@ void DataFile::release_fields() {
   field_count_ = 0;
 }
 
-Field* DataFile::make_field(char* descriptor, uint16_t& record_length) {
-  return make_field_from_descriptor(*this, descriptor, record_length);
-}
+Field* DataFile::make_field(const FieldLayout& layout) { return make_field_from_layout(*this, layout); }
 
 int16_t DataFile::flush_indexes() { return 0; }
 
@@ -173,7 +168,7 @@ int16_t DataFile::field_number(const Str& name) const {
   while (length > 0 && text[length - 1] == ' ') --length;
   // A longer name matches none.
   if (length > max_field_name_length) return -1;
-  Str10 sought;
+  FieldName sought;
   sought.assign(StrLen(text, length));
   sought.upper();
   for (int16_t i = 0; i < field_count_; ++i) {
@@ -257,8 +252,8 @@ int16_t DataFile::record_not_there() {
 DataFile* DataFile::find_data_file(DbContext* context, const Str& name) {
   if (context->error_code != 0) return nullptr;
   Str10 sought;
-  // An alias is a bare file name of at most 10 characters, as long as a field name.
-  if (name.len() > max_field_name_length || sought.assign(name) != 0) return nullptr;
+  // An alias is a bare file name of at most 10 characters.
+  if (name.len() > sought.len_max() || sought.assign(name) != 0) return nullptr;
   sought.upper();
   for (OpenDataFile* open = context->open_files.first(); open != nullptr;
        open = context->open_files.next(open)) {

@@ -1,15 +1,12 @@
-// A dBase III table (.DBF), read only.
+// A table of the dBase/FoxPro family (.DBF), read only.
 //
-// File format (little-endian, unsigned unless stated):
-//   0      1   version byte: kept, not checked (3, 131 with memo fields, others alike)
-//   1      3   date of last update (year since 1900, month, day): kept, not used
-//   4      4   record count: kept, not used; the count always comes from the file length
-//   8      2   header length H: header, descriptors and terminator; positions record 1
-//   10     2   record length R, deletion flag included: must equal 1 + the sum of the widths
-//   29     1   language driver (dBase IV and later; dBase III leaves 0): kept, names the code
-//              page of the text (table_code_page.h)
-//   32     32n field descriptors (see field.h), ended by a slot whose first byte is 13; a
-//              descriptor area that is an exact multiple of 32 bytes needs no terminator
+// The header (version byte, header length H, record length R, the field descriptors of each
+// dialect) is read by read_table_layout (table_layout.h), which refuses a version byte or a
+// field type it does not know. Kept from it here: the version byte, date, record count and
+// header length as read, the language driver (it names the code page of the text,
+// table_code_page.h), the dialect, and every field but the hidden ones (_NullFlags), whose
+// place is kept for the values' null bits. The record count the header states is not used:
+// the count always comes from the file length.
 //   H      R x count  records: record k (from 1) at H + (k - 1) x R, byte 0 the deletion flag
 //              ("*" deleted, blank otherwise), then the field values in descriptor order
 // Anything after the last whole record (an end-of-file mark 26) is ignored:
@@ -24,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/base/db_context.h"
 #include "engine/base/disk_file.h"
@@ -31,6 +29,7 @@
 #include "engine/base/str.h"
 #include "engine/data/field.h"
 #include "engine/data/record_window.h"
+#include "engine/data/table_layout.h"
 
 namespace vx {
 
@@ -73,8 +72,8 @@ class DataFile : public OpenDataFile {
   // Closes the file, gives back the fields and the record buffer; 0 or the first negative code
   // met. Every step runs even after a failure; a pending error is kept.
   int16_t close() override;
-  // Creates the Field for one descriptor, advancing the running record length by its width.
-  virtual Field* make_field(char* descriptor, uint16_t& record_length);
+  // Creates the Field for one descriptor.
+  virtual Field* make_field(const FieldLayout& layout);
   // Lets every open index write back and release its lock; nothing to do without indexes.
   virtual int16_t flush_indexes();
 
@@ -112,6 +111,16 @@ class DataFile : public OpenDataFile {
   uint8_t version() const { return static_cast<uint8_t>(header[0]); }
   // The language-driver byte, as read.
   uint8_t language_driver() const { return language_driver_; }
+  // The dialect that wrote the table, the form of its memo file, and (dBase 7) the language
+  // driver's name.
+  TableDialect dialect() const { return layout_.dialect; }
+  MemoDialect memo_dialect() const { return layout_.memo; }
+  const std::string& language_driver_name() const { return layout_.language_driver_name; }
+  // The version in words ("Visual FoxPro", "dBase IV with memo"); empty while closed.
+  std::string_view version_in_words() const { return vx::version_in_words(layout_); }
+  // The hidden _NullFlags field's bytes in a record: offset and width (0 when there is none).
+  uint16_t null_flags_offset() const { return null_flags_offset_; }
+  uint16_t null_flags_width() const { return null_flags_width_; }
 
   // The first open data file of the context whose alias is the name (upper-cased), or none.
   static DataFile* find_data_file(DbContext* context, const Str& name);
@@ -145,6 +154,9 @@ class DataFile : public OpenDataFile {
   int16_t field_count_ = 0;
   uint16_t header_length_ = 0;
   uint8_t language_driver_ = 0;
+  TableLayout layout_;
+  uint16_t null_flags_offset_ = 0;
+  uint16_t null_flags_width_ = 0;
 };
 
 }  // namespace vx

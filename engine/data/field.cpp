@@ -1,5 +1,6 @@
 #include "engine/data/field.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -14,10 +15,10 @@ namespace {
 constexpr int16_t fields_per_pool_block = 40;
 
 template <class FieldClass>
-Field* construct_in_pool(PoolSlot slot, DataFile& data_file, char* descriptor, uint16_t& record_length) {
+Field* construct_in_pool(PoolSlot slot, DataFile& data_file, const FieldLayout& layout) {
   void* unit = take_slot_unit(data_file.context->pool_slots[slot], fields_per_pool_block, sizeof(FieldClass));
   if (unit == nullptr) return nullptr;
-  return new (unit) FieldClass(data_file, descriptor, record_length);
+  return new (unit) FieldClass(data_file, layout);
 }
 
 // Destroys the field and hands its unit back to the pool of its class.
@@ -30,24 +31,18 @@ void return_to_pool(FieldClass* field, PoolSlot slot) {
 
 }  // namespace
 
-Field::Field(DataFile& owner, char* descriptor, uint16_t& record_length) : data_file(&owner) {
-  descriptor[descriptor_name_end] = '\0';
-  name.assign(StrPtr(descriptor));
+Field::Field(DataFile& owner, const FieldLayout& layout)
+    : data_file(&owner),
+      width(layout.width),
+      decimal_count(layout.decimals),
+      type(static_cast<signed char>(layout.type)),
+      offset(layout.offset),
+      codec(layout.codec),
+      null_bit(layout.null_bit),
+      length_bit(layout.length_bit),
+      binary_block(layout.binary_block) {
+  name.assign(StrLen(layout.name.data(), static_cast<uint16_t>(std::min<size_t>(layout.name.size(), max_field_name_length))));
   name.upper();
-  type = static_cast<signed char>(descriptor[descriptor_type_at]);
-  width = static_cast<unsigned char>(descriptor[descriptor_width_at]);
-  decimal_count = static_cast<unsigned char>(descriptor[descriptor_decimals_at]);
-  if (type == 'C') {
-    width = static_cast<uint16_t>(width + 256 * decimal_count);
-    decimal_count = 0;
-  }
-  offset = record_length;
-  const int32_t end = static_cast<int32_t>(offset) + width;
-  if (end > max_record_length) {
-    report_error(owner.context, err_record_length, owner.file);
-    return;
-  }
-  record_length = static_cast<uint16_t>(end);
 }
 
 void Field::changed() { data_file->record.changed(); }
@@ -72,15 +67,15 @@ void DateField::assign_number(double x) {
   set_day_number(in_range ? static_cast<int32_t>(x) : 0);
 }
 
-Field* make_field_from_descriptor(DataFile& data_file, char* descriptor, uint16_t& record_length) {
-  switch (descriptor[descriptor_type_at]) {
+Field* make_field_from_layout(DataFile& data_file, const FieldLayout& layout) {
+  switch (layout.type) {
     case 'D':
-      return construct_in_pool<DateField>(pool_slot_date_field, data_file, descriptor, record_length);
+      return construct_in_pool<DateField>(pool_slot_date_field, data_file, layout);
     case 'N':
     case 'F':
-      return construct_in_pool<NumField>(pool_slot_num_field, data_file, descriptor, record_length);
+      return construct_in_pool<NumField>(pool_slot_num_field, data_file, layout);
     default:
-      return construct_in_pool<CharField>(pool_slot_char_field, data_file, descriptor, record_length);
+      return construct_in_pool<CharField>(pool_slot_char_field, data_file, layout);
   }
 }
 

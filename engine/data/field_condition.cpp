@@ -8,6 +8,7 @@
 #include "engine/base/error.h"
 #include "engine/base/str.h"
 #include "engine/data/field.h"
+#include "engine/data/field_value.h"
 #include "engine/data/typed_value.h"
 
 namespace vx {
@@ -26,9 +27,10 @@ bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 FieldCondition::FieldCondition(const Field& field, char type, CompareOp op, std::string value,
                                MatchStyle style, bool case_sensitive)
     : field_(field),
-      kind_(type == 'N'   ? Kind::number
-            : type == 'D' ? Kind::date
-                          : Kind::text),
+      kind_(type == 'N' || (type != 'F' && kind_of(field.codec) == ValueKind::number) ? Kind::number
+            : type == 'D'                                                              ? Kind::date
+            : kind_of(field.codec) == ValueKind::datetime                             ? Kind::datetime
+                                                                                       : Kind::text),
       op_(op),
       value_(std::move(value)),
       style_(style),
@@ -47,6 +49,7 @@ FieldCondition::FieldCondition(const Field& field, char type, CompareOp op, std:
           StrLen(value_.data(), static_cast<uint16_t>(std::min<size_t>(value_.size(), UINT16_MAX))),
           StrPtr("MM/DD/YY"));
       break;
+    case Kind::datetime:
     case Kind::text:
       if (!case_sensitive_) upper_in_place(value_.data(), value_.size());
       break;
@@ -54,12 +57,24 @@ FieldCondition::FieldCondition(const Field& field, char type, CompareOp op, std:
 }
 
 int FieldCondition::compare() const {
-  std::string_view stored = field_.view();
+  std::string_view stored = field_.codec == FieldCodec::text ? field_.view() : field_value(field_);
   switch (kind_) {
     case Kind::number: {
-      const double field_value = read_number(stored);
-      return field_value < number_value_ ? -1 : field_value > number_value_ ? 1 : 0;
+      double number = 0;
+      if (field_.codec == FieldCodec::decimal) {
+        number = read_number(stored);
+      } else {
+        scratch_.clear();
+        append_number_text(field_.codec, stored, scratch_);
+        number = read_number(scratch_);
+      }
+      return number < number_value_ ? -1 : number > number_value_ ? 1 : 0;
     }
+    case Kind::datetime:
+      scratch_.clear();
+      append_iso_datetime(field_.codec, stored, scratch_);
+      stored = scratch_;
+      break;
     case Kind::date: {
       Date field_date;
       field_date.parse(stored_date(field_), StrPtr("CCYYMMDD"));
@@ -68,7 +83,7 @@ int FieldCondition::compare() const {
     case Kind::text:
       break;
   }
-  if (!case_sensitive_) {
+  if (!case_sensitive_ && kind_ != Kind::datetime) {
     scratch_.assign(stored);
     upper_in_place(scratch_.data(), scratch_.size());
     stored = scratch_;
@@ -94,6 +109,7 @@ std::string FieldCondition::compared_value() const {
     }
     case Kind::date:
       return std::string(date_value_.view());
+    case Kind::datetime:  // compared as the text typed
     case Kind::text:
       break;
   }
@@ -102,8 +118,10 @@ std::string FieldCondition::compared_value() const {
 }
 
 bool FieldCondition::accepts() const {
-  // A stored date that is no day of the calendar is neither before, at nor after a date; a
-  // blank one is the empty date.
+  // Null (field_value.h) is neither less, equal nor greater than any value: it meets only NE.
+  // Text is never null here: a blank text is compared as it stands.
+  if (field_.codec != FieldCodec::text && field_value(field_).data() == nullptr) return op_ == CompareOp::ne;
+  // A stored date that is no day of the calendar is neither before, at nor after a date.
   if (kind_ == Kind::date) {
     const Date stored(stored_date(field_));
     if (stored.day_number() != 0 && !stored.is_stored_day()) return op_ == CompareOp::ne;

@@ -5,13 +5,16 @@
 // some of the three:
 //   EQ =  equal          NE <>  less or greater    GT >  greater
 //   LT <  less           LE <=  less or equal      GE >= greater or equal
-// By the field's type letter:
+// A null value (field_value.h: a _NullFlags null, a blank or asterisk number, a blank or zero
+// date, a logical of "?" or blank, an empty datetime) meets only NE. By the field's type letter:
 //   N      both sides read as decimal numbers (as the C library's atof reads them) and compared;
+//          so are the binary numbers (I + B O Y), each read through its decimal text;
 //   D      the value read as a date the way people type it (typed_value.h: 12/08/90, 12/08/1990,
-//          1990-12-08, 19901208), else under the picture MM/DD/YY; the field's stored CCYYMMDD text as it
-//          stands, both compared as eight-character CCYYMMDD texts, that is in calendar order; a blank date
-//          (eight blanks) is less than every date; a stored date that is not blank and not a day of the
-//          calendar (abcdefgh, 20231345, 20230230) meets only NE;
+//          1990-12-08, 19901208), else under the picture MM/DD/YY; the field's stored CCYYMMDD text
+//          as it stands, both compared as eight-character CCYYMMDD texts, that is in calendar order;
+//          a stored date that is not blank and not a day of the calendar (abcdefgh, 20231345,
+//          20230230) meets only NE;
+//   T @    the datetime's ISO 8601 text ("2021-03-04T13:45:30") against the value as text;
 //   others text: the field's whole stored width (trailing blanks included) against the value,
 //          as unsigned bytes. Partial match compares only the first n characters, n being the
 //          shorter length; exact match needs the same length, and otherwise a text that is a
@@ -52,7 +55,7 @@ class FieldCondition {
   static int16_t predicate(void* arg);
 
  private:
-  enum class Kind { number, date, text };
+  enum class Kind { number, date, datetime, text };
 
   int compare() const;  // the field against the value: negative, 0, positive
 

@@ -23,16 +23,10 @@ uint32_t read_u32_be(const char* bytes) {
   return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
 }
 
-bool is_foxpro_version(uint8_t version) {
-  return version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xFB;
-}
-
-bool is_dbase4_version(uint8_t version) { return version == 0x7B || version == 0x8B || version == 0xCB; }
-
 bool has_memo_field(const DataFile& data) {
   const int16_t count = data.field_count();
   for (int16_t i = 1; i <= count; ++i)
-    if (data.field(i)->type == 'M') return true;
+    if (data.field(i)->codec == FieldCodec::memo || data.field(i)->codec == FieldCodec::blob) return true;
   return false;
 }
 
@@ -41,18 +35,17 @@ bool has_memo_field(const DataFile& data) {
 int16_t MemoFile::open_for(const DataFile& data) {
   close();
   if (!data.is_open() || !has_memo_field(data)) return res_no_open;
-  const uint8_t version = data.version();
-  const bool binary = version == 0x30 || version == 0x31 || version == 0x32;
+  const bool binary = data.dialect() == TableDialect::visual_foxpro;
   struct Candidate {
     const char* extension;
     MemoFormat format;
   };
   Candidate candidates[2] = {{"DBT", MemoFormat::dbase3}, {"FPT", MemoFormat::foxpro}};
   int tries = 2;
-  if (is_foxpro_version(version)) {
+  if (data.memo_dialect() == MemoDialect::foxpro) {
     candidates[0] = {"FPT", MemoFormat::foxpro};
     tries = 1;
-  } else if (is_dbase4_version(version)) {
+  } else if (data.memo_dialect() == MemoDialect::dbase4) {
     candidates[0] = {"DBT", MemoFormat::dbase4};
     tries = 1;
   }

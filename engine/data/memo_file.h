@@ -15,9 +15,10 @@
 //   FoxPro .FPT     512-byte header: u32 BE next free block (not used); at 6, u16 BE block size
 //                   (at least 1). A memo starts with a u32 BE type (0 picture, 1 text, 2 object)
 //                   and a u32 BE length L; its data are the L bytes that follow.
-// Which format a table has comes from its version byte and the files present: FoxPro version
-// bytes (0x30 to 0x32, 0xF5, 0xFB) take the .FPT; dBase IV ones (0x7B, 0x8B, 0xCB) the .DBT
-// in dBase IV form; any other takes a .DBT in dBase III form, else an .FPT. The memo file has
+// Which format a table has comes from its version byte (table_layout.h) and the files present:
+// FoxBASE, FoxPro and Visual FoxPro take the .FPT; dBase IV, V and 7 the .DBT in dBase IV form;
+// dBase III a .DBT in dBase III form, else an .FPT. Memo (M) and blob fields (B G P W) alike
+// name their blocks; a blob's bytes are read as a memo's. The memo file has
 // the table's name and is found without regard to case.
 //
 // Invariants: every block number and length is checked against the file before anything is

@@ -139,16 +139,17 @@ TEST_F(BrowseCursorTest, DatePredicateComparesInCalendarOrder) {
     const char* value;
     Records kept;
   } cases[] = {
-      {3, "12/31/90", {2, 4, 5}},  // LT: an empty date is less than every date
+      {3, "12/31/90", {2, 5}},  // LT: an empty date (4) is null, neither before nor after
       {0, "12/31/90", {1}},
       {5, "12/31/90", {1, 3, 6}},  // 01/01/91 and 2001 are later
-      {0, "  /  /  ", {4}},        // a blank value is the blank date
+      {0, "  /  /  ", {}},         // null equals nothing, a blank value neither
+      {1, "12/31/90", {2, 3, 4, 5, 6}},
       // As people write dates: four-digit years, the ISO form, the stored form.
-      {3, "01/01/1991", {1, 2, 4, 5}},
+      {3, "01/01/1991", {1, 2, 5}},
       {0, "1990-12-31", {1}},
       {0, "19901231", {1}},
       {5, "2001-12-31", {6}},
-      {3, "01/01/1981", {4, 5}},
+      {3, "01/01/1981", {5}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);

@@ -675,3 +675,38 @@ TEST_F(GridTest, SidewaysScrollingEqualsAFullRepaintForEveryWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Visual FoxPro table python3-dbf wrote: integer, currency, double and datetime columns, a
+// blob, and in record 2 a null name.
+TEST_F(GridTest, VisualFoxProValuesShowAsTheirWriterMeantThem) {
+  platform_test::resizeClient(state.mainWindow, 2400, 480);  // every column fits
+  open(std::string(VANTORIX_FIXTURES_DIR) + "/families/dbf_vfp.dbf");
+  const std::string row = topRow();
+  for (const char* shown : {"Widget", "42", "12345.6789", "2.5", "03/04/21 13:45:30", "<48 bytes>"})
+    EXPECT_TRUE(contains(row, shown)) << shown << " in " << row;
+  // The currency stands right-aligned in its column, as a decimal number does.
+  HDC dc = GetDC(state.mainWindow);
+  bool found = false;
+  for (const auto& run : platform_test::shownTextRuns(state.mainWindow)) {
+    if (run.y != state.yFirstRow || !contains(run.text, "12345.6789")) continue;
+    const int width = GetTextExtent(dc, run.text.c_str(), static_cast<int>(run.text.size())).cx;
+    EXPECT_EQ(run.x + width, columns()[3].screenX + state.columnUnit * columns()[3].width + 2);
+    found = true;
+  }
+  ReleaseDC(state.mainWindow, dc);
+  EXPECT_TRUE(found);
+  // The null name of record 2 is a blank cell; its number is there.
+  bool numberShown = false;
+  for (const auto& run : platform_test::shownTextRuns(state.mainWindow)) {
+    if (run.y != state.yFirstRow + state.lineHeight) continue;
+    if (run.x == columns()[1].screenX) {
+      EXPECT_EQ(run.text.find_first_not_of(' '), std::string::npos) << run.text;
+    }
+    numberShown = numberShown || contains(run.text, "-7");
+  }
+  EXPECT_TRUE(numberShown);
+}
+
+}  // namespace

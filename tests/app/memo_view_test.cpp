@@ -61,3 +61,30 @@ TEST_F(MemoViewTest, DoubleClickOnAMemoCellShowsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blob has no text to show: its bytes are shown in hex, 8 a line, with the printable ones.
+TEST(MemoViewBlobTest, DoubleClickOnABlobCellShowsItsBytesInHex) {
+  browser_harness::startBrowser(2400, 480);
+  ASSERT_TRUE(browser_harness::openByDialog(std::string(VANTORIX_FIXTURES_DIR) + "/families/dbf_vfp.dbf"));
+  platform_test::clearShownModals();
+  const int16_t picture = 7;
+  ASSERT_EQ(std::string(columns()[picture].name), "PIC");
+  std::string shown;
+  platform_test::answerNextModal([&](const platform_test::ModalInfo& info) {
+    char text[1024] = {};
+    GetDlgItemText(info.window, idMemoText, text, sizeof text);
+    shown = text;
+    platform_test::clickButton(info.window, idMemoClose);
+    return 0;
+  });
+  platform_test::doubleClick(state.mainWindow, columns()[picture].screenX + 3,
+                             state.yFirstRow + state.lineHeight / 2);
+  platform_test::pumpEvents();
+  EXPECT_EQ(shown.rfind("00000000  00 01 02 03 04 05 06 07  ........\r\n00000008  08 09", 0), 0u) << shown;
+  EXPECT_NE(shown.find("00000028  FF 00 47 49 46 38 39 61  ..GIF89a\r\n"), std::string::npos) << shown;
+  browser_harness::stopBrowser();
+}
+
+}  // namespace

@@ -257,7 +257,7 @@ TEST_F(PrintingTest, TheStructurePrintoutBreaksPagesAndEndsWithTheTotals) {
   }
   const std::vector<std::string> totals = {
       "# Records in File: 2", "# Fields  in File: 150",
-      "    Record Length: " + std::to_string(state.recordLength) + " bytes"};
+      "    Record Length: " + std::to_string(state.recordLength) + " bytes", "          Version: dBase III (0x03)"};
   ASSERT_EQ(rows.size(), expectedRows.size() + totals.size());
   EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 150), expectedRows);
   EXPECT_EQ(std::vector<std::string>(rows.begin() + 150, rows.end()), totals);

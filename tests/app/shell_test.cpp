@@ -349,6 +349,7 @@ TEST_F(ShellTest, OpeningAFileEnablesItsMenusAndCancellingKeepsIt) {
   EXPECT_EQ(info.caption, "Db File Information");
   EXPECT_EQ(info.text,
             "# Records in File:\t20000\n# Fields  in File:\t0007\n    Record Length:\t0088 bytes\n"
+            "          Version:\tdBase III with memo (0x83)\n"
             "        Code Page:\tCP850 (found in the text)\n\t\talso likely: CP437");
   closeDataFile();
   showNoFile();

@@ -379,6 +379,7 @@ TEST_F(StructWindowTest, FileInfoShowsTheCountsWithFourDigits) {
   EXPECT_EQ(shown[0].caption, "Db File Information");
   EXPECT_EQ(shown[0].text,
             "# Records in File:\t0025\n# Fields  in File:\t0007\n    Record Length:\t0123 bytes\n"
+            "          Version:\tdBase III (0x03)\n"
             "        Code Page:\tCP1252 (the default)");
   EXPECT_EQ(shown[0].style & 0xF0, MB_ICONINFORMATION);
   EXPECT_EQ(shown[0].owner, state.mainWindow);

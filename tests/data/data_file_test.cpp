@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -170,8 +172,10 @@ std::vector<Refusal> refusals() {
        "File is not a Data File"},
       {"one_byte_slot_without_terminator", one_byte_slot, err_not_data_file, err_not_data_file,
        "File is not a Data File"},
-      {"record_length_differs", with_u16(table, 10, 15), -1, err_not_data_file, "File is not a Data File"},
-      {"record_length_0", with_u16(table, 10, 0), -1, err_not_data_file, "File is not a Data File"},
+      {"record_length_differs", with_u16(table, 10, 15), err_not_data_file, err_not_data_file,
+       "File is not a Data File\n"},
+      {"record_length_0", with_u16(table, 10, 0), err_not_data_file, err_not_data_file,
+       "File is not a Data File\n"},
       {"header_beyond_end_of_file", with_u16(table, 8, 4000), -1, err_reading_file,
        "File is shorter than its header\n"},
       {"shorter_than_a_header", table.substr(0, 20), -1, err_reading_file,
@@ -275,13 +279,42 @@ TEST(DataFileOpen, HeaderLengthsThatOpen) {
   }
 }
 
-TEST(DataFileOpen, VersionByteIsNotChecked) {
-  test::MessageRecorder messages;
-  test::TempDir dir;
-  DbContext context;
-  DataFile data_file(&context, dir.write("v.dbf", test::dbf_image(two_fields, {}, 0x42)).c_str());
-  EXPECT_TRUE(data_file.is_open());
-  EXPECT_EQ(data_file.version(), 0x42);
+// Every version byte the dBase/FoxPro family writes opens in its dialect; any other is refused
+// with a message naming the byte.
+TEST(DataFileOpen, VersionByteNamesTheDialect) {
+  const struct {
+    uint8_t version;
+    bool opens;
+    TableDialect dialect;
+  } cases[] = {
+      {0x02, true, TableDialect::foxbase},  {0xFB, true, TableDialect::foxbase},
+      {0x03, true, TableDialect::dbase3},   {0x83, true, TableDialect::dbase3},
+      {0x04, true, TableDialect::dbase4},  // 32-byte descriptors: dBase IV
+      {0x05, true, TableDialect::dbase4},   {0x43, true, TableDialect::dbase4},
+      {0x7B, true, TableDialect::dbase4},   {0x8B, true, TableDialect::dbase4},
+      {0x8E, true, TableDialect::dbase4},   {0xCB, true, TableDialect::dbase4},
+      {0xF5, true, TableDialect::foxpro2},  {0x30, true, TableDialect::visual_foxpro},
+      {0x31, true, TableDialect::visual_foxpro}, {0x32, true, TableDialect::visual_foxpro},
+      {0x00, false, {}},                    {0x42, false, {}},
+      {0x84, true, TableDialect::dbase4},  // Perl's XBase: a level-4 table with a .DBT
+  };
+  for (const auto& c : cases) {
+    test::MessageRecorder messages;
+    test::TempDir dir;
+    DbContext context;
+    DataFile data_file(&context, dir.write("v.dbf", test::dbf_image(two_fields, {}, c.version)).c_str());
+    EXPECT_EQ(data_file.is_open(), c.opens) << int{c.version};
+    if (c.opens) {
+      EXPECT_EQ(data_file.version(), c.version);
+      EXPECT_EQ(data_file.dialect(), c.dialect) << int{c.version};
+    } else {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", c.version);
+      EXPECT_EQ(context.error_code, err_not_data_file);
+      EXPECT_NE(messages.last_text().find(std::string("version byte ") + byte), std::string::npos)
+          << messages.last_text();
+    }
+  }
 }
 
 TEST(DataFileOpen, ReopeningClosesThePreviousFile) {

@@ -67,7 +67,6 @@ TEST_F(FieldsOfATable, DescriptorsGiveNameTypeWidthAndDecimals) {
       {descriptor("PRICE", 'N', 10, 2), "PRICE", 'N', 10, 2},
       {descriptor("RATE", 'F', 8, 3), "RATE", 'F', 8, 3},
       {descriptor("DONE", 'l', 1, 0), "DONE", 'L', 1, 0},  // the type letter is upper-cased
-      {descriptor("ODD", '?', 2, 5), "ODD", '?', 2, 5},    // no type letter is refused
   };
   std::vector<std::string> descriptors;
   std::string record = " ";

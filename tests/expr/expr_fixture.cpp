@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace vx::test {
 
 ExprTable::ExprTable(const std::vector<DbfField>& fields, const std::vector<DbfRecord>& records,
                      const std::string& name)
     : path(dir.path(name + ".dbf")) {
-  if (!write_bytes(path, dbf_image(fields, records))) ADD_FAILURE() << "cannot write " << path;
+  // A type letter dBase III does not hold makes it a Visual FoxPro table, which holds more.
+  uint8_t version = 3;
+  for (const DbfField& field : fields)
+    if (std::string_view("CNFDLM").find(field.type) == std::string_view::npos) version = 0x30;
+  if (!write_bytes(path, dbf_image(fields, records, version))) ADD_FAILURE() << "cannot write " << path;
   if (data.open(path.c_str()) != 0) ADD_FAILURE() << "cannot open " << path;
   if (!records.empty() && data.read_record(1) != 0) ADD_FAILURE() << "cannot read record 1";
 }
@@ -20,7 +25,7 @@ std::vector<DbfField> ExprTable::people_fields() {
   return {
       {"NAME", 'C', 10, 0},  {"LAST", 'C', 8, 0},   {"AMOUNT", 'N', 9, 2}, {"QTY", 'N', 4, 0},
       {"BLANKN", 'N', 5, 0}, {"BORN", 'D', 8, 0},   {"PAID", 'L', 1, 0},   {"MEMO", 'M', 10, 0},
-      {"ODD", 'X', 3, 0},    {"NOTES", 'C', 70, 0},
+      {"ODD", 'I', 4, 0},    {"NOTES", 'C', 70, 0},
   };
 }
 

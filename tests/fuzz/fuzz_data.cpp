@@ -1,7 +1,9 @@
 // Opens arbitrary bytes as a table, guesses the code page of its text, and walks it: forward
 // from the top to end of file and back from the bottom, in record order and through a filter,
-// reading every field of every record as text, number and date. Any crash, hang, out-of-range access or leak is a fault; reported errors
-// are expected and cleared after each step.
+// reading every field of every record as text, number and date, and as its value (null or not,
+// in every dialect's codec: the binary numbers, datetimes, varchar lengths from _NullFlags) in
+// the texts the dump and the grid make of it. Any crash, hang, out-of-range access or leak is a
+// fault; reported errors are expected and cleared after each step.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,11 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
 #include "engine/base/str.h"
 #include "engine/data/date.h"
+#include "engine/data/field_value.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/data/record_filter.h"
 #include "engine/data/table_code_page.h"
@@ -48,10 +52,30 @@ bool write_table(const uint8_t* bytes, size_t size) {
   return std::fclose(file) == 0 && written;
 }
 
+// The value as every reader takes it: cut alone and with the others, in both null styles, and
+// written as the dump and the grid write it.
+void read_value(const vx::Field& field) {
+  std::string text;
+  for (const vx::NullStyle style : {vx::NullStyle::data, vx::NullStyle::shown}) {
+    const std::string_view value = vx::field_value(field, style);
+    if (value.data() == nullptr) continue;
+    vx::append_number_text(field.codec, value, text);
+    vx::append_iso_datetime(field.codec, value, text);
+    vx::append_shown_datetime(field.codec, value, text);
+    vx::append_base64(value, text);
+  }
+}
+
 void read_every_field(vx::IndexedDataFile& table) {
   const int16_t count = table.field_count();
+  std::vector<vx::Field*> fields;
+  for (int16_t i = 1; i <= count; ++i) fields.push_back(table.field(i));
+  const vx::RecordValues values(table, fields);
+  std::vector<std::string_view> cut(fields.size());
+  if (table.record.ptr() != nullptr) values.cut(table.record.ptr(), cut);
   for (int16_t i = 1; i <= count; ++i) {
     vx::Field* field = table.field(i);
+    read_value(*field);
     volatile int64_t sink = field->long_value();
     volatile double number = field->double_value();
     (void)number;

@@ -3,6 +3,11 @@
 // about the file), and DIR/million_id.ntx, an index on ID (its order is the record order).
 //
 //   make_million DIR [RECORDS]
+//   make_million --visual-foxpro DIR [RECORDS]
+//
+// With --visual-foxpro it makes DIR/million_vfp.dbf instead, a Visual FoxPro table of the binary
+// types: ID I, NAME C 30, PRICE Y, STAMP T and NOTE C 20 that may hold null (every tenth record
+// does), with its _NullFlags; no index.
 //
 // The values are pseudo-random but the same on every run, so timings can be compared.
 #include <cinttypes>
@@ -40,15 +45,70 @@ const char* pick(Sequence& sequence, const char* const (&names)[N]) {
   return names[sequence.next(N)];
 }
 
+std::string little_endian(uint64_t value, int bytes) {
+  std::string text(static_cast<size_t>(bytes), '\0');
+  for (int i = 0; i < bytes; ++i) text[static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+  return text;
+}
+
+int make_visual_foxpro(const std::string& dir, long records) {
+  const std::vector<vx::test::DbfField> fields = {
+      {"ID", 'I', 4, 0},    {"NAME", 'C', 30, 0}, {"PRICE", 'Y', 8, 4},
+      {"STAMP", 'T', 8, 0}, {"NOTE", 'C', 20, 0}, {"_NullFlags", '0', 1, 0},
+  };
+  const std::string path = dir + "/million_vfp.dbf";
+  {
+    vx::test::DbfStreamWriter table(path, fields, 0x30);
+    Sequence sequence;
+    char text[64];
+    for (long n = 1; n <= records; ++n) {
+      vx::test::DbfRecord record;
+      record.deleted = n % 97 == 0;
+      record.values.push_back(little_endian(static_cast<uint64_t>(n), 4));
+      std::snprintf(text, sizeof text, "%s, %s %" PRIu32, pick(sequence, last_names),
+                    pick(sequence, first_names), sequence.next(10000));
+      record.values.push_back(text);
+      const int64_t ten_thousandths = static_cast<int64_t>(sequence.next(2000000000)) - 1000000000;
+      record.values.push_back(little_endian(static_cast<uint64_t>(ten_thousandths), 8));
+      const uint32_t day = 2444240 + sequence.next(15000);  // from 1980 on
+      const uint32_t ms = sequence.next(86400) * 1000;
+      record.values.push_back(little_endian(day, 4) + little_endian(ms, 4));
+      const bool null = n % 10 == 0;
+      record.values.push_back(null ? std::string() : pick(sequence, cities));
+      record.values.push_back(std::string(1, null ? '\x01' : '\0'));
+      table.add(record);
+    }
+    if (!table.finish()) {
+      std::fprintf(stderr, "make_million: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  // The field flags: NOTE may hold null; _NullFlags is a system field.
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  if (file == nullptr) return 1;
+  const unsigned char nullable = 0x02;
+  const unsigned char system_binary = 0x05;
+  bool written = std::fseek(file, 32 + 32 * 4 + 18, SEEK_SET) == 0 && std::fwrite(&nullable, 1, 1, file) == 1 &&
+                 std::fseek(file, 32 + 32 * 5 + 18, SEEK_SET) == 0 && std::fwrite(&system_binary, 1, 1, file) == 1;
+  written = std::fclose(file) == 0 && written;
+  return written ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool visual_foxpro = argc >= 2 && std::string(argv[1]) == "--visual-foxpro";
+  if (visual_foxpro) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: make_million DIR [RECORDS]\n");
+    std::fprintf(stderr, "usage: make_million [--visual-foxpro] DIR [RECORDS]\n");
     return 2;
   }
   const std::string dir = argv[1];
   const long records = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 1000000;
+  if (visual_foxpro) return make_visual_foxpro(dir, records);
   const std::vector<vx::test::DbfField> fields = {
       {"ID", 'N', 8, 0},      {"NAME", 'C', 30, 0}, {"CITY", 'C', 20, 0},
       {"AMOUNT", 'N', 12, 2}, {"DUE", 'D', 8, 0},   {"PAID", 'L', 1, 0},

@@ -189,11 +189,17 @@ const DamageCase damage_cases[] = {
     {"cut_short",
      [](Files& f) { f.table.resize(f.table.size() - 5); },
      {"record_count", "end_of_file", "record_range"}},
-    {"no_end_mark", [](Files& f) { f.table.pop_back(); }, {"end_of_file"}},
+    // Without the mark every reader still reads the table: a note, not a fault.
+    {"no_end_mark", [](Files& f) { f.table.pop_back(); }, {}},
     {"bytes_after_end_mark", [](Files& f) { f.table += "xyz"; }, {"end_of_file"}},
     {"deletion_flag", [](Files& f) { f.table[record_offset(3)] = '#'; }, {"deletion_flag"}},
     {"number", [](Files& f) { f.table[field_offset(4, 1) + 3] = 'x'; }, {"numeric_value"}},
     {"date", [](Files& f) { f.table.replace(field_offset(5, 2), 8, "20230230"); }, {"date_value"}},
+    // How shapefile writers leave a number or a date empty: nulls, not faults.
+    {"number_of_asterisks",
+     [](Files& f) { f.table.replace(field_offset(4, 1), static_cast<size_t>(fields[1].width), std::string(static_cast<size_t>(fields[1].width), '*')); },
+     {}},
+    {"date_of_zeros", [](Files& f) { f.table.replace(field_offset(5, 2), 8, "00000000"); }, {}},
     {"date_with_a_blank",
      [](Files& f) { f.table.replace(field_offset(5, 2), 8, "2024 115"); },
      {"date_value"}},

@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"Error # -60", "Opening File", "File Name:", ".", "Is a directory"}},
                       EngineErrorCase{"index_as_table",
                                       {"tlast.ntx"},
-                                      {"Error #-200", "File is not a Data File", "tlast.ntx"}},
+                                      {"Error #-200", "File is not a Data File", "tlast.ntx",
+                                       "version byte 0x06 is no table of the dBase/FoxPro family (known: 0x02 "
+                                       "0x03 0x04 0x05 0x30 0x31 0x32 0x43 0x63 0x7B 0x83 0x84 0x8B 0x8C 0x8E "
+                                       "0xCB 0xF5 0xFB)"}},
                       EngineErrorCase{"table_as_index",
                                       {"-i", "test.dbf", "test.dbf"},
                                       {"Error #-310", "Not a Correct Index File", "test.dbf"}},
@@ -172,7 +175,10 @@ TEST(FileAtFault, IsNamedInTheMessage) {
   std::string no_expression = read_whole_file(fixture("tlast.ntx"));
   no_expression.replace(22, 5, std::string("LAST+", 5));
   std::string other_type = read_whole_file(fixture("test.dbf"));
-  other_type[32 + 32 * 1 + 11] = 'X';  // LAST, which tlast.ntx's key names, is of no type the key takes
+  // LAST, which tlast.ntx's key names, as a varchar of a Visual FoxPro table: of no type the
+  // key takes.
+  other_type[0] = 0x30;
+  other_type[32 + 32 * 1 + 11] = 'G';
   std::string date_type = read_whole_file(fixture("test.dbf"));
   date_type[32 + 32 * 1 + 11] = 'D';  // LAST as a date makes keys of 8 bytes, not the index's 20
   const std::string table = read_whole_file(fixture("test.dbf"));

@@ -51,7 +51,7 @@ TEST_F(FormatTable, CsvQuotesAsRfc4180WithCrLf) {
   EXPECT_EQ(run.out,
             "deleted,NAME,QTY,WHEN,OK,MEMO\r\n"
             ",\"say \"\"hi\"\", ok\",1.50,19910315,T,12\r\n"
-            ",a\tb\\c,,,?,\r\n"
+            ",a\tb\\c,,,,\r\n"  // a logical of "?" is null: an empty cell
             "*,\"line\r\nnext\",.5,19910230,f,\r\n"
             ",lead,-3,20000229,n,007\r\n");
 }
@@ -62,7 +62,7 @@ TEST_F(FormatTable, TsvEscapesTabsBreaksAndBackslashes) {
   EXPECT_EQ(run.out,
             "NAME\tQTY\tWHEN\tOK\tMEMO\n"
             "say \"hi\", ok\t1.50\t19910315\tT\t12\n"
-            "a\\tb\\\\c\t\t\t?\t\n"
+            "a\\tb\\\\c\t\t\t\t\n"
             "line\\r\\nnext\t.5\t19910230\tf\t\n"
             "lead\t-3\t20000229\tn\t007\n");
 }

@@ -48,13 +48,18 @@ TEST_P(StructureTest, ListsEveryFieldAndTheTotals) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, StructureTest,
     ::testing::Values(
-        StructureCase{"test.dbf", &test::test_dbf_layout, {"        Code Page: CP1252 (the default)"}},
+        StructureCase{"test.dbf",
+                      &test::test_dbf_layout,
+                      {"          Version: dBase III (0x03)", "        Code Page: CP1252 (the default)"}},
         // The extension is optional; the DOS text of big.dbf reads the same in 850 and 437.
         StructureCase{
             "big",
             &test::big_dbf_layout,
-            {"        Code Page: CP850 (found in the text)", "                   also likely: CP437"}},
-        StructureCase{"empty.dbf", &test::empty_dbf_layout, {"        Code Page: CP1252 (the default)"}}));
+            {"          Version: dBase III with memo (0x83)", "        Code Page: CP850 (found in the text)",
+             "                   also likely: CP437"}},
+        StructureCase{"empty.dbf",
+                      &test::empty_dbf_layout,
+                      {"          Version: dBase III (0x03)", "        Code Page: CP1252 (the default)"}}));
 
 }  // namespace
 }  // namespace vx::dump_test

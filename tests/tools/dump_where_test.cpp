@@ -3,6 +3,8 @@
 // MM/DD/YY compared in calendar order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -165,27 +167,34 @@ TEST(Where, DatesThatAreNoDates) {
   using Records = std::vector<std::string>;
   EXPECT_EQ(met("WHEN > 01/01/90"), (Records{"1"}));
   EXPECT_EQ(met("WHEN >= 01/01/90"), (Records{"1"}));
-  EXPECT_EQ(met("WHEN < 01/01/90"), (Records{"5", "6"}));
-  EXPECT_EQ(met("WHEN <= 01/01/90"), (Records{"5", "6"}));
+  // A blank date (5) is null: neither before nor after a date.
+  EXPECT_EQ(met("WHEN < 01/01/90"), (Records{"6"}));
+  EXPECT_EQ(met("WHEN <= 01/01/90"), (Records{"6"}));
   EXPECT_EQ(met("WHEN = 03/15/91"), (Records{"1"}));
   EXPECT_EQ(met("WHEN <> 03/15/91"), (Records{"2", "3", "4", "5", "6", "7", "8"}));
-  // The six bytes of SHORT and the next field's do not make a date: every one is blank.
-  EXPECT_EQ(met("SHORT ="), (Records{"1", "2", "3", "4", "5", "6", "7", "8"}));
+  // The six bytes of SHORT and the next field's do not make a date: every one is null.
+  EXPECT_EQ(met("SHORT ="), (Records{}));
+  EXPECT_EQ(met("SHORT <>"), (Records{"1", "2", "3", "4", "5", "6", "7", "8"}));
   std::remove(path.c_str());
 }
 
-// A blank date is less than every date, and an empty value finds the blank dates.
+// A blank date is null: it meets no comparison but NE, an empty value's included.
 TEST(Where, BlankDates) {
   const DbfBytes dbf = read_dbf(fixture("big.dbf"));
   std::vector<std::string> blank;
   for (int32_t n = 1; n <= dbf.record_count; ++n)
     if (trimmed(dbf.value(n, "DUE")).empty()) blank.push_back(std::to_string(n));
   ASSERT_FALSE(blank.empty());
-  EXPECT_EQ(record_numbers(run_dump({"--no-group", "-w", "DUE =", "--format", "tsv", "--recno", "big.dbf"})),
-            blank);
-  EXPECT_EQ(record_numbers(
-                run_dump({"--no-group", "-w", "DUE < 01/01/00", "--format", "tsv", "--recno", "big.dbf"})),
-            blank);
+  EXPECT_TRUE(
+      record_numbers(run_dump({"--no-group", "-w", "DUE =", "--format", "tsv", "--recno", "big.dbf"})).empty());
+  const std::vector<std::string> before = record_numbers(
+      run_dump({"--no-group", "-w", "DUE < 01/01/00", "--format", "tsv", "--recno", "big.dbf"}));
+  for (const std::string& n : blank)
+    EXPECT_EQ(std::find(before.begin(), before.end(), n), before.end()) << n;
+  const std::vector<std::string> unequal =
+      record_numbers(run_dump({"--no-group", "-w", "DUE <> 01/01/00", "--format", "tsv", "--recno", "big.dbf"}));
+  for (const std::string& n : blank)
+    EXPECT_NE(std::find(unequal.begin(), unequal.end(), n), unequal.end()) << n;
 }
 
 }  // namespace

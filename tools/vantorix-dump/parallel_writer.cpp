@@ -109,10 +109,10 @@ int64_t ParallelWriter::format_whole_records(Work& work, RecordWriter& writer) c
   if (bytes.size() < listed * record_length_) bytes.resize(listed * record_length_);
   const int64_t copied =
       copier_->copy_records(work.numbers.data(), static_cast<int64_t>(listed), bytes.data());
-  std::vector<std::string_view> values(slices_.size());
+  std::vector<std::string_view> values(values_.size());
   for (int64_t i = 0; i < copied; ++i) {
     const char* record = bytes.data() + i * record_length_;
-    for (size_t f = 0; f < slices_.size(); ++f) values[f] = {record + slices_[f].offset, slices_[f].length};
+    values_.cut(record, values);
     writer.write_record(
         RecordView{work.numbers[static_cast<size_t>(i)], record[0] == '*', std::string_view(), values});
   }
@@ -149,11 +149,11 @@ void ParallelWriter::send_block() {
   filling_.numbers.clear();
 }
 
-int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vector<Slice> slices,
+int32_t ParallelWriter::write_numbered_records(uint16_t record_length, RecordValues cutter,
                                                RecordRuns& walk, const RecordCopier& copier) {
   const auto* values = std::get_if<CopiedValues>(&filling_.block);
   if (values != nullptr && !values->records.empty()) send_block();
-  slices_ = std::move(slices);
+  values_ = std::move(cutter);
   record_length_ = record_length;
   walk_ = &walk;
   copier_ = &copier;

@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/data/field_value.h"
 #include "engine/data/record_runs.h"
 #include "tools/vantorix-dump/record_writer.h"
 
@@ -41,11 +42,6 @@ class ParallelWriter final : public RecordWriter {
   // Summed over every block's writer; read after finish().
   int64_t values_with_undefined_bytes() const override { return values_with_undefined_total_; }
 
-  // Where each field column's value lies in a record: offset and length.
-  struct Slice {
-    uint16_t offset;
-    uint16_t length;
-  };
   // Enough records to keep a worker busy well past the cost of handing a block over, few enough
   // that the blocks in flight stay small: memory is bounded by the threads, not the table. A
   // planned run holds at most as many.
@@ -53,12 +49,12 @@ class ParallelWriter final : public RecordWriter {
 
   // The fast way for a walk that needs nothing of the engine per record but the record numbers
   // (record_runs.h): writes the records in the order the walk gives their numbers, each copied by
-  // `copier` and formatted on a worker, whose values the workers cut out by the slices. The
+  // `copier` and formatted on a worker, whose values the workers cut out by `values`. The
   // walk's planned runs come first, each listed on a worker by the walk's lister, as long as they
   // are vouched for; then the numbers the walk gives on this thread. Answers the number of the
   // first record that could not be copied, or 0 when there was none: everything before it is
   // written, nothing after.
-  int32_t write_numbered_records(uint16_t record_length, std::vector<Slice> slices, RecordRuns& walk,
+  int32_t write_numbered_records(uint16_t record_length, RecordValues values, RecordRuns& walk,
                                  const RecordCopier& copier);
 
  private:
@@ -125,7 +121,7 @@ class ParallelWriter final : public RecordWriter {
   std::vector<Work> spare_;  // written out, ready to be filled again
   // Of whole records, during write_numbered_records. The workers use only the const copier
   // and lister; the walk is this thread's.
-  std::vector<Slice> slices_;
+  RecordValues values_;
   uint16_t record_length_ = 0;
   RecordRuns* walk_ = nullptr;
   const RecordCopier* copier_ = nullptr;

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <set>
 
+#include "engine/base/little_endian.h"
 #include "engine/data/field_condition.h"
+#include "engine/data/field_value.h"
 #include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/json_text.h"
 
@@ -30,7 +32,26 @@ bool all_digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool is_numeric_type(char type) { return type == 'N' || type == 'F'; }
+bool is_number_column(const FieldColumn& field) { return kind_of(field.codec) == ValueKind::number; }
+
+bool is_binary_number(FieldCodec codec) {
+  return codec == FieldCodec::int32_le || codec == FieldCodec::int32_flipped || codec == FieldCodec::double_le ||
+         codec == FieldCodec::double_flipped || codec == FieldCodec::currency;
+}
+
+// The block number a memo or blob field stores, as decimal digits; false when the stored
+// characters are none (blank, or not digits: the check names those).
+bool append_block_number(const FieldColumn& field, std::string_view stored, std::string& out) {
+  if (field.binary_block) {
+    if (stored.size() != 4) return false;
+    append_number(read_u32_le(reinterpret_cast<const uint8_t*>(stored.data())), out);
+    return true;
+  }
+  stored = trim_blanks(stored);
+  if (stored.empty()) return false;
+  out.append(stored);
+  return true;
+}
 
 // A set of bytes, for scanning values once instead of once per byte sought.
 struct ByteSet {
@@ -229,8 +250,43 @@ class DelimitedWriter final : public RecordWriter {
     }
     for (size_t i = 0; i < record.fields.size(); ++i) {
       separate();
-      const bool memo_text = columns_.memo_texts && columns_.fields[i].type == 'M';
-      append_stored(memo_text ? record.fields[i] : trim_blanks(record.fields[i]), text);
+      const std::string_view value = record.fields[i];
+      if (value.data() == nullptr) continue;  // null: an empty cell
+      const FieldColumn& field = columns_.fields[i];
+      // Text, numbers, dates and logicals (nearly every value) are written as stored.
+      if (field.codec <= FieldCodec::logical) {
+        append_stored(trim_blanks(value), text);
+        continue;
+      }
+      switch (field.codec) {
+        case FieldCodec::memo:
+          if (columns_.memo_texts)
+            append_stored(value, text);
+          else if (!field.binary_block)
+            append_stored(trim_blanks(value), text);
+          else
+            append_block_number(field, value, text);
+          break;
+        case FieldCodec::blob:
+          if (columns_.memo_texts)
+            append_base64(value, text);
+          else
+            append_block_number(field, value, text);
+          break;
+        case FieldCodec::varbinary:
+          append_base64(value, text);
+          break;
+        case FieldCodec::datetime:
+        case FieldCodec::timestamp:
+          if (!append_iso_datetime(field.codec, value, text)) append_stored(value, text);
+          break;
+        case FieldCodec::varchar:
+          append_stored(value, text);  // as long as stored: its blanks are its own
+          break;
+        default:
+          if (!is_binary_number(field.codec) || !append_number_text(field.codec, value, text))
+            append_stored(trim_blanks(value), text);
+      }
     }
     text.append(delimiting_.line_end);
     out_.record_done();
@@ -289,23 +345,62 @@ class JsonWriter final : public RecordWriter {
     }
     for (size_t i = 0; i < record.fields.size(); ++i) {
       member(field_keys_[i]);
-      append_value(columns_.fields[i].type, record.fields[i], text);
+      append_value(columns_.fields[i], record.fields[i], text);
     }
     text.append("}\n");
     out_.record_done();
   }
 
  private:
-  void append_value(char type, std::string_view stored, std::string& text) {
-    if (type == 'M' && columns_.memo_texts) {
-      if (stored.data() == nullptr)
-        text.append("null");
-      else
-        append_stored_string(stored, text);
+  void append_value(const FieldColumn& field, std::string_view stored, std::string& text) {
+    if (stored.data() == nullptr) {
+      text.append("null");
       return;
     }
+    const char type = field.type;
+    switch (field.codec) {
+      case FieldCodec::memo:
+        if (columns_.memo_texts) {
+          append_stored_string(stored, text);
+          return;
+        }
+        break;
+      case FieldCodec::blob:
+      case FieldCodec::varbinary:
+        if (field.codec == FieldCodec::varbinary || columns_.memo_texts) {
+          text.push_back('"');
+          append_base64(stored, text);
+          text.push_back('"');
+          return;
+        }
+        break;
+      case FieldCodec::varchar:
+        append_stored_string(stored, text);  // as long as stored: its blanks are its own
+        return;
+      case FieldCodec::datetime:
+      case FieldCodec::timestamp: {
+        const size_t start = text.size();
+        text.push_back('"');
+        if (append_iso_datetime(field.codec, stored, text)) {
+          text.push_back('"');
+        } else {
+          text.resize(start);
+          append_stored_string(stored, text);  // not a datetime: shown as it stands
+        }
+        return;
+      }
+      default:
+        if (is_binary_number(field.codec)) {
+          if (!append_number_text(field.codec, stored, text)) text.append("null");
+          return;
+        }
+    }
     // Without its text, a memo field holds the number of its first block.
-    if (is_numeric_type(type) || type == 'M') {
+    if (field.binary_block) {
+      if (!append_block_number(field, stored, text)) text.append("null");
+      return;
+    }
+    if (field.codec == FieldCodec::decimal || field.codec == FieldCodec::memo || field.codec == FieldCodec::blob) {
       std::string_view number = trim_blanks(stored);
       // A number too large for a double (1E9999) is no number a JSON reader takes.
       if (number.empty() || !std::isfinite(read_number(number)))
@@ -416,9 +511,8 @@ class TableWriter final : public RecordWriter {
       std::string name;
       code_page.append_utf8(field.name, name);
       name = escape_controls(name);
-      size_t shown = field.type == 'D'   ? 8
-                     : field.type == 'M' ? 4
-                                         : static_cast<size_t>(std::max(field.width, 0));
+      size_t shown = shown_width(field.codec, static_cast<uint16_t>(std::max(field.width, 0)),
+                                 static_cast<int16_t>(field.decimals));
       widths_.push_back(std::max(shown, utf8_characters(name)));
     }
   }
@@ -434,7 +528,7 @@ class TableWriter final : public RecordWriter {
     for (const FieldColumn& field : columns_.fields) {
       std::string utf8;
       code_page_.append_utf8(field.name, utf8);
-      name(escape_controls(utf8), is_numeric_type(field.type));
+      name(escape_controls(utf8), is_number_column(field));
     }
     end_line(text);
     for (size_t width : widths_) append_cell(std::string(width, '-'), width, false, text);
@@ -454,19 +548,43 @@ class TableWriter final : public RecordWriter {
     if (columns_.key) append_shown(record.key, widths_[column++], false, text);
     for (size_t i = 0; i < record.fields.size(); ++i) {
       const FieldColumn& field = columns_.fields[i];
+      const std::string_view value = record.fields[i];
       size_t width = widths_[column++];
-      switch (field.type) {
-        case 'D':
-          scratch_.clear();
-          append_grid_date(record.fields[i], scratch_);
+      if (field.codec == FieldCodec::memo) {
+        append_cell(columns_.memo_texts && value.data() != nullptr ? "MEMO" : "memo", width, false, text);
+        continue;
+      }
+      if (value.data() == nullptr) {  // null: a blank cell
+        append_cell("", width, false, text);
+        continue;
+      }
+      scratch_.clear();
+      switch (field.codec) {
+        case FieldCodec::date:
+          append_grid_date(value, scratch_);
           append_cell(scratch_, width, false, text);
           break;
-        case 'M':
-          append_cell(columns_.memo_texts && record.fields[i].data() != nullptr ? "MEMO" : "memo", width,
-                      false, text);
+        case FieldCodec::datetime:
+        case FieldCodec::timestamp:
+          append_shown_datetime(field.codec, value, scratch_);
+          append_cell(scratch_, width, false, text);
+          break;
+        case FieldCodec::blob:
+          if (!columns_.memo_texts) {
+            append_block_number(field, value, scratch_);
+            append_cell(scratch_, width, true, text);
+            break;
+          }
+          [[fallthrough]];
+        case FieldCodec::varbinary:
+          append_byte_count(value.size(), scratch_);
+          append_cell(scratch_, width, false, text);
           break;
         default:
-          append_shown(record.fields[i], width, is_numeric_type(field.type), text);
+          if (is_binary_number(field.codec) && append_number_text(field.codec, value, scratch_))
+            append_cell(scratch_, width, true, text);
+          else
+            append_shown(value, width, is_number_column(field), text);
       }
     }
     end_line(text);

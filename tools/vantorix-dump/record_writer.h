@@ -1,7 +1,8 @@
 // The four output formats of a dump: one writer per format, all fed the same way.
 //
-// A writer is given the columns once and then, per record, the stored bytes of each chosen
-// field (straight from the record buffer, in the table's code page). What it writes is UTF-8:
+// A writer is given the columns once and then, per record, the value of each chosen field as
+// the engine cuts it from the record (field_value.h: the stored bytes, in the table's code
+// page; a null value is a view without data). What it writes is UTF-8:
 //   csv   RFC 4180: a header line of names, values as stored less leading and trailing blanks,
 //         quoted when they hold a comma, a quote or a line break; lines end with CR LF.
 //   tsv   the same values, tab-separated, with tab, line breaks and backslash written as \t, \n,
@@ -9,6 +10,10 @@
 //   json  one object per record (JSON Lines): numbers as numbers, dates as "YYYY-MM-DD",
 //         logicals as true/false, blank values as null, text less its trailing blanks.
 //   table aligned columns for people, values shown as the viewer's grid shows them.
+// Null is an empty cell in csv and tsv, null in json, a blank cell in a table. The binary types
+// are written by the engine's value texts: integers, doubles and currency (exact, four decimals)
+// as decimal numbers, datetimes as ISO 8601 ("2021-03-04T13:45:30", milliseconds when stored),
+// varbinary values and blobs as base64 in csv, tsv and json and as "<N bytes>" in a table.
 // The extra columns (record number, deletion flag, key) come first, in that order.
 // Memo fields: with memo texts on, a memo field's value is its memo's text, as stored (the
 // blanks around it kept); a record without one (or a table whose memo file is missing) gives a
@@ -24,6 +29,7 @@
 #include <vector>
 
 #include "engine/base/code_page.h"
+#include "engine/data/table_layout.h"
 #include "tools/vantorix-dump/options.h"
 #include "tools/vantorix-dump/output_buffer.h"
 
@@ -34,6 +40,8 @@ struct FieldColumn {
   char type;         // the type letter, upper case
   int width;
   int decimals;
+  FieldCodec codec = FieldCodec::text;
+  bool binary_block = false;  // a memo or blob whose block number is 4 binary bytes
 };
 
 // Makes every field column's name unique, as the keys of a JSON object and the columns of a
@@ -55,7 +63,7 @@ struct RecordView {
   int32_t record_number;
   bool deleted;
   std::string_view key;                      // the key bytes as the index stores them
-  std::span<const std::string_view> fields;  // stored bytes, one per field column
+  std::span<const std::string_view> fields;  // values, one per field column (null: no data)
 };
 
 class RecordWriter {

@@ -14,6 +14,7 @@
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
 #include "engine/base/str.h"
+#include "engine/data/field_value.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/data/memo_file.h"
 #include "engine/data/record_filter.h"
@@ -120,6 +121,10 @@ int write_structure(IndexedDataFile& data, const CodePage& code_page, const Tabl
   std::snprintf(line, sizeof line, "    Record Length: %u bytes\n",
                 static_cast<unsigned>(data.record_length()));
   text.append(line);
+  std::snprintf(line, sizeof line, " (0x%02X)\n", data.version());
+  text.append("          Version: ").append(data.version_in_words()).append(line);
+  if (!data.language_driver_name().empty())
+    text.append("  Language Driver: ").append(escape_controls(data.language_driver_name())).append("\n");
   text.append("        Code Page: ").append(found.description()).append("\n");
   if (!found.also_likely.empty())
     text.append("                   also likely: ").append(found.also_likely).append("\n");
@@ -177,8 +182,8 @@ class TableDump {
   bool record_numbers_suffice() const;
   int write_index_order(ParallelWriter& writer);
   bool writes_memo_texts() const;
-  // Where each chosen field's value lies in a record (a narrow date has none).
-  std::vector<ParallelWriter::Slice> field_slices() const;
+  // Where each chosen field's value lies in a record, and how its nulls read.
+  RecordValues field_values() const { return RecordValues(data_, fields_); }
   // Puts the text of each memo field of the current record in place of its block number: a
   // view without data when the record has none or the memo file is missing. False after the
   // engine reported a damaged memo.
@@ -201,7 +206,7 @@ class TableDump {
 
 bool TableDump::take_memo_texts(std::vector<std::string_view>& values) {
   for (size_t i = 0; i < fields_.size(); ++i) {
-    if (fields_[i]->type != 'M') continue;
+    if (fields_[i]->codec != FieldCodec::memo && fields_[i]->codec != FieldCodec::blob) continue;
     const int64_t block = memo_.is_open() ? memo_.block_of(values[i]) : 0;
     values[i] = {};
     if (block <= 0) continue;  // none, or no block number (which --check reports)
@@ -316,7 +321,7 @@ int TableDump::write_records(Cursor& cursor) {
   columns.memo_texts = options_.memo_texts;
   for (const Field* field : fields_)
     columns.fields.push_back({std::string(field->name.view()), static_cast<char>(field->type), field->width,
-                              field->decimal_count});
+                              field->decimal_count, field->codec, field->binary_block});
   make_names_unique(columns.fields);
   if (options_.show_key && have_record) {
     if (order->record_key(key) < 0) return exit_engine_error;
@@ -353,7 +358,8 @@ int TableDump::write_records(Cursor& cursor) {
 
   // A field's characters keep their place in the record buffer while the file is open, so
   // each value is found from the buffer's address once per record.
-  const std::vector<ParallelWriter::Slice> slices = field_slices();
+  // A table shows values as the grid does; the other formats take every null as null.
+  const RecordValues cutter(data_, fields_, format == OutputFormat::table ? NullStyle::shown : NullStyle::data);
   std::vector<std::string_view> values(fields_.size());
   const int32_t step = options_.reverse ? -1 : 1;
   // Only a walk of the whole order (no condition, seek or limit) shows records missing or met
@@ -366,7 +372,7 @@ int TableDump::write_records(Cursor& cursor) {
   int status = exit_done;
   while (!options_.limit || written < *options_.limit) {
     const char* record = data_.record.ptr();
-    for (size_t i = 0; i < slices.size(); ++i) values[i] = {record + slices[i].offset, slices[i].length};
+    cutter.cut(record, values);
     if (options_.memo_texts && !take_memo_texts(values)) {
       status = exit_engine_error;
       break;
@@ -406,7 +412,7 @@ int TableDump::write_records(Cursor& cursor) {
 bool TableDump::writes_memo_texts() const {
   if (options_.memo_texts)
     for (const Field* field : fields_)
-      if (field->type == 'M') return true;
+      if (field->codec == FieldCodec::memo || field->codec == FieldCodec::blob) return true;
   return false;
 }
 
@@ -421,13 +427,6 @@ bool TableDump::record_numbers_suffice() const {
   return !writes_memo_texts();
 }
 
-std::vector<ParallelWriter::Slice> TableDump::field_slices() const {
-  std::vector<ParallelWriter::Slice> slices;
-  for (const Field* field : fields_)
-    slices.push_back({field->offset, is_narrow_date(*field) ? uint16_t{0} : field->len()});
-  return slices;
-}
-
 int TableDump::write_record_run(ParallelWriter& writer) {
   const RecordPlace place = RecordPlace::of(data_);
   if (engine_failed()) return exit_engine_error;
@@ -435,7 +434,7 @@ int TableDump::write_record_run(ParallelWriter& writer) {
   if (options_.limit) count = std::min(count, *options_.limit);
   RecordOrderRuns walk(data_, place, count);
   const FollowingRecordCopier copier(place);
-  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), walk, copier);
+  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_values(), walk, copier);
   return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
 }
 
@@ -448,7 +447,7 @@ int TableDump::write_index_order(ParallelWriter& writer) {
   // Only a walk of the whole index, which plans runs, reads all over the table; a limited one
   // may read a few records.
   const MappedRecordCopier copier(place, walk.lister() != nullptr);
-  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_slices(), walk, copier);
+  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_values(), walk, copier);
   return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
 }
 
