@@ -1,29 +1,17 @@
 #include "engine/data/table_signature.h"
 
 #include "engine/base/little_endian.h"
+#include "engine/data/table_layout.h"
 
 namespace vx {
 
 bool is_table_version_byte(uint8_t version) {
+  if (!version_in_words(version).empty()) return true;  // a dialect the engine reads
+  // Bytes of the family that the engine does not read: the open says so, naming the byte.
   switch (version) {
-    case 0x02:  // dBase II, FoxBASE
-    case 0x03:  // dBase III, FoxPro, Clipper: no memo
-    case 0x04:  // dBase IV
-    case 0x05:  // dBase V
     case 0x07:  // Visual Objects
-    case 0x30:  // Visual FoxPro
-    case 0x31:  // Visual FoxPro with an autoincrement field
-    case 0x32:  // Visual FoxPro with varchar fields
-    case 0x43:  // dBase IV SQL table
-    case 0x63:  // dBase IV SQL system table
-    case 0x83:  // dBase III with a memo file
     case 0x87:  // Visual Objects with a memo file
-    case 0x8B:  // dBase IV with a memo file
-    case 0x8E:  // dBase IV with an SQL table
-    case 0xCB:  // dBase IV SQL table with a memo file
     case 0xE5:  // Clipper SIX with a memo file
-    case 0xF5:  // FoxPro with a memo file
-    case 0xFB:  // FoxBASE with a memo file
       return true;
     default:
       return false;
