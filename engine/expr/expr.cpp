@@ -9,6 +9,8 @@
 #include "engine/data/data_file.h"
 #include "engine/data/date.h"
 #include "engine/data/field.h"
+#include "engine/data/field_condition.h"
+#include "engine/data/field_value.h"
 #include "engine/expr/compiled_code.h"
 #include "engine/expr/eval_stack.h"
 #include "engine/expr/expr_parser.h"
@@ -23,6 +25,16 @@ namespace {
 // below the positive ones (and the larger magnitudes first).
 void mirror_negative_key(char* text, int32_t length) {
   for (int32_t i = 0; i < length; ++i) text[i] = static_cast<char>(92 - static_cast<unsigned char>(text[i]));
+}
+
+// A numeric field's value in the current record: a decimal field through its text, a binary
+// number (integer, double, currency) through the exact text of what it holds; null reads as 0,
+// as a blank decimal field does.
+double field_number(const Field& field) {
+  if (field.codec == FieldCodec::decimal) return field.double_value();
+  std::string text;
+  if (!append_number_text(field.codec, field_value(field), text)) return 0.0;
+  return read_number(text);
 }
 
 // Room for the longest number text and its NUL in a 16-bit length.
@@ -117,7 +129,7 @@ int16_t Expr::evaluate(Str& result) {
           written = stack.put_double(static_cast<double>(field->long_value()), type_date);
           break;
         case row_num_field_double:
-          written = stack.put_double(field->double_value(), type_number);
+          written = stack.put_double(field_number(*field), type_number);
           break;
         default: {
           const uint16_t length = field->len();

@@ -27,9 +27,20 @@ bool is_name_char(char c) {
          c == '\\' || c == '_';
 }
 
-// The operand row that a field's type letter is read through, or -1 for a letter with none.
-int16_t field_operand_row(int16_t type_letter) {
-  switch (type_letter) {
+// The operand row that a field is read through, or -1 for a field that no row reads. The binary
+// numbers of the FoxPro and dBase 7 tables are read as the numbers they hold.
+int16_t field_operand_row(const Field& field) {
+  switch (field.codec) {
+    case FieldCodec::int32_le:
+    case FieldCodec::int32_flipped:
+    case FieldCodec::double_le:
+    case FieldCodec::double_flipped:
+    case FieldCodec::currency:
+      return row_num_field_double;
+    default:
+      break;
+  }
+  switch (field.type) {
     case 'C':
     case 'M':
       return row_char_field;
@@ -222,7 +233,7 @@ int16_t ExprParser::parse_field(DataFile& data_file, const char* name, uint32_t 
   StrLen field_name(name, static_cast<uint16_t>(name_length));
   Field* field = data_file.field_by_name(field_name);
   if (field == nullptr) return -1;
-  const int16_t row = field_operand_row(field->type);
+  const int16_t row = field_operand_row(*field);
   if (row < 0) {
     // A type letter that no operand row reads.
     report_error(&context_, err_expr_type, "Expression:", text_, "", "Field:", field->name);

@@ -49,6 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"QTY", Form::raw, 'n', "  42"}, EvalCase{"BORN", Form::raw, 'd', "19910315"},
         EvalCase{"PAID", Form::raw, 'L', logical_bytes(1)}, EvalCase{"MEMO", Form::raw, 'C', "17        "},
         EvalCase{"1+1", Form::raw, 'F', double_bytes(2)},
+        // Binary numbers read as the numbers they hold.
+        EvalCase{"COUNT*2", Form::raw, 'F', double_bytes(84)},
+        EvalCase{"PRICE", Form::raw, 'F', double_bytes(12345.6789)},
+        EvalCase{"WEIGHT+QTY", Form::raw, 'F', double_bytes(44.5)},
+        EvalCase{"STR(PRICE,10,4)", Form::raw, 'C', "12345.6789"},
         EvalCase{"BORN+1", Form::raw, 'D', double_bytes(march_16_1991)},
         EvalCase{"1+BORN", Form::raw, 'D', double_bytes(march_16_1991)},
         EvalCase{"BORN-1+1", Form::raw, 'D', double_bytes(march_15_1991)},

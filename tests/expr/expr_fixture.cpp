@@ -25,14 +25,21 @@ std::vector<DbfField> ExprTable::people_fields() {
   return {
       {"NAME", 'C', 10, 0},  {"LAST", 'C', 8, 0},   {"AMOUNT", 'N', 9, 2}, {"QTY", 'N', 4, 0},
       {"BLANKN", 'N', 5, 0}, {"BORN", 'D', 8, 0},   {"PAID", 'L', 1, 0},   {"MEMO", 'M', 10, 0},
-      {"ODD", 'I', 4, 0},    {"NOTES", 'C', 70, 0},
+      {"ODD", 'T', 8, 0},    {"NOTES", 'C', 70, 0},  {"COUNT", 'I', 4, 0},  {"PRICE", 'Y', 8, 4},
+      {"WEIGHT", 'B', 8, 0},
   };
 }
 
 std::vector<DbfRecord> ExprTable::people_records() {
   return {
-      {{"abc Def", "Smith", "-12.50", "42", "", "19910315", "T", "17", "xyz", std::string(70, 'n')}, false},
-      {{"Zed", "Jones", "1234.50", "-7", "", "", "F", "", "", ""}, true},
+      // Binary numbers in their stored bytes: the integer 42, the currency 12345.6789 (ten-thousandths),
+      // the double 2.5.
+      {{"abc Def", "Smith", "-12.50", "42", "", "19910315", "T", "17", "xyz", std::string(70, 'n'),
+        std::string("\x2a\0\0\0", 4), std::string("\x15\xcd\x5b\x07\0\0\0\0", 8), double_bytes(2.5)},
+       false},
+      {{"Zed", "Jones", "1234.50", "-7", "", "", "F", "", "", "", std::string(4, '\xff'), std::string(8, '\0'),
+        double_bytes(-1)},
+       true},
   };
 }
 
