@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <numeric>
 #include <vector>
 
 #include "engine/check/bit_set.h"
@@ -24,6 +27,38 @@ class IndexChecker {
   void run();
 
  private:
+  // The key checks of a run of entries, done on a worker; the walk's findings met among them
+  // wait with them, so that the report has them in the order of the walk.
+  struct KeyRun {
+    struct Entry {
+      int32_t record;
+      int64_t block;
+    };
+    enum class Outcome : uint8_t { same, differs, failed, not_computed };
+    std::vector<Entry> entries;
+    std::string stored;  // the entries' keys, key_size bytes each
+    // The walk's findings, each after the entries counted before it.
+    std::vector<std::pair<size_t, Finding>> findings;
+    // From the worker: per entry, and the computed keys that differ and the engine's messages
+    // of a failure, by entry.
+    std::vector<Outcome> outcomes;
+    std::vector<std::pair<uint32_t, std::string>> differing;
+    std::vector<std::pair<uint32_t, std::vector<std::string>>> failures;
+    std::future<void> done;
+    // The worker's room for the entries by record and the records copied.
+    std::vector<uint64_t> by_record;
+    std::vector<int32_t> numbers;
+    std::string bytes;
+  };
+
+  // A finding of the walk: after the pending key checks, when keys are checked on workers.
+  void found(Finding finding) {
+    if (workers_) {
+      filling_->findings.emplace_back(filling_->entries.size(), std::move(finding));
+    } else {
+      report_.add(std::move(finding));
+    }
+  }
   struct Frame {
     int64_t offset = 0;
     std::array<uint8_t, ntx_block_size> image{};
@@ -32,7 +67,7 @@ class IndexChecker {
   };
 
   void fault(std::string kind, std::string message, std::optional<int64_t> block = {}) {
-    report_.add({.kind = std::move(kind), .block = block, .message = std::move(message)});
+    found({.kind = std::move(kind), .block = block, .message = std::move(message)});
   }
   bool check_header();
   // Pushes the block at offset onto the path when it may be walked.
@@ -41,6 +76,16 @@ class IndexChecker {
   void entry(const Frame& frame, int32_t item);
   void check_key(int64_t block, int32_t record, std::string_view stored);
   void list_missing_records();
+  void start_key_workers();
+  // Sends the run being filled to a worker, first making room among the runs in flight.
+  void send_run();
+  // The run being filled: a spare one, or a new one.
+  void start_filling();
+  // Computes and compares the run's keys, record by record in the order of their numbers.
+  void compute_keys(KeyRun& run, KeyMaker* maker) const;
+  // Adds the oldest run's findings to the report, in the order of the walk.
+  void take_oldest_run();
+  void take_every_run();
 
   const IndexCheckInput& input_;
   CheckReport& report_;
@@ -57,6 +102,13 @@ class IndexChecker {
   std::string previous_key_;
   int32_t previous_record_ = 0;
   bool have_previous_ = false;
+  std::optional<WorkerPool> workers_;
+  std::vector<std::future<void>> mapped_in_;  // the table's pages mapped in, a share a worker
+  std::deque<KeyRun> in_flight_;              // oldest first; the last one is being filled
+  std::vector<KeyRun> spare_;                 // taken in, to be filled again with the room they grew
+  KeyRun* filling_ = nullptr;
+  size_t entries_per_run_ = 0;
+  bool worker_keys_failed_ = false;  // a worker's key failed: the rest go unchecked
 };
 
 bool IndexChecker::check_header() {
@@ -143,15 +195,14 @@ void IndexChecker::entry(const Frame& frame, int32_t item) {
   if (have_previous_) {
     const int order = key.compare(previous_key_);
     if (order < 0 || (order == 0 && record <= previous_record_)) {
-      report_.add({.kind = "key_order",
-                   .record = record,
-                   .block = frame.offset,
-                   .message = order < 0
-                                  ? "the key is below the key before it (record " +
+      found({.kind = "key_order",
+             .record = record,
+             .block = frame.offset,
+             .message = order < 0 ? "the key is below the key before it (record " +
                                         std::to_string(previous_record_) + ")"
                                   : "an equal key with a record number that does not rise (after record " +
                                         std::to_string(previous_record_) + ")",
-                   .stored = input_.shown(key)});
+             .stored = input_.shown(key)});
     }
   }
   previous_key_.assign(key);
@@ -159,20 +210,26 @@ void IndexChecker::entry(const Frame& frame, int32_t item) {
   have_previous_ = true;
   if (input_.table_records < 0) return;
   if (record < 1 || record > input_.table_records) {
-    report_.add({.kind = "record_range",
-                 .record = record,
-                 .block = frame.offset,
-                 .message = "names a record the table does not hold (it has " +
-                            std::to_string(input_.table_records) + ")"});
+    found({.kind = "record_range",
+           .record = record,
+           .block = frame.offset,
+           .message = "names a record the table does not hold (it has " +
+                      std::to_string(input_.table_records) + ")"});
     return;
   }
   if (present_.test_and_set(record)) {
-    report_.add({.kind = "duplicate_record",
-                 .record = record,
-                 .block = frame.offset,
-                 .message = "the record has a second entry"});
+    found({.kind = "duplicate_record",
+           .record = record,
+           .block = frame.offset,
+           .message = "the record has a second entry"});
   }
-  check_key(frame.offset, record, key);
+  if (!workers_) {
+    check_key(frame.offset, record, key);
+    return;
+  }
+  filling_->entries.push_back({record, frame.offset});
+  filling_->stored.append(key);
+  if (filling_->entries.size() == entries_per_run_) send_run();
 }
 
 void IndexChecker::check_key(int64_t block, int32_t record, std::string_view stored) {
@@ -187,6 +244,163 @@ void IndexChecker::check_key(int64_t block, int32_t record, std::string_view sto
                .message = "the stored key is not the key of the record",
                .stored = input_.shown(stored),
                .computed = input_.shown(*computed)});
+}
+
+void IndexChecker::start_key_workers() {
+  if (input_.threads < 2 || !input_.make_key_maker || input_.copier == nullptr || input_.table_records < 0)
+    return;
+  // Long runs read the table in longer strides forward; a run's keys stay about a megabyte.
+  entries_per_run_ =
+      std::clamp<size_t>((size_t{1} << 20) / static_cast<size_t>(header_.key_size), 1024, 16384);
+  workers_.emplace(input_.threads,
+                   [this]() -> std::unique_ptr<WorkerState> { return input_.make_key_maker(); });
+  // The walk reads the whole index and the runs all over the table: their pages are mapped in
+  // cheaply first, a share a worker, while this thread starts the walk.
+  const RecordCopier* copier = input_.copier;
+  const FileMapping* index_map = &file_.mapping();
+  const int shares = workers_->threads();
+  for (int share = 0; share < shares; ++share) {
+    mapped_in_.push_back(workers_->queue([copier, index_map, share, shares](WorkerState*) {
+      index_map->map_in_share(share, shares);
+      copier->map_in_share(share, shares);
+    }));
+  }
+  start_filling();
+}
+
+void IndexChecker::start_filling() {
+  if (spare_.empty()) {
+    filling_ = &in_flight_.emplace_back();
+    filling_->entries.reserve(entries_per_run_);
+    filling_->stored.reserve(entries_per_run_ * static_cast<size_t>(header_.key_size));
+    return;
+  }
+  filling_ = &in_flight_.emplace_back(std::move(spare_.back()));
+  spare_.pop_back();
+}
+
+void IndexChecker::send_run() {
+  KeyRun& run = *filling_;
+  run.done = workers_->queue(
+      [this, &run](WorkerState* state) { compute_keys(run, dynamic_cast<KeyMaker*>(state)); });
+  // Twice as many runs in flight as workers, so that a worker done early finds the next one.
+  while (in_flight_.size() > 2 * static_cast<size_t>(workers_->threads())) take_oldest_run();
+  start_filling();
+}
+
+void IndexChecker::compute_keys(KeyRun& run, KeyMaker* maker) const {
+  const size_t count = run.entries.size();
+  run.outcomes.assign(count, KeyRun::Outcome::not_computed);
+  run.differing.clear();
+  run.failures.clear();
+  if (maker == nullptr) return;
+  // The entries by record number (in the high half), each with its place in the run.
+  std::vector<uint64_t>& by_record = run.by_record;
+  by_record.resize(count);
+  for (size_t i = 0; i < count; ++i)
+    by_record[i] = uint64_t{static_cast<uint32_t>(run.entries[i].record)} << 32 | i;
+  std::sort(by_record.begin(), by_record.end());
+  const auto key_size = static_cast<size_t>(header_.key_size);
+  const size_t length = input_.record_length;
+  // The records are copied a few hundred kilobytes at a time, however long they are.
+  const size_t per_copy = std::max<size_t>(1, (size_t{256} << 10) / length);
+  std::vector<int32_t>& numbers = run.numbers;
+  std::string& bytes = run.bytes;
+  std::string key;
+  std::vector<std::string> failure;
+  for (size_t from = 0; from < count; from += per_copy) {
+    const size_t batch = std::min(per_copy, count - from);
+    numbers.resize(batch);
+    for (size_t j = 0; j < batch; ++j) numbers[j] = static_cast<int32_t>(by_record[from + j] >> 32);
+    bytes.resize(batch * length);
+    const int64_t copied =
+        input_.copier->copy_records(numbers.data(), static_cast<int64_t>(batch), bytes.data());
+    for (size_t j = 0; j < static_cast<size_t>(copied); ++j) {
+      const auto i = static_cast<uint32_t>(by_record[from + j]);
+      if (!maker->key_of(numbers[j], bytes.data() + j * length, key, failure)) {
+        run.outcomes[i] = KeyRun::Outcome::failed;
+        run.failures.emplace_back(i, std::move(failure));
+        failure.clear();
+        continue;
+      }
+      key.resize(key_size, ' ');
+      if (std::string_view(key) == std::string_view(run.stored).substr(i * key_size, key_size)) {
+        run.outcomes[i] = KeyRun::Outcome::same;
+        continue;
+      }
+      run.outcomes[i] = KeyRun::Outcome::differs;
+      run.differing.emplace_back(i, key);
+    }
+    // A record the file no longer holds whole is the engine's to read, and report, in turn.
+    if (copied < static_cast<int64_t>(batch)) return;
+  }
+}
+
+void IndexChecker::take_oldest_run() {
+  KeyRun& run = in_flight_.front();
+  if (run.done.valid()) run.done.wait();
+  std::sort(run.differing.begin(), run.differing.end());
+  std::sort(run.failures.begin(), run.failures.end());
+  auto differing = run.differing.begin();
+  auto failure = run.failures.begin();
+  const auto key_size = static_cast<size_t>(header_.key_size);
+  auto finding = run.findings.begin();
+  for (size_t i = 0; i <= run.entries.size(); ++i) {
+    for (; finding != run.findings.end() && finding->first == i; ++finding)
+      report_.add(std::move(finding->second));
+    if (i == run.entries.size() || worker_keys_failed_) continue;
+    const KeyRun::Entry& entry = run.entries[i];
+    const std::string_view stored = std::string_view(run.stored).substr(i * key_size, key_size);
+    switch (run.outcomes[i]) {
+      case KeyRun::Outcome::same:
+        break;
+      case KeyRun::Outcome::not_computed:
+        check_key(entry.block, entry.record, stored);
+        break;
+      case KeyRun::Outcome::failed:
+        while (failure->first != i) ++failure;
+        // The engine's messages are the finding; the rest of the keys are left unchecked.
+        for (std::string& message : failure->second)
+          report_.add({.kind = "engine", .message = std::move(message)});
+        worker_keys_failed_ = true;
+        break;
+      case KeyRun::Outcome::differs:
+        while (differing->first != i) ++differing;
+        report_.add({.kind = "key_mismatch",
+                     .record = entry.record,
+                     .block = entry.block,
+                     .message = "the stored key is not the key of the record",
+                     .stored = input_.shown(stored),
+                     .computed = input_.shown(differing->second)});
+        break;
+    }
+  }
+  run.entries.clear();
+  run.stored.clear();
+  run.findings.clear();
+  spare_.push_back(std::move(run));
+  in_flight_.pop_front();
+}
+
+void IndexChecker::take_every_run() {
+  if (!workers_) return;
+  send_run();
+  while (!in_flight_.empty()) take_oldest_run();
+  filling_ = nullptr;
+  for (auto& share : mapped_in_) share.wait();
+  // Letting go of the pages costs too much for one thread on a large table: a share a worker.
+  const RecordCopier* copier = input_.copier;
+  const FileMapping* index_map = &file_.mapping();
+  const int shares = workers_->threads();
+  std::vector<std::future<void>> let_go;
+  for (int share = 0; share < shares; ++share) {
+    let_go.push_back(workers_->queue([copier, index_map, share, shares](WorkerState*) {
+      index_map->let_go_share(share, shares);
+      copier->let_go_share(share, shares);
+    }));
+  }
+  for (auto& share : let_go) share.wait();
+  workers_.reset();
 }
 
 void IndexChecker::walk() {
@@ -232,9 +446,12 @@ void IndexChecker::run() {
     return;
   }
   if (!check_header()) return;
+  file_.map();
   blocks_ = file_.length() / ntx_block_size;
   reached_.emplace(blocks_);
+  start_key_workers();
   walk();
+  take_every_run();
   if (pacer_.stopped()) return;
   if (input_.table_records >= 0) list_missing_records();
   report_.add_fact("entries", entries_);

@@ -1,7 +1,11 @@
 #include "engine/check/integrity_check.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,11 +17,15 @@
 #include "engine/base/error.h"
 #include "engine/base/escaped_text.h"
 #include "engine/base/file_name.h"
+#include "engine/base/processors.h"
 #include "engine/base/str.h"
+#include "engine/check/check_file.h"
 #include "engine/check/index_check.h"
 #include "engine/check/table_check.h"
+#include "engine/check/worker_pool.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/data/memo_file.h"
+#include "engine/data/record_runs.h"
 #include "engine/data/table_code_page.h"
 #include "engine/index/index.h"
 
@@ -54,6 +62,8 @@ class CollectingPresenter final : public MessagePresenter {
     messages_.clear();
     return text;
   }
+  // The messages since the last call, forgotten here.
+  std::vector<std::string> take_each() { return std::exchange(messages_, {}); }
   // Every message since the last call becomes a finding of the report's current file.
   void report_to(CheckReport& report) {
     for (std::string& message : messages_) report.add({.kind = "engine", .message = std::move(message)});
@@ -63,6 +73,49 @@ class CollectingPresenter final : public MessagePresenter {
  private:
   MessagePresenter& previous_;
   std::vector<std::string> messages_;
+};
+
+// A worker's own engine objects that compute an index's keys: the table and the index opened
+// afresh on the worker's thread, the engine's messages met there kept for the report.
+class EngineKeyMaker final : public KeyMaker {
+ public:
+  // None when the engine cannot open the files here.
+  static std::unique_ptr<KeyMaker> open(const std::string& table, const std::string& index) {
+    auto maker = std::make_unique<EngineKeyMaker>();
+    if (maker->data_.open(table.c_str()) != 0 || maker->context_.error_code != 0) return nullptr;
+    maker->index_.emplace(maker->data_);
+    if (maker->index_->open(index.c_str()) != 0 || maker->context_.error_code != 0) return nullptr;
+    return maker;
+  }
+  EngineKeyMaker() : data_(&context_), key_(&context_) {
+    context_.lock_before_read = 0;
+    context_.auto_open_index = 0;
+  }
+  ~EngineKeyMaker() override {
+    if (index_) index_->close();
+    data_.close();
+  }
+  EngineKeyMaker(const EngineKeyMaker&) = delete;
+  EngineKeyMaker& operator=(const EngineKeyMaker&) = delete;
+
+  bool key_of(int32_t record, const char* bytes, std::string& key,
+              std::vector<std::string>& failure) override {
+    data_.take_record(record, bytes);
+    if (index_->record_key(key_) < 0 || context_.error_code != 0) {
+      failure = presenter_.take_each();
+      swap_error_code(&context_, 0);
+      return false;
+    }
+    key.assign(key_.view());
+    return true;
+  }
+
+ private:
+  CollectingPresenter presenter_;  // before the engine objects, so that it outlives them
+  DbContext context_;
+  IndexedDataFile data_;
+  std::optional<Index> index_;  // closed before the data file goes
+  StrAlloc key_;
 };
 
 // The name as the user gave it, else with the default extension, as found on the disk.
@@ -80,7 +133,11 @@ std::string resolve_with_default_extension(const std::string& name, const char* 
 class IntegrityCheck {
  public:
   IntegrityCheck(const CheckRequest& request, CheckReport& report, CheckPacer& pacer)
-      : request_(request), report_(report), pacer_(pacer), data_(&context_) {
+      : request_(request),
+        report_(report),
+        pacer_(pacer),
+        threads_(request.threads > 0 ? request.threads : usable_processors()),
+        data_(&context_) {
     context_.lock_before_read = 0;
     context_.auto_open_index = request.open_group ? 1 : 0;
   }
@@ -101,8 +158,15 @@ class IntegrityCheck {
   };
 
   void check_records_through_engine();
+  // The text fields' bytes alone, on the workers: what the pass through the engine finds when
+  // the table has no memo fields. False when the table could not be read so, and nothing was
+  // reported yet.
+  bool check_text_on_workers(std::vector<const Field*> fields);
   // Names the first byte of the field's value that the code page has no character for, if any.
   bool named_undefined_byte(int32_t record, const Field& field);
+  // The first byte of the value that the code page has no character for; -1: none.
+  int first_undefined_byte(std::string_view value) const;
+  void report_undefined_byte(int32_t record, const Field& field, int byte);
   void open_engine_indexes(std::vector<IndexToCheck>& checks);
   // The code page of the table's text, as the dump finds it; Windows-1252 when that is unknown.
   void open_code_page();
@@ -120,8 +184,11 @@ class IntegrityCheck {
 
   const CheckRequest& request_;
   std::optional<CodePage> code_page_;
+  std::array<bool, 256> undefined_{};  // the bytes the code page has no character for
   CheckReport& report_;
   CheckPacer& pacer_;
+  int threads_;
+  std::string table_path_;
   CollectingPresenter presenter_;  // before the engine objects, so that it outlives them
   DbContext context_;
   IndexedDataFile data_;
@@ -173,6 +240,7 @@ void IntegrityCheck::check_records_through_engine() {
   for (int16_t n = 1; any_undefined && n <= data_.field_count(); ++n)
     if (data_.field(n)->type == 'C') unnamed_text_fields.push_back(data_.field(n));
   if (memo_fields.empty() && unnamed_text_fields.empty()) return;
+  if (memo_fields.empty() && threads_ > 1 && check_text_on_workers(unnamed_text_fields)) return;
   MemoFile memo(&context_);
   const bool memo_open = !memo_fields.empty() && memo.open_for(data_) == 0;
   settle_engine();  // a damaged memo header is the engine's finding
@@ -215,19 +283,98 @@ void IntegrityCheck::check_records_through_engine() {
   }
 }
 
+int IntegrityCheck::first_undefined_byte(std::string_view value) const {
+  for (const char c : value)
+    if (undefined_[static_cast<unsigned char>(c)]) return static_cast<unsigned char>(c);
+  return -1;
+}
+
+void IntegrityCheck::report_undefined_byte(int32_t record, const Field& field, int byte) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", byte);
+  report_.add({.kind = "code_page",
+               .record = record,
+               .field = escape_controls(std::string(field.name.view())),
+               .message = std::string("byte ") + hex + " has no character in " + code_page_->name()});
+}
+
 bool IntegrityCheck::named_undefined_byte(int32_t record, const Field& field) {
-  for (const char c : std::string_view(field.ptr(), field.len())) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (code_page_->defines(byte)) continue;
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", byte);
-    report_.add({.kind = "code_page",
-                 .record = record,
-                 .field = escape_controls(std::string(field.name.view())),
-                 .message = std::string("byte ") + hex + " has no character in " + code_page_->name()});
-    return true;
+  const int byte = first_undefined_byte(std::string_view(field.ptr(), field.len()));
+  if (byte < 0) return false;
+  report_undefined_byte(record, field, byte);
+  return true;
+}
+
+bool IntegrityCheck::check_text_on_workers(std::vector<const Field*> fields) {
+  CheckFile table;
+  if (!table.open(table_path_)) return false;
+  const int64_t header_length = data_.header_length();
+  const int64_t record_length = data_.record_length();
+  constexpr int32_t records_per_stretch = 4096;
+  // A stretch's finds: each field's first record in it with a byte the code page lacks, in the
+  // order the pass through the engine names them (by record, then by field).
+  struct Found {
+    int32_t record;
+    size_t field;  // in `fields`
+    int byte;
+  };
+  struct Stretch {
+    int32_t first = 0;
+    bool read = false;
+    std::vector<Found> found;
+    std::future<void> done;
+  };
+  std::vector<bool> named(fields.size(), false);
+  size_t unnamed = fields.size();
+  WorkerPool workers(threads_);
+  std::deque<Stretch> queued;
+  int32_t next = 1;
+  while (unnamed > 0) {
+    while (next <= table_records_ && queued.size() < 2 * static_cast<size_t>(threads_)) {
+      Stretch& stretch = queued.emplace_back();
+      stretch.first = next;
+      const auto count =
+          static_cast<int32_t>(std::min<int64_t>(records_per_stretch, table_records_ - next + 1));
+      next += count;
+      stretch.done = workers.queue([&, target = &stretch, count](WorkerState*) {
+        Stretch& stretch = *target;
+        std::string bytes(static_cast<size_t>(count * record_length), '\0');
+        stretch.read = table.read(header_length + (stretch.first - int64_t{1}) * record_length, bytes.data(),
+                                  bytes.size());
+        if (!stretch.read) return;
+        std::vector<bool> seen(fields.size(), false);
+        for (int32_t i = 0; i < count; ++i) {
+          const char* record = bytes.data() + i * record_length;
+          for (size_t f = 0; f < fields.size(); ++f) {
+            if (seen[f]) continue;
+            const int byte =
+                first_undefined_byte(std::string_view(record + fields[f]->offset, fields[f]->len()));
+            if (byte < 0) continue;
+            seen[f] = true;
+            stretch.found.push_back({stretch.first + i, f, byte});
+          }
+        }
+      });
+    }
+    if (queued.empty()) break;
+    Stretch& oldest = queued.front();
+    oldest.done.wait();
+    if (!pacer_.report("text", oldest.first - 1, table_records_)) break;
+    if (!oldest.read) {
+      // The file was cut short under the check: the engine's read says so, as in its own pass.
+      if (data_.read_record(oldest.first) != 0) settle_engine();
+      break;
+    }
+    for (const Found& found : oldest.found) {
+      if (named[found.field]) continue;
+      named[found.field] = true;
+      --unnamed;
+      report_undefined_byte(found.record, *fields[found.field], found.byte);
+    }
+    queued.pop_front();
   }
-  return false;
+  for (Stretch& stretch : queued) stretch.done.wait();
+  return true;
 }
 
 void IntegrityCheck::check_one_index(const IndexToCheck& check) {
@@ -240,6 +387,18 @@ void IntegrityCheck::check_one_index(const IndexToCheck& check) {
   input.shown = [this](std::string_view key) { return shown(key); };
   StrAlloc key(&context_);
   bool keys_usable = check.engine_index != nullptr;
+  input.threads = threads_;
+  std::optional<MappedRecordCopier> copier;
+  if (keys_usable && threads_ > 1) {
+    const RecordPlace place = RecordPlace::of(data_);
+    settle_engine();
+    if (place.records_in_file >= 0) {
+      copier.emplace(place, true);
+      input.copier = &*copier;
+      input.record_length = place.record_length;
+      input.make_key_maker = [this, &check] { return EngineKeyMaker::open(table_path_, check.path); };
+    }
+  }
   if (keys_usable) {
     input.key_of = [&](int32_t record) -> std::optional<std::string> {
       if (!keys_usable) return std::nullopt;
@@ -264,14 +423,17 @@ void IntegrityCheck::open_code_page() {
     code_page_.emplace(std::move(*found));
   else
     code_page_.emplace(std::move(*CodePage::open("CP1252")));
+  for (int byte = 0; byte < 256; ++byte)
+    undefined_[byte] = !code_page_->defines(static_cast<unsigned char>(byte));
 }
 
 void IntegrityCheck::run() {
-  const std::string table_path = resolve_with_default_extension(request_.table, ".dbf");
+  table_path_ = resolve_with_default_extension(request_.table, ".dbf");
+  const std::string& table_path = table_path_;
   const auto files_named = static_cast<int32_t>(1 + request_.indexes.size());
   pacer_.start_file(0, files_named, table_path);
   report_.begin_file(table_path, "table");
-  const TableFacts facts = check_table(table_path, report_, pacer_);
+  const TableFacts facts = check_table(table_path, report_, pacer_, threads_);
   if (facts.layout_sound) table_records_ = facts.whole_records;
   if (facts.layout_sound && !pacer_.stopped()) {
     data_open_ = data_.open(table_path.c_str()) == 0 && context_.error_code == 0;

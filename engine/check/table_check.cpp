@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "engine/base/escaped_text.h"
 #include "engine/base/little_endian.h"
 #include "engine/check/check_file.h"
+#include "engine/check/worker_pool.h"
 #include "engine/data/data_file.h"
 #include "engine/data/date.h"
 #include "engine/data/field.h"
@@ -76,8 +80,8 @@ bool reads_as_number(std::string_view value, bool exponent_allowed) {
 
 class TableChecker {
  public:
-  TableChecker(const std::string& path, CheckReport& report, CheckPacer& pacer)
-      : path_(path), report_(report), pacer_(pacer) {}
+  TableChecker(const std::string& path, CheckReport& report, CheckPacer& pacer, int threads)
+      : path_(path), report_(report), pacer_(pacer), threads_(threads) {}
 
   TableFacts run();
 
@@ -85,23 +89,26 @@ class TableChecker {
   void fault(std::string kind, std::string message) {
     report_.add({.kind = std::move(kind), .message = std::move(message)});
   }
-  void value_fault(int64_t record, const FieldLayout* field, std::string kind, std::string message,
-                   std::string_view value) {
-    report_.add({.kind = std::move(kind),
-                 .record = record,
-                 .field = field ? field->name : std::string(),
-                 .message = std::move(message),
-                 .stored = escape_controls(value)});
+  static void value_fault(FindingBatch& found, int64_t record, const FieldLayout* field, std::string kind,
+                          std::string message, std::string_view value) {
+    found.add({.kind = std::move(kind),
+               .record = record,
+               .field = field ? field->name : std::string(),
+               .message = std::move(message),
+               .stored = escape_controls(value)});
   }
   bool read_descriptors();
   void check_name(const uint8_t* descriptor, const std::string& shown);
   void check_length();
   void check_records();
-  void check_record(int64_t number, std::string_view record);
+  // One stretch of records, on any thread; false when the file does not hold it.
+  bool check_stretch(int64_t first, int64_t count, std::string& chunk, FindingBatch& found) const;
+  void check_record(int64_t number, std::string_view record, FindingBatch& found) const;
 
   const std::string& path_;
   CheckReport& report_;
   CheckPacer& pacer_;
+  int threads_;
   CheckFile file_;
   TableFacts facts_;
   uint8_t version_ = 0;
@@ -220,9 +227,9 @@ void TableChecker::check_length() {
   if (rest > 1) fault("end_of_file", std::to_string(rest - 1) + " bytes after the end-of-file mark");
 }
 
-void TableChecker::check_record(int64_t number, std::string_view record) {
+void TableChecker::check_record(int64_t number, std::string_view record, FindingBatch& found) const {
   if (record[0] != ' ' && record[0] != '*')
-    value_fault(number, nullptr, "deletion_flag", "deletion flag is neither blank nor \"*\"",
+    value_fault(found, number, nullptr, "deletion_flag", "deletion flag is neither blank nor \"*\"",
                 record.substr(0, 1));
   for (const FieldLayout& field : fields_) {
     const std::string_view value =
@@ -231,16 +238,17 @@ void TableChecker::check_record(int64_t number, std::string_view record) {
       case 'N':
       case 'F':
         if (!is_blank(value) && !reads_as_number(value, field.type == 'F'))
-          value_fault(number, &field, "numeric_value", "does not read as a number", value);
+          value_fault(found, number, &field, "numeric_value", "does not read as a number", value);
         break;
       case 'D':
         if (!is_blank(value) && !is_valid_date(value))
-          value_fault(number, &field, "date_value", "is not a date", value);
+          value_fault(found, number, &field, "date_value", "is not a date", value);
         break;
       case 'L':
         if (!is_blank(value) &&
             (value.size() != 1 || std::string_view("TtFfYyNn?").find(value[0]) == std::string_view::npos))
-          value_fault(number, &field, "logical_value", "is not a logical value (TtFfYyNn? or blank)", value);
+          value_fault(found, number, &field, "logical_value", "is not a logical value (TtFfYyNn? or blank)",
+                      value);
         break;
       default:
         break;
@@ -248,20 +256,63 @@ void TableChecker::check_record(int64_t number, std::string_view record) {
   }
 }
 
+bool TableChecker::check_stretch(int64_t first, int64_t count, std::string& chunk,
+                                 FindingBatch& found) const {
+  chunk.resize(static_cast<size_t>(count * record_length_));
+  if (!file_.read(header_length_ + (first - 1) * record_length_, chunk.data(), chunk.size())) return false;
+  for (int64_t i = 0; i < count; ++i)
+    check_record(first + i,
+                 std::string_view(chunk).substr(static_cast<size_t>(i * record_length_),
+                                                static_cast<size_t>(record_length_)),
+                 found);
+  return true;
+}
+
 void TableChecker::check_records() {
-  std::string chunk;
-  for (int64_t first = 1; first <= facts_.whole_records; first += records_per_read) {
-    if (!pacer_.report("records", first - 1, facts_.whole_records)) return;
-    const int64_t count = std::min(records_per_read, facts_.whole_records - first + 1);
-    chunk.resize(static_cast<size_t>(count * record_length_));
-    if (!file_.read(header_length_ + (first - 1) * record_length_, chunk.data(), chunk.size())) {
-      fault("read", "the records from " + std::to_string(first) + " on cannot be read");
-      return;
+  struct Stretch {
+    int64_t first = 0;
+    bool read = false;
+    FindingBatch found;
+    std::future<void> done;
+  };
+  std::optional<WorkerPool> workers;
+  if (threads_ > 1 && facts_.whole_records > records_per_read) workers.emplace(threads_);
+  // The stretches queued, oldest first: twice as many as there are workers, so that a worker
+  // done early finds the next one waiting, and the memory stays a few stretches a worker.
+  std::deque<Stretch> queued;
+  const size_t most_queued = workers ? 2 * static_cast<size_t>(threads_) : 1;
+  int64_t next = 1;
+  for (;;) {
+    while (next <= facts_.whole_records && queued.size() < most_queued) {
+      Stretch& stretch = queued.emplace_back();
+      stretch.first = next;
+      const int64_t count = std::min(records_per_read, facts_.whole_records - next + 1);
+      next += count;
+      auto check = [this, &stretch, count](WorkerState*) {
+        std::string chunk;
+        stretch.read = check_stretch(stretch.first, count, chunk, stretch.found);
+      };
+      if (workers) {
+        stretch.done = workers->queue(check);
+      } else {
+        check(nullptr);
+      }
     }
-    for (int64_t i = 0; i < count; ++i)
-      check_record(first + i, std::string_view(chunk).substr(static_cast<size_t>(i * record_length_),
-                                                             static_cast<size_t>(record_length_)));
+    if (queued.empty()) return;
+    Stretch& oldest = queued.front();
+    if (oldest.done.valid()) oldest.done.wait();
+    // The findings of the stretches before the stop, or before one that cannot be read, are
+    // all there are; the workers' later ones are dropped (the pool waits for them).
+    if (!pacer_.report("records", oldest.first - 1, facts_.whole_records)) break;
+    oldest.found.move_to(report_);
+    if (!oldest.read) {
+      fault("read", "the records from " + std::to_string(oldest.first) + " on cannot be read");
+      break;
+    }
+    queued.pop_front();
   }
+  for (Stretch& stretch : queued)
+    if (stretch.done.valid()) stretch.done.wait();
 }
 
 TableFacts TableChecker::run() {
@@ -304,8 +355,8 @@ TableFacts TableChecker::run() {
 
 }  // namespace
 
-TableFacts check_table(const std::string& path, CheckReport& report, CheckPacer& pacer) {
-  return TableChecker(path, report, pacer).run();
+TableFacts check_table(const std::string& path, CheckReport& report, CheckPacer& pacer, int threads) {
+  return TableChecker(path, report, pacer, threads).run();
 }
 
 }  // namespace vx::check

@@ -33,7 +33,8 @@ struct TableFacts {
 };
 
 // Checks the table at path (as resolved by the caller) into the report's current file; stops
-// early when the pacer is told to stop.
-TableFacts check_table(const std::string& path, CheckReport& report, CheckPacer& pacer);
+// early when the pacer is told to stop. The records are checked on `threads` workers, stretch
+// by stretch, and their findings added in record order, as one thread finds them.
+TableFacts check_table(const std::string& path, CheckReport& report, CheckPacer& pacer, int threads = 1);
 
 }  // namespace vx::check
