@@ -17,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -100,6 +101,8 @@ class ParallelWriter final : public RecordWriter {
   // The block being filled, as one of copied values.
   CopiedValues& filling_values();
   void send_block();
+  // Queues the work's formatting for a worker, starting the workers with the first.
+  void queue_formatting(Work work);
   void write_oldest();
   // A worker's life: the blocks sent, in turn, until the writer closes.
   void work_on_blocks();
@@ -122,7 +125,8 @@ class ParallelWriter final : public RecordWriter {
   std::condition_variable jobs_waiting_;
   std::deque<std::packaged_task<Work()>> jobs_;
   bool closing_ = false;
-  std::vector<Work> spare_;  // written out, ready to be filled again
+  std::vector<Work> spare_;   // written out, ready to be filled again
+  std::optional<Work> held_;  // a walk's first block, until a second one starts the workers
   // Of whole records, during write_numbered_records. The workers use only the const copier
   // and lister; the walk is this thread's.
   std::vector<Slice> slices_;

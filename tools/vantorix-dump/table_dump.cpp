@@ -7,12 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/base/code_page.h"
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
+#include "engine/base/processors.h"
 #include "engine/base/str.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/data/memo_file.h"
@@ -53,13 +53,6 @@ class StandardErrorPresenter final : public MessagePresenter {
     std::fflush(stderr);
   }
 };
-
-// Formatting threads when none are asked for: the processors there are, at most eight (more
-// won no time on a fifteen-core machine: the start, the walk and the writes stay on one thread).
-int automatic_threads() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(processors, 1u, 8u));
-}
 
 int bad_option(const std::string& why) {
   std::fprintf(stderr, "vantorix-dump: %s\n%s", why.c_str(), usage_line());
@@ -326,8 +319,8 @@ int TableDump::write_records(Cursor& cursor) {
   const OutputFormat format =
       options_.format.value_or(::isatty(STDOUT_FILENO) ? OutputFormat::table : OutputFormat::csv);
   // A table's columns are laid out for a terminal; the other formats of a long walk are formatted
-  // on several threads while this one walks.
-  const int threads = options_.threads > 0 ? options_.threads : automatic_threads();
+  // on several threads (one per processor the process may use, unless told) while this one walks.
+  const int threads = options_.threads > 0 ? options_.threads : std::min(usable_processors(), max_threads);
   ParallelWriter* parallel = nullptr;
   std::unique_ptr<RecordWriter> writer;
   if (threads > 1 && format != OutputFormat::table) {
