@@ -48,8 +48,7 @@ FieldCondition::FieldCondition(const Field& field, char type, CompareOp op, std:
   }
 }
 
-int FieldCondition::compare() const {
-  std::string_view stored = field_.view();
+int FieldCondition::compare(std::string_view stored, std::string& scratch) const {
   switch (kind_) {
     case Kind::number: {
       const double field_value = read_number(stored);
@@ -57,28 +56,39 @@ int FieldCondition::compare() const {
     }
     case Kind::date: {
       Date field_date;
-      field_date.parse(stored_date(field_), StrPtr("CCYYMMDD"));
+      field_date.parse(StrLen(stored.data(), date_length), StrPtr("CCYYMMDD"));
       return compare_exact(field_date.view(), date_value_.view());
     }
     case Kind::text:
       break;
   }
   if (!case_sensitive_) {
-    scratch_.assign(stored);
-    upper_in_place(scratch_.data(), scratch_.size());
-    stored = scratch_;
+    scratch.assign(stored);
+    upper_in_place(scratch.data(), scratch.size());
+    stored = scratch;
   }
   return style_ == MatchStyle::exact ? compare_exact(stored, value_) : compare_partial(stored, value_);
 }
 
 bool FieldCondition::accepts() const {
+  // A date field's view is its eight stored bytes (a narrow one's a blank date).
+  return accepts_stored(field_.view(), scratch_);
+}
+
+bool FieldCondition::accepts_record(const char* record, std::string& scratch) const {
+  static constexpr char blank_date[] = "        ";
+  if (is_narrow_date(field_)) return accepts_stored(std::string_view(blank_date, date_length), scratch);
+  return accepts_stored(std::string_view(record + field_.offset, field_.len()), scratch);
+}
+
+bool FieldCondition::accepts_stored(std::string_view stored, std::string& scratch) const {
   // A stored date that is no day of the calendar is neither before, at nor after a date; a
   // blank one is the empty date.
   if (kind_ == Kind::date) {
-    const Date stored(stored_date(field_));
-    if (stored.day_number() != 0 && !stored.is_stored_day()) return op_ == CompareOp::ne;
+    const Date date(StrLen(stored.data(), date_length));
+    if (date.day_number() != 0 && !date.is_stored_day()) return op_ == CompareOp::ne;
   }
-  return operator_accepts(op_, compare());
+  return operator_accepts(op_, compare(stored, scratch));
 }
 
 int16_t FieldCondition::predicate(void* arg) {

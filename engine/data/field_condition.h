@@ -42,13 +42,19 @@ class FieldCondition {
 
   // On the data file's current record.
   bool accepts() const;
+  // On a copy of a whole record of the data file (its record_length bytes), on any thread:
+  // scratch is the caller's room for upper-casing, one per thread.
+  bool accepts_record(const char* record, std::string& scratch) const;
   // The engine's predicate shape: res_keep_record or res_skip_record for the condition at arg.
   static int16_t predicate(void* arg);
 
  private:
   enum class Kind { number, date, text };
 
-  int compare() const;  // the field against the value: negative, 0, positive
+  // On the field's stored bytes (a date's eight).
+  bool accepts_stored(std::string_view stored, std::string& scratch) const;
+  // The field against the value: negative, 0, positive.
+  int compare(std::string_view stored, std::string& scratch) const;
 
   const Field& field_;
   Kind kind_;

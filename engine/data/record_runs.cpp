@@ -180,7 +180,8 @@ int16_t KeyOrderRuns::end_walk(int32_t not_copied) {
   }
   if (failed_) return -1;
   // Only a walk of the whole order shows that records are missing.
-  if (whole_ && reached_end_ && !tally_.met_every_record()) return index_.report_damage();
+  if (whole_ && judge_records_met_ && reached_end_ && !tally_.met_every_record())
+    return index_.report_damage();
   return 0;
 }
 

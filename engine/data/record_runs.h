@@ -150,6 +150,9 @@ class KeyOrderRuns final : public RecordRuns {
   // end and did not meet each record once: the index's damage.
   int16_t end_walk(int32_t not_copied) override;
 
+  // For a walk whose records are sifted by a condition, as a filtered view's walk: its end does
+  // not judge whether it met each record once.
+  void leave_records_met_unjudged() { judge_records_met_ = false; }
   // The walk stopped on damage or a failure, which has been reported.
   bool failed() const { return failed_; }
   // The walk came to the index's end.
@@ -175,6 +178,7 @@ class KeyOrderRuns final : public RecordRuns {
   int32_t direction_;
   int32_t first_;  // not yet handed out; 0 once it has been
   bool whole_;     // from the first entry, without a limit
+  bool judge_records_met_ = true;
   int64_t remaining_;
   bool ended_ = false;
   bool failed_ = false;

@@ -118,8 +118,10 @@ int64_t ParallelWriter::format_whole_records(Work& work, RecordWriter& writer) c
   const int64_t copied =
       copier_->copy_records(work.numbers.data(), static_cast<int64_t>(listed), bytes.data());
   std::vector<std::string_view> values(slices_.size());
+  std::string scratch;
   for (int64_t i = 0; i < copied; ++i) {
     const char* record = bytes.data() + i * record_length_;
+    if (condition_ != nullptr && !condition_->accepts_record(record, scratch)) continue;
     for (size_t f = 0; f < slices_.size(); ++f) values[f] = {record + slices_[f].offset, slices_[f].length};
     writer.write_record(
         RecordView{work.numbers[static_cast<size_t>(i)], record[0] == '*', std::string_view(), values});
@@ -171,7 +173,8 @@ void ParallelWriter::queue_formatting(Work work) {
 }
 
 int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vector<Slice> slices,
-                                               RecordRuns& walk, const RecordCopier& copier) {
+                                               RecordRuns& walk, const RecordCopier& copier,
+                                               const FieldCondition* condition) {
   const auto* values = std::get_if<CopiedValues>(&filling_.block);
   if (values != nullptr && !values->records.empty()) send_block();
   slices_ = std::move(slices);
@@ -179,6 +182,7 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vect
   walk_ = &walk;
   copier_ = &copier;
   lister_ = walk.lister();
+  condition_ = condition;
   not_copied_ = 0;
   unvouched_ = false;
   // A walk of a whole index goes all over the table and the index: it maps their pages in cheaply
@@ -229,6 +233,7 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, std::vect
   walk_ = nullptr;
   copier_ = nullptr;
   lister_ = nullptr;
+  condition_ = nullptr;
   return not_copied_;
 }
 

@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/data/field_condition.h"
 #include "engine/data/record_runs.h"
 #include "tools/vantorix-dump/record_writer.h"
 
@@ -58,9 +59,10 @@ class ParallelWriter final : public RecordWriter {
   // walk's planned runs come first, each listed on a worker by the walk's lister, as long as they
   // are vouched for; then the numbers the walk gives on this thread. Answers the number of the
   // first record that could not be copied, or 0 when there was none: everything before it is
-  // written, nothing after.
+  // written, nothing after. With a condition, only the records it accepts are written: the
+  // workers ask it, each of a copy of the record.
   int32_t write_numbered_records(uint16_t record_length, std::vector<Slice> slices, RecordRuns& walk,
-                                 const RecordCopier& copier);
+                                 const RecordCopier& copier, const FieldCondition* condition = nullptr);
 
  private:
   // The kinds of block. Values copied from the walk on this thread: each record's key and values
@@ -134,6 +136,7 @@ class ParallelWriter final : public RecordWriter {
   RecordRuns* walk_ = nullptr;
   const RecordCopier* copier_ = nullptr;
   const RunLister* lister_ = nullptr;
+  const FieldCondition* condition_ = nullptr;
   int32_t not_copied_ = 0;  // the record a worker could not copy; 0: none
   bool unvouched_ = false;  // a planned block was not vouched for
 };
