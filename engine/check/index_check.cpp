@@ -74,8 +74,59 @@ class IndexChecker {
   void enter(int64_t offset, int32_t depth);
   void walk();
   void entry(const Frame& frame, int32_t item);
-  void check_key(int64_t block, int32_t record, std::string_view stored);
-  void list_missing_records();
+  // False when the key could not be computed: the engine's message is reported (now or before)
+  // and the rest of the keys go unchecked.
+  bool check_key(int64_t block, int32_t record, std::string_view stored);
+  template <class Bits>
+  void list_missing_records(const Bits& present);
+
+  // The walk on the workers, for an index whose tree holds no fault: the top levels are read
+  // here, the subtrees below them walked each on a worker, their keys computed there too. The
+  // first fault any of them meets gives the walk up, and the walk on this thread (walk())
+  // finds and reports everything as always; a sound tree's findings (keys that differ) are
+  // reported in the order of the walk.
+  struct Subtree {
+    int64_t offset = 0;
+    int32_t depth = 0;
+    // From the worker:
+    bool sound = true;
+    int64_t blocks = 0;
+    int64_t entries = 0;
+    int32_t leaf_depth = -1;
+    std::string first_key{}, last_key{};
+    int32_t first_record = 0, last_record = 0;
+    // The entries whose keys were not the same, in walk order: each entry's run and outcome.
+    struct Note {
+      KeyRun::Outcome outcome;
+      int32_t record;
+      int64_t block;
+      std::string stored;
+      std::string computed{};
+      std::vector<std::string> failure{};
+    };
+    std::vector<Note> notes{};
+    std::future<void> done{};
+  };
+  // One step of the walk at the top levels: a subtree, or a branch's key between two.
+  struct TopItem {
+    size_t subtree = SIZE_MAX;  // in subtrees; SIZE_MAX: a branch key
+    std::string key{};
+    int32_t record = 0;
+    int64_t block = 0;
+  };
+  // True when the walk was done (findings reported), false when it was given up.
+  bool walk_on_workers(std::optional<SharedBitSet>& present);
+  // Reads a block of the tree for the walk on the workers: false at the first fault.
+  bool read_sound_block(int64_t offset, int32_t depth, std::array<uint8_t, ntx_block_size>& image,
+                        SharedBitSet& reached) const;
+  void walk_subtree(Subtree& subtree, SharedBitSet& reached, SharedBitSet& present, KeyMaker* maker) const;
+  // Whether an entry may follow the one before it in a sound index.
+  static bool in_order(std::string_view before, int32_t before_record, std::string_view key, int32_t record) {
+    const int order = key.compare(before);
+    return order > 0 || (order == 0 && record > before_record);
+  }
+  bool reported_start_ = false;  // the walk on the workers told the pacer it started
+  std::atomic<bool> giving_up_{false};
   void start_key_workers();
   // Sends the run being filled to a worker, first making room among the runs in flight.
   void send_run();
@@ -232,18 +283,19 @@ void IndexChecker::entry(const Frame& frame, int32_t item) {
   if (filling_->entries.size() == entries_per_run_) send_run();
 }
 
-void IndexChecker::check_key(int64_t block, int32_t record, std::string_view stored) {
-  if (!input_.key_of) return;
+bool IndexChecker::check_key(int64_t block, int32_t record, std::string_view stored) {
+  if (!input_.key_of) return true;
   std::optional<std::string> computed = input_.key_of(record);
-  if (!computed) return;
+  if (!computed) return false;
   computed->resize(header_.key_size, ' ');
-  if (*computed == stored) return;
+  if (*computed == stored) return true;
   report_.add({.kind = "key_mismatch",
                .record = record,
                .block = block,
                .message = "the stored key is not the key of the record",
                .stored = input_.shown(stored),
                .computed = input_.shown(*computed)});
+  return true;
 }
 
 void IndexChecker::start_key_workers() {
@@ -355,7 +407,7 @@ void IndexChecker::take_oldest_run() {
       case KeyRun::Outcome::same:
         break;
       case KeyRun::Outcome::not_computed:
-        check_key(entry.block, entry.record, stored);
+        if (!check_key(entry.block, entry.record, stored)) worker_keys_failed_ = true;
         break;
       case KeyRun::Outcome::failed:
         while (failure->first != i) ++failure;
@@ -403,9 +455,236 @@ void IndexChecker::take_every_run() {
   workers_.reset();
 }
 
+bool IndexChecker::read_sound_block(int64_t offset, int32_t depth, std::array<uint8_t, ntx_block_size>& image,
+                                    SharedBitSet& reached) const {
+  if (depth >= ntx_max_depth || reached.test_and_set(offset / ntx_block_size)) return false;
+  if (!file_.read(offset, image.data(), image.size()) ||
+      !check_ntx_block(image.data(), header_, file_.length()))
+    return false;
+  return NtxBlock(image.data()).count() > 0 || depth == 0;
+}
+
+void IndexChecker::walk_subtree(Subtree& subtree, SharedBitSet& reached, SharedBitSet& present,
+                                KeyMaker* maker) const {
+  const auto key_size = static_cast<size_t>(header_.key_size);
+  KeyRun run;
+  const auto check_run = [&] {
+    compute_keys(run, maker);
+    for (size_t i = 0; i < run.entries.size(); ++i) {
+      if (run.outcomes[i] == KeyRun::Outcome::same) continue;
+      subtree.notes.push_back({run.outcomes[i], run.entries[i].record, run.entries[i].block,
+                               run.stored.substr(i * key_size, key_size)});
+    }
+    // The notes of the run in walk order get what the worker found for them.
+    std::sort(run.differing.begin(), run.differing.end());
+    std::sort(run.failures.begin(), run.failures.end());
+    size_t note = subtree.notes.size();
+    for (size_t i = run.entries.size(); i-- > 0;) {
+      if (run.outcomes[i] == KeyRun::Outcome::same) continue;
+      --note;
+      if (run.outcomes[i] == KeyRun::Outcome::differs) {
+        const auto found = std::lower_bound(run.differing.begin(), run.differing.end(),
+                                            std::pair<uint32_t, std::string>(static_cast<uint32_t>(i), ""));
+        subtree.notes[note].computed = std::move(found->second);
+      } else if (run.outcomes[i] == KeyRun::Outcome::failed) {
+        const auto found = std::lower_bound(
+            run.failures.begin(), run.failures.end(), static_cast<uint32_t>(i),
+            [](const std::pair<uint32_t, std::vector<std::string>>& a, uint32_t b) { return a.first < b; });
+        subtree.notes[note].failure = std::move(found->second);
+      }
+    }
+    run.entries.clear();
+    run.stored.clear();
+  };
+  struct Step {
+    int64_t offset;
+    int32_t depth;
+    int32_t item = 0;
+    std::array<uint8_t, ntx_block_size> image;
+  };
+  std::vector<Step> path;
+  const auto descend = [&](int64_t offset, int32_t depth) {
+    Step& step = path.emplace_back(Step{offset, depth, 0, {}});
+    ++subtree.blocks;
+    if (!read_sound_block(offset, depth, step.image, reached)) return false;
+    if (NtxBlock(step.image.data()).is_leaf()) {
+      if (subtree.leaf_depth < 0) subtree.leaf_depth = depth;
+      if (depth != subtree.leaf_depth) return false;
+    }
+    return true;
+  };
+  const auto entry = [&](const Step& step, int32_t item) {
+    const NtxBlock block(step.image.data());
+    const std::string_view key(reinterpret_cast<const char*>(block.key(item)), key_size);
+    const int32_t record = block.record(item);
+    if (subtree.entries == 0) {
+      subtree.first_key.assign(key);
+      subtree.first_record = record;
+    } else if (!in_order(subtree.last_key, subtree.last_record, key, record)) {
+      return false;
+    }
+    ++subtree.entries;
+    subtree.last_key.assign(key);
+    subtree.last_record = record;
+    if (record < 1 || record > input_.table_records || present.test_and_set(record)) return false;
+    run.entries.push_back({record, step.offset});
+    run.stored.append(key);
+    if (run.entries.size() == entries_per_run_) check_run();
+    return true;
+  };
+  subtree.sound = false;
+  if (!descend(subtree.offset, subtree.depth)) return;
+  while (!path.empty()) {
+    if (giving_up_.load(std::memory_order_relaxed)) return;
+    Step& step = path.back();
+    const NtxBlock block(step.image.data());
+    const int32_t count = block.count();
+    if (block.is_leaf()) {
+      for (int32_t i = 0; i < count; ++i)
+        if (!entry(step, i)) return;
+      path.pop_back();
+      continue;
+    }
+    const int32_t child = step.item;
+    if (child > count) {
+      path.pop_back();
+      continue;
+    }
+    if (child > 0 && !entry(step, child - 1)) return;
+    step.item = child + 1;
+    if (!descend(block.child(child), step.depth + 1)) return;  // step is not used after the push
+  }
+  if (!run.entries.empty()) check_run();
+  subtree.sound = true;
+}
+
+bool IndexChecker::walk_on_workers(std::optional<SharedBitSet>& present) {
+  if (input_.table_records < 0) return false;
+  SharedBitSet reached(blocks_);
+  present.emplace(input_.table_records + 1);
+  // The top levels, read here until there are a few subtrees a worker.
+  std::vector<Subtree> subtrees(1);
+  subtrees[0].offset = header_.root;
+  std::vector<TopItem> top{{.subtree = 0}};
+  int64_t top_blocks = 0;
+  const size_t wanted = 4 * static_cast<size_t>(workers_->threads());
+  std::array<uint8_t, ntx_block_size> image{};
+  const auto key_size = static_cast<size_t>(header_.key_size);
+  for (bool branches_left = true; branches_left && subtrees.size() < wanted;) {
+    branches_left = false;
+    std::vector<Subtree> below;
+    std::vector<TopItem> items;
+    for (const TopItem& item : top) {
+      if (item.subtree == SIZE_MAX) {
+        items.push_back(item);
+        continue;
+      }
+      const Subtree& subtree = subtrees[item.subtree];
+      if (!file_.read(subtree.offset, image.data(), image.size())) return false;
+      if (!check_ntx_block(image.data(), header_, file_.length())) return false;
+      const NtxBlock block(image.data());
+      if (block.is_leaf()) {
+        items.push_back({.subtree = below.size()});
+        below.push_back({.offset = subtree.offset, .depth = subtree.depth});
+        continue;
+      }
+      if (!read_sound_block(subtree.offset, subtree.depth, image, reached)) return false;
+      ++top_blocks;
+      branches_left = true;
+      for (int32_t child = 0; child <= block.count(); ++child) {
+        if (child > 0) {
+          const int32_t record = block.record(child - 1);
+          items.push_back({.key = std::string(reinterpret_cast<const char*>(block.key(child - 1)), key_size),
+                           .record = record,
+                           .block = subtree.offset});
+          if (record < 1 || record > input_.table_records || present->test_and_set(record)) return false;
+        }
+        items.push_back({.subtree = below.size()});
+        below.push_back({.offset = block.child(child), .depth = subtree.depth + 1});
+      }
+    }
+    if (below.size() > 64 * wanted) return false;  // a tree this wide at its top is no sound one
+    subtrees = std::move(below);
+    top = std::move(items);
+  }
+  if (subtrees.size() < 2) return false;  // a single leaf: the walk on this thread is as quick
+  if (!pacer_.report("index blocks", 0, blocks_)) return true;
+  reported_start_ = true;
+  for (Subtree& subtree : subtrees) {
+    subtree.done = workers_->queue([this, &subtree, &reached, &present](WorkerState* state) {
+      walk_subtree(subtree, reached, *present, dynamic_cast<KeyMaker*>(state));
+      if (!subtree.sound) giving_up_ = true;
+    });
+  }
+  for (Subtree& subtree : subtrees) subtree.done.wait();
+  if (giving_up_) return false;
+  // Sound subtrees: the tree is sound when their leaves lie at one depth and their entries and
+  // the branch keys between them follow one another.
+  const std::string* before_key = nullptr;
+  int32_t before_record = 0;
+  int64_t entries = 0;
+  for (const TopItem& item : top) {
+    if (item.subtree == SIZE_MAX) {
+      if (before_key != nullptr && !in_order(*before_key, before_record, item.key, item.record)) return false;
+      before_key = &item.key;
+      before_record = item.record;
+      ++entries;
+      continue;
+    }
+    const Subtree& subtree = subtrees[item.subtree];
+    if (subtree.leaf_depth != subtrees.front().leaf_depth) return false;
+    if (subtree.entries == 0) continue;
+    if (before_key != nullptr &&
+        !in_order(*before_key, before_record, subtree.first_key, subtree.first_record))
+      return false;
+    before_key = &subtree.last_key;
+    before_record = subtree.last_record;
+    entries += subtree.entries;
+  }
+  int64_t blocks_reached = top_blocks;
+  for (const Subtree& subtree : subtrees) blocks_reached += subtree.blocks;
+  if (!pacer_.report("index blocks", blocks_reached, blocks_)) return true;
+  // The keys that differ, in the order of the walk; after the first the engine could not
+  // compute, none.
+  for (const TopItem& item : top) {
+    if (worker_keys_failed_) break;
+    if (item.subtree == SIZE_MAX) {
+      if (!check_key(item.block, item.record, item.key)) worker_keys_failed_ = true;
+      continue;
+    }
+    for (Subtree::Note& note : subtrees[item.subtree].notes) {
+      if (worker_keys_failed_) break;
+      switch (note.outcome) {
+        case KeyRun::Outcome::same:
+          break;
+        case KeyRun::Outcome::not_computed:
+          if (!check_key(note.block, note.record, note.stored)) worker_keys_failed_ = true;
+          break;
+        case KeyRun::Outcome::failed:
+          for (std::string& message : note.failure)
+            report_.add({.kind = "engine", .message = std::move(message)});
+          worker_keys_failed_ = true;
+          break;
+        case KeyRun::Outcome::differs:
+          report_.add({.kind = "key_mismatch",
+                       .record = note.record,
+                       .block = note.block,
+                       .message = "the stored key is not the key of the record",
+                       .stored = input_.shown(note.stored),
+                       .computed = input_.shown(note.computed)});
+          break;
+      }
+    }
+  }
+  entries_ = entries;
+  blocks_reached_ = blocks_reached;
+  leaf_depth_ = subtrees.front().leaf_depth;
+  return true;
+}
+
 void IndexChecker::walk() {
   constexpr int64_t blocks_between_reports = 256;
-  int64_t next_report = 0;
+  int64_t next_report = reported_start_ ? blocks_between_reports : 0;
   enter(header_.root, 0);
   while (!path_.empty()) {
     if (blocks_reached_ >= next_report) {
@@ -433,9 +712,10 @@ void IndexChecker::walk() {
   }
 }
 
-void IndexChecker::list_missing_records() {
+template <class Bits>
+void IndexChecker::list_missing_records(const Bits& present) {
   for (int64_t record = 1; record <= input_.table_records; ++record) {
-    if (!present_.test(record))
+    if (!present.test(record))
       report_.add({.kind = "missing_record", .record = record, .message = "the record has no entry"});
   }
 }
@@ -450,10 +730,17 @@ void IndexChecker::run() {
   blocks_ = file_.length() / ntx_block_size;
   reached_.emplace(blocks_);
   start_key_workers();
-  walk();
-  take_every_run();
-  if (pacer_.stopped()) return;
-  if (input_.table_records >= 0) list_missing_records();
+  std::optional<SharedBitSet> present_on_workers;
+  if (workers_ && walk_on_workers(present_on_workers)) {
+    take_every_run();
+    if (pacer_.stopped()) return;
+    list_missing_records(*present_on_workers);
+  } else {
+    walk();
+    take_every_run();
+    if (pacer_.stopped()) return;
+    if (input_.table_records >= 0) list_missing_records(present_);
+  }
   report_.add_fact("entries", entries_);
   report_.add_fact("levels", leaf_depth_ + 1);
   report_.add_fact("blocks", blocks_);

@@ -230,14 +230,16 @@ TEST(IntegrityCheckThreadsTest, TheEnginesMessagesAreFindingsAndThePresenterIsPu
   EXPECT_EQ(&message_presenter(), &recorder);
 }
 
-// The records and keys are checked on workers, stretch by stretch and run by run: the report is
-// the one thread's to the letter, on a table long enough for many stretches and runs, damaged in
-// many of them (more faults of a kind than are listed, bytes the code page lacks in two fields,
-// keys that no longer match, a record with two entries and one with none, one out of range).
+// The records and keys are checked on workers, stretch by stretch and run by run, and a sound
+// tree is walked on them subtree by subtree: the report is the one thread's to the letter, on a
+// table long enough for many stretches and runs, damaged in many of them (more faults of a kind
+// than are listed, bytes the code page lacks in two fields, keys that no longer match), with an
+// index whose tree is sound, and one that also has a record with two entries and one with none,
+// and one out of range (which the walk on one thread reports).
 TEST(IntegrityCheckThreadsTest, EveryThreadCountGivesTheReportOfOneThread) {
   const std::vector<test::DbfField> fields = {{"NAME", 'C', 12, 0}, {"N", 'N', 6, 0}, {"CITY", 'C', 8, 0}};
   std::vector<test::DbfRecord> records;
-  std::vector<test::NtxEntry> entries;
+  std::vector<test::NtxEntry> sound_tree, damaged_tree;
   constexpr int32_t count = 40000;
   for (int32_t n = 1; n <= count; ++n) {
     std::string name = "K" + std::to_string((n * 7919) % count);
@@ -246,24 +248,28 @@ TEST(IntegrityCheckThreadsTest, EveryThreadCountGivesTheReportOfOneThread) {
     records.push_back({{name, n % 97 == 0 ? "12a" : std::to_string(n % 1000), city}});
     name.resize(12, ' ');
     if (n % 211 == 0) name.replace(0, 4, "ZZZZ");
+    sound_tree.push_back({name, n});
     int32_t record = n;
     if (n == 20000) record = 20001;      // 20001 has two entries, 20000 none
     if (n == 30000) record = count + 5;  // out of range
-    entries.push_back({name, record});
+    damaged_tree.push_back({name, record});
   }
   test::TempDir dir("check");
   const std::string table = dir.write("many.dbf", test::dbf_image(fields, records));
   test::NtxLayout layout;
   layout.expression = "NAME";
   layout.key_size = 12;
-  const std::string index = dir.write("many.ntx", test::ntx_image(layout, entries));
-  CheckRequest request{.table = table, .indexes = {index}, .open_group = false, .code_page = "1252"};
+  layout.fill = 20;  // a deep tree: many subtrees
+  const std::string sound = dir.write("sound.ntx", test::ntx_image(layout, sound_tree));
+  const std::string damaged = dir.write("damaged.ntx", test::ntx_image(layout, damaged_tree));
+  CheckRequest request{.table = table, .indexes = {sound, damaged}, .open_group = false, .code_page = "1252"};
   request.threads = 1;
   const CheckReport alone = run_integrity_check(request);
-  ASSERT_EQ(alone.files().size(), 2u);
+  ASSERT_EQ(alone.files().size(), 3u);
   EXPECT_EQ(alone.files()[0].kinds,
             (std::map<std::string, int64_t>{{"code_page", 2}, {"numeric_value", count / 97}}));
-  EXPECT_EQ(alone.files()[1].kinds, (std::map<std::string, int64_t>{{"duplicate_record", 1},
+  EXPECT_EQ(alone.files()[1].kinds, (std::map<std::string, int64_t>{{"key_mismatch", count / 211}}));
+  EXPECT_EQ(alone.files()[2].kinds, (std::map<std::string, int64_t>{{"duplicate_record", 1},
                                                                     // and record 20000's key on 20001
                                                                     {"key_mismatch", count / 211 + 1},
                                                                     {"missing_record", 2},
