@@ -338,7 +338,8 @@ bool IntegrityCheck::check_text_on_workers(std::vector<const Field*> fields) {
       next += count;
       stretch.done = workers.queue([&, target = &stretch, count](WorkerState*) {
         Stretch& stretch = *target;
-        std::string bytes(static_cast<size_t>(count * record_length), '\0');
+        thread_local std::string bytes;  // kept from one stretch to the next: no page faults anew
+        bytes.resize(static_cast<size_t>(count * record_length));
         stretch.read = table.read(header_length + (stretch.first - int64_t{1}) * record_length, bytes.data(),
                                   bytes.size());
         if (!stretch.read) return;

@@ -289,7 +289,7 @@ void TableChecker::check_records() {
       const int64_t count = std::min(records_per_read, facts_.whole_records - next + 1);
       next += count;
       auto check = [this, &stretch, count](WorkerState*) {
-        std::string chunk;
+        thread_local std::string chunk;  // kept from one stretch to the next: no page faults anew
         stretch.read = check_stretch(stretch.first, count, chunk, stretch.found);
       };
       if (workers) {
