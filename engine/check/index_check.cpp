@@ -105,6 +105,7 @@ class IndexChecker {
       std::vector<std::string> failure{};
     };
     std::vector<Note> notes{};
+    int64_t more_differing = 0;  // keys that differ after the notes' first hundred
     std::future<void> done{};
   };
   // One step of the walk at the top levels: a subtree, or a branch's key between two.
@@ -468,30 +469,41 @@ void IndexChecker::walk_subtree(Subtree& subtree, SharedBitSet& reached, SharedB
                                 KeyMaker* maker) const {
   const auto key_size = static_cast<size_t>(header_.key_size);
   KeyRun run;
+  // Keeps what the merge needs of a run's keys: the ones that differ, as many as the report
+  // lists and a count of the rest, and the first the engine could not compute (after which the
+  // rest go unchecked). A key left uncomputed (the file cut short) gives the walk up.
+  int64_t kept_differing = 0;
+  bool keys_failed = false;
+  bool uncomputed = false;
   const auto check_run = [&] {
-    compute_keys(run, maker);
-    for (size_t i = 0; i < run.entries.size(); ++i) {
-      if (run.outcomes[i] == KeyRun::Outcome::same) continue;
-      subtree.notes.push_back({run.outcomes[i], run.entries[i].record, run.entries[i].block,
-                               run.stored.substr(i * key_size, key_size)});
-    }
-    // The notes of the run in walk order get what the worker found for them.
+    if (!keys_failed) compute_keys(run, maker);
     std::sort(run.differing.begin(), run.differing.end());
     std::sort(run.failures.begin(), run.failures.end());
-    size_t note = subtree.notes.size();
-    for (size_t i = run.entries.size(); i-- > 0;) {
-      if (run.outcomes[i] == KeyRun::Outcome::same) continue;
-      --note;
-      if (run.outcomes[i] == KeyRun::Outcome::differs) {
-        const auto found = std::lower_bound(run.differing.begin(), run.differing.end(),
-                                            std::pair<uint32_t, std::string>(static_cast<uint32_t>(i), ""));
-        subtree.notes[note].computed = std::move(found->second);
-      } else if (run.outcomes[i] == KeyRun::Outcome::failed) {
-        const auto found = std::lower_bound(
-            run.failures.begin(), run.failures.end(), static_cast<uint32_t>(i),
-            [](const std::pair<uint32_t, std::vector<std::string>>& a, uint32_t b) { return a.first < b; });
-        subtree.notes[note].failure = std::move(found->second);
+    auto differing = run.differing.begin();
+    auto failure = run.failures.begin();
+    for (size_t i = 0; i < run.entries.size() && !keys_failed; ++i) {
+      const KeyRun::Outcome outcome = run.outcomes[i];
+      if (outcome == KeyRun::Outcome::same) continue;
+      if (outcome == KeyRun::Outcome::not_computed) {
+        uncomputed = true;
+        break;
       }
+      Subtree::Note note{outcome, run.entries[i].record, run.entries[i].block,
+                         run.stored.substr(i * key_size, key_size)};
+      if (outcome == KeyRun::Outcome::differs) {
+        while (differing->first != i) ++differing;
+        if (kept_differing == CheckReport::listed_per_kind) {
+          ++subtree.more_differing;
+          continue;
+        }
+        ++kept_differing;
+        note.computed = std::move(differing->second);
+      } else {
+        while (failure->first != i) ++failure;
+        note.failure = std::move(failure->second);
+        keys_failed = true;
+      }
+      subtree.notes.push_back(std::move(note));
     }
     run.entries.clear();
     run.stored.clear();
@@ -530,10 +542,11 @@ void IndexChecker::walk_subtree(Subtree& subtree, SharedBitSet& reached, SharedB
     run.entries.push_back({record, step.offset});
     run.stored.append(key);
     if (run.entries.size() == entries_per_run_) check_run();
-    return true;
+    return !uncomputed;
   };
   subtree.sound = false;
-  if (!descend(subtree.offset, subtree.depth)) return;
+  // A worker without its engine objects leaves every key to the walk on the calling thread.
+  if (maker == nullptr || !descend(subtree.offset, subtree.depth)) return;
   while (!path.empty()) {
     if (giving_up_.load(std::memory_order_relaxed)) return;
     Step& step = path.back();
@@ -555,7 +568,7 @@ void IndexChecker::walk_subtree(Subtree& subtree, SharedBitSet& reached, SharedB
     if (!descend(block.child(child), step.depth + 1)) return;  // step is not used after the push
   }
   if (!run.entries.empty()) check_run();
-  subtree.sound = true;
+  subtree.sound = !uncomputed;
 }
 
 bool IndexChecker::walk_on_workers(std::optional<SharedBitSet>& present) {
@@ -652,13 +665,12 @@ bool IndexChecker::walk_on_workers(std::optional<SharedBitSet>& present) {
       if (!check_key(item.block, item.record, item.key)) worker_keys_failed_ = true;
       continue;
     }
-    for (Subtree::Note& note : subtrees[item.subtree].notes) {
+    Subtree& subtree = subtrees[item.subtree];
+    for (Subtree::Note& note : subtree.notes) {
       if (worker_keys_failed_) break;
       switch (note.outcome) {
         case KeyRun::Outcome::same:
-          break;
-        case KeyRun::Outcome::not_computed:
-          if (!check_key(note.block, note.record, note.stored)) worker_keys_failed_ = true;
+        case KeyRun::Outcome::not_computed:  // no note has either: a key left uncomputed gives up
           break;
         case KeyRun::Outcome::failed:
           for (std::string& message : note.failure)
@@ -675,6 +687,8 @@ bool IndexChecker::walk_on_workers(std::optional<SharedBitSet>& present) {
           break;
       }
     }
+    // The hundred listed came first: the rest are counted (all before a failure, if any).
+    if (subtree.more_differing > 0) report_.add_unlisted("key_mismatch", subtree.more_differing);
   }
   entries_ = entries;
   blocks_reached_ = blocks_reached;

@@ -235,11 +235,11 @@ TEST(IntegrityCheckThreadsTest, TheEnginesMessagesAreFindingsAndThePresenterIsPu
 // table long enough for many stretches and runs, damaged in many of them (more faults of a kind
 // than are listed, bytes the code page lacks in two fields, keys that no longer match), with an
 // index whose tree is sound, and one that also has a record with two entries and one with none,
-// and one out of range (which the walk on one thread reports).
+// and one out of range (which the walk on one thread reports), and one whose every key differs.
 TEST(IntegrityCheckThreadsTest, EveryThreadCountGivesTheReportOfOneThread) {
   const std::vector<test::DbfField> fields = {{"NAME", 'C', 12, 0}, {"N", 'N', 6, 0}, {"CITY", 'C', 8, 0}};
   std::vector<test::DbfRecord> records;
-  std::vector<test::NtxEntry> sound_tree, damaged_tree;
+  std::vector<test::NtxEntry> sound_tree, damaged_tree, other_keys;
   constexpr int32_t count = 40000;
   for (int32_t n = 1; n <= count; ++n) {
     std::string name = "K" + std::to_string((n * 7919) % count);
@@ -249,6 +249,7 @@ TEST(IntegrityCheckThreadsTest, EveryThreadCountGivesTheReportOfOneThread) {
     name.resize(12, ' ');
     if (n % 211 == 0) name.replace(0, 4, "ZZZZ");
     sound_tree.push_back({name, n});
+    other_keys.push_back({"X" + name.substr(0, 11), n});
     int32_t record = n;
     if (n == 20000) record = 20001;      // 20001 has two entries, 20000 none
     if (n == 30000) record = count + 5;  // out of range
@@ -262,10 +263,12 @@ TEST(IntegrityCheckThreadsTest, EveryThreadCountGivesTheReportOfOneThread) {
   layout.fill = 20;  // a deep tree: many subtrees
   const std::string sound = dir.write("sound.ntx", test::ntx_image(layout, sound_tree));
   const std::string damaged = dir.write("damaged.ntx", test::ntx_image(layout, damaged_tree));
-  CheckRequest request{.table = table, .indexes = {sound, damaged}, .open_group = false, .code_page = "1252"};
+  const std::string other = dir.write("other.ntx", test::ntx_image(layout, other_keys));
+  CheckRequest request{
+      .table = table, .indexes = {sound, damaged, other}, .open_group = false, .code_page = "1252"};
   request.threads = 1;
   const CheckReport alone = run_integrity_check(request);
-  ASSERT_EQ(alone.files().size(), 3u);
+  ASSERT_EQ(alone.files().size(), 4u);
   EXPECT_EQ(alone.files()[0].kinds,
             (std::map<std::string, int64_t>{{"code_page", 2}, {"numeric_value", count / 97}}));
   EXPECT_EQ(alone.files()[1].kinds, (std::map<std::string, int64_t>{{"key_mismatch", count / 211}}));
@@ -274,6 +277,7 @@ TEST(IntegrityCheckThreadsTest, EveryThreadCountGivesTheReportOfOneThread) {
                                                                     {"key_mismatch", count / 211 + 1},
                                                                     {"missing_record", 2},
                                                                     {"record_range", 1}}));
+  EXPECT_EQ(alone.files()[3].kinds, (std::map<std::string, int64_t>{{"key_mismatch", count}}));
   for (const int threads : {2, 3, 8}) {
     request.threads = threads;
     EXPECT_EQ(summary(run_integrity_check(request)), summary(alone)) << threads << " threads";
