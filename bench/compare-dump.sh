@@ -51,10 +51,10 @@ seconds_of() {
   start=$(date +%s.%N)
   "$@" >/dev/null
   end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }'
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }'
 }
 # The smaller of a best time so far (empty at first) and a new time.
-best() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.3f", (b == "" || t < b) ? t : b }'; }
+best() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.6f", (b == "" || t < b) ? t : b }'; }
 
 # The largest anonymous memory of one run in kB, read from /proc while it runs.
 private_kb_of() {

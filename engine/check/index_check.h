@@ -49,10 +49,12 @@ struct IndexCheckInput {
   // A stored or computed key as the report shows it (UTF-8, escaped).
   std::function<std::string(std::string_view key)> shown;
   // With more than one thread, a maker of key makers and a copier of the table's records, the
-  // keys are computed on that many workers while this thread walks the tree: the entries are
-  // taken in runs, each run's records copied in the order of their numbers, so that the table
-  // is read forward. The report is the one key_of on this thread makes; a worker whose maker
-  // fails (none), or a record the copier cannot copy, leaves its keys to key_of.
+  // work goes to that many workers: a tree without a fault is walked there a subtree each, and
+  // the keys are computed there, each run of entries' records copied in the order of their
+  // numbers, so that the table is read forward. A tree with a fault is walked on this thread
+  // (the keys still on the workers), so that its findings are those of one thread. The report
+  // is the one key_of on this thread makes; a worker whose maker fails (none), or a record the
+  // copier cannot copy, leaves its keys to key_of.
   int threads = 1;
   std::function<std::unique_ptr<KeyMaker>()> make_key_maker;
   const RecordCopier* copier = nullptr;  // shared by the workers
