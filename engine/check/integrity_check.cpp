@@ -158,10 +158,10 @@ class IntegrityCheck {
   };
 
   void check_records_through_engine();
-  // The text fields' bytes alone, on the workers: what the pass through the engine finds when
-  // the table has no memo fields. False when the table could not be read so, and nothing was
-  // reported yet.
-  bool check_text_on_workers(std::vector<const Field*> fields);
+  // The scan of the text fields' bytes for the table check to make as it reads the records,
+  // when the table has no memo fields (else the pass through the engine looks at both); false
+  // when there is nothing to look for.
+  bool prepare_text_scan();
   // Names the first byte of the field's value that the code page has no character for, if any.
   bool named_undefined_byte(int32_t record, const Field& field);
   // The first byte of the value that the code page has no character for; -1: none.
@@ -185,6 +185,8 @@ class IntegrityCheck {
   const CheckRequest& request_;
   std::optional<CodePage> code_page_;
   std::array<bool, 256> undefined_{};  // the bytes the code page has no character for
+  TextScan text_scan_;
+  std::vector<const Field*> text_fields_;  // the scan's fields
   CheckReport& report_;
   CheckPacer& pacer_;
   int threads_;
@@ -240,7 +242,20 @@ void IntegrityCheck::check_records_through_engine() {
   for (int16_t n = 1; any_undefined && n <= data_.field_count(); ++n)
     if (data_.field(n)->type == 'C') unnamed_text_fields.push_back(data_.field(n));
   if (memo_fields.empty() && unnamed_text_fields.empty()) return;
-  if (memo_fields.empty() && threads_ > 1 && check_text_on_workers(unnamed_text_fields)) return;
+  if (text_scan_.complete) {
+    // The table check looked through the text as it read the records: each field's first byte
+    // the code page lacks, named in the order of the records, then of the fields.
+    std::vector<size_t> named;
+    for (size_t f = 0; f < text_fields_.size(); ++f)
+      if (text_scan_.first[f].first != 0) named.push_back(f);
+    std::stable_sort(named.begin(), named.end(), [this](size_t a, size_t b) {
+      return text_scan_.first[a].first < text_scan_.first[b].first;
+    });
+    for (const size_t f : named)
+      report_undefined_byte(static_cast<int32_t>(text_scan_.first[f].first), *text_fields_[f],
+                            text_scan_.first[f].second);
+    return;
+  }
   MemoFile memo(&context_);
   const bool memo_open = !memo_fields.empty() && memo.open_for(data_) == 0;
   settle_engine();  // a damaged memo header is the engine's finding
@@ -305,77 +320,18 @@ bool IntegrityCheck::named_undefined_byte(int32_t record, const Field& field) {
   return true;
 }
 
-bool IntegrityCheck::check_text_on_workers(std::vector<const Field*> fields) {
-  CheckFile table;
-  if (!table.open(table_path_)) return false;
-  const int64_t header_length = data_.header_length();
-  const int64_t record_length = data_.record_length();
-  constexpr int32_t records_per_stretch = 4096;
-  // A stretch's finds: each field's first record in it with a byte the code page lacks, in the
-  // order the pass through the engine names them (by record, then by field).
-  struct Found {
-    int32_t record;
-    size_t field;  // in `fields`
-    int byte;
-  };
-  struct Stretch {
-    int32_t first = 0;
-    bool read = false;
-    std::vector<Found> found;
-    std::future<void> done;
-  };
-  std::vector<bool> named(fields.size(), false);
-  size_t unnamed = fields.size();
-  WorkerPool workers(threads_);
-  std::deque<Stretch> queued;
-  int32_t next = 1;
-  while (unnamed > 0) {
-    while (next <= table_records_ && queued.size() < 2 * static_cast<size_t>(threads_)) {
-      Stretch& stretch = queued.emplace_back();
-      stretch.first = next;
-      const auto count =
-          static_cast<int32_t>(std::min<int64_t>(records_per_stretch, table_records_ - next + 1));
-      next += count;
-      stretch.done = workers.queue([&, target = &stretch, count](WorkerState*) {
-        Stretch& stretch = *target;
-        thread_local std::string bytes;  // kept from one stretch to the next: no page faults anew
-        bytes.resize(static_cast<size_t>(count * record_length));
-        stretch.read = table.read(header_length + (stretch.first - int64_t{1}) * record_length, bytes.data(),
-                                  bytes.size());
-        if (!stretch.read) return;
-        std::vector<bool> seen(fields.size(), false);
-        for (int32_t i = 0; i < count; ++i) {
-          const char* record = bytes.data() + i * record_length;
-          for (size_t f = 0; f < fields.size(); ++f) {
-            if (seen[f]) continue;
-            const int byte =
-                first_undefined_byte(std::string_view(record + fields[f]->offset, fields[f]->len()));
-            if (byte < 0) continue;
-            seen[f] = true;
-            stretch.found.push_back({stretch.first + i, f, byte});
-          }
-        }
-      });
+bool IntegrityCheck::prepare_text_scan() {
+  if (!data_open_ || !code_page_->single_byte()) return false;
+  text_scan_.undefined = undefined_;
+  for (int16_t n = 1; n <= data_.field_count(); ++n) {
+    const Field* field = data_.field(n);
+    if (field->type == 'M') return false;
+    if (field->type == 'C') {
+      text_fields_.push_back(field);
+      text_scan_.fields.push_back({field->offset, field->len()});
     }
-    if (queued.empty()) break;
-    Stretch& oldest = queued.front();
-    oldest.done.wait();
-    if (!pacer_.report("text", oldest.first - 1, table_records_)) break;
-    if (!oldest.read) {
-      // The file was cut short under the check: the engine's read says so, as in its own pass.
-      if (data_.read_record(oldest.first) != 0) settle_engine();
-      break;
-    }
-    for (const Found& found : oldest.found) {
-      if (named[found.field]) continue;
-      named[found.field] = true;
-      --unnamed;
-      report_undefined_byte(found.record, *fields[found.field], found.byte);
-    }
-    queued.pop_front();
   }
-  for (Stretch& stretch : queued) stretch.done.wait();
-  return true;
+  return std::find(undefined_.begin(), undefined_.end(), true) != undefined_.end() && !text_fields_.empty();
 }
 
 void IntegrityCheck::check_one_index(const IndexToCheck& check) {
@@ -434,13 +390,25 @@ void IntegrityCheck::run() {
   const auto files_named = static_cast<int32_t>(1 + request_.indexes.size());
   pacer_.start_file(0, files_named, table_path);
   report_.begin_file(table_path, "table");
-  const TableFacts facts = check_table(table_path, report_, pacer_, threads_);
-  if (facts.layout_sound) table_records_ = facts.whole_records;
-  if (facts.layout_sound && !pacer_.stopped()) {
+  // The engine opens the table as soon as its layout is known sound, so that the records' text
+  // is looked through as they are read; what the engine says waits for its turn in the report.
+  bool opened_early = false;
+  const TableFacts facts = check_table(table_path, report_, pacer_, threads_, [&]() -> TextScan* {
+    opened_early = true;
     data_open_ = data_.open(table_path.c_str()) == 0 && context_.error_code == 0;
-    settle_engine();
+    open_code_page();
+    return prepare_text_scan() ? &text_scan_ : nullptr;
+  });
+  if (facts.layout_sound) table_records_ = facts.whole_records;
+  if (opened_early && pacer_.stopped()) {
+    // Stopped before the engine's turn: as if it had not opened the table.
+    data_.close();
+    presenter_.take();
+    swap_error_code(&context_, 0);
+    data_open_ = false;
   }
-  open_code_page();
+  if (facts.layout_sound && !pacer_.stopped()) settle_engine();
+  if (!code_page_) open_code_page();
   if (data_open_ && !pacer_.stopped()) check_records_through_engine();
   if (facts.opened && facts.layout_sound) report_.add_fact("records", table_records_);
   std::vector<IndexToCheck> checks;

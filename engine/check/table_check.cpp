@@ -80,8 +80,13 @@ bool reads_as_number(std::string_view value, bool exponent_allowed) {
 
 class TableChecker {
  public:
-  TableChecker(const std::string& path, CheckReport& report, CheckPacer& pacer, int threads)
-      : path_(path), report_(report), pacer_(pacer), threads_(threads) {}
+  TableChecker(const std::string& path, CheckReport& report, CheckPacer& pacer, int threads,
+               const PrepareTextScan& prepare_text_scan)
+      : path_(path),
+        report_(report),
+        pacer_(pacer),
+        threads_(threads),
+        prepare_text_scan_(prepare_text_scan) {}
 
   TableFacts run();
 
@@ -101,14 +106,23 @@ class TableChecker {
   void check_name(const uint8_t* descriptor, const std::string& shown);
   void check_length();
   void check_records();
+  // A byte the text scan looks for, found in a stretch: the first of each field there.
+  struct TextFound {
+    int64_t record;
+    size_t field;
+    int byte;
+  };
   // One stretch of records, on any thread; false when the file does not hold it.
-  bool check_stretch(int64_t first, int64_t count, std::string& chunk, FindingBatch& found) const;
+  bool check_stretch(int64_t first, int64_t count, std::string& chunk, FindingBatch& found,
+                     std::vector<TextFound>& text_found) const;
   void check_record(int64_t number, std::string_view record, FindingBatch& found) const;
 
   const std::string& path_;
   CheckReport& report_;
   CheckPacer& pacer_;
   int threads_;
+  const PrepareTextScan& prepare_text_scan_;
+  TextScan* text_ = nullptr;
   CheckFile file_;
   TableFacts facts_;
   uint8_t version_ = 0;
@@ -256,8 +270,8 @@ void TableChecker::check_record(int64_t number, std::string_view record, Finding
   }
 }
 
-bool TableChecker::check_stretch(int64_t first, int64_t count, std::string& chunk,
-                                 FindingBatch& found) const {
+bool TableChecker::check_stretch(int64_t first, int64_t count, std::string& chunk, FindingBatch& found,
+                                 std::vector<TextFound>& text_found) const {
   chunk.resize(static_cast<size_t>(count * record_length_));
   if (!file_.read(header_length_ + (first - 1) * record_length_, chunk.data(), chunk.size())) return false;
   for (int64_t i = 0; i < count; ++i)
@@ -265,6 +279,22 @@ bool TableChecker::check_stretch(int64_t first, int64_t count, std::string& chun
                  std::string_view(chunk).substr(static_cast<size_t>(i * record_length_),
                                                 static_cast<size_t>(record_length_)),
                  found);
+  if (text_ == nullptr) return true;
+  std::vector<bool> seen(text_->fields.size(), false);
+  for (int64_t i = 0; i < count; ++i) {
+    const char* record = chunk.data() + i * record_length_;
+    for (size_t f = 0; f < text_->fields.size(); ++f) {
+      if (seen[f]) continue;
+      const char* value = record + text_->fields[f].offset;
+      for (int at = 0; at < text_->fields[f].width; ++at) {
+        const auto byte = static_cast<unsigned char>(value[at]);
+        if (!text_->undefined[byte]) continue;
+        seen[f] = true;
+        text_found.push_back({first + i, f, byte});
+        break;
+      }
+    }
+  }
   return true;
 }
 
@@ -273,6 +303,7 @@ void TableChecker::check_records() {
     int64_t first = 0;
     bool read = false;
     FindingBatch found;
+    std::vector<TextFound> text_found;
     std::future<void> done;
   };
   std::optional<WorkerPool> workers;
@@ -290,7 +321,7 @@ void TableChecker::check_records() {
       next += count;
       auto check = [this, &stretch, count](WorkerState*) {
         thread_local std::string chunk;  // kept from one stretch to the next: no page faults anew
-        stretch.read = check_stretch(stretch.first, count, chunk, stretch.found);
+        stretch.read = check_stretch(stretch.first, count, chunk, stretch.found, stretch.text_found);
       };
       if (workers) {
         stretch.done = workers->queue(check);
@@ -298,13 +329,18 @@ void TableChecker::check_records() {
         check(nullptr);
       }
     }
-    if (queued.empty()) return;
+    if (queued.empty()) {
+      if (text_ != nullptr) text_->complete = true;
+      return;
+    }
     Stretch& oldest = queued.front();
     if (oldest.done.valid()) oldest.done.wait();
     // The findings of the stretches before the stop, or before one that cannot be read, are
     // all there are; the workers' later ones are dropped (the pool waits for them).
     if (!pacer_.report("records", oldest.first - 1, facts_.whole_records)) break;
     oldest.found.move_to(report_);
+    for (const TextFound& found : oldest.text_found)
+      if (text_->first[found.field].first == 0) text_->first[found.field] = {found.record, found.byte};
     if (!oldest.read) {
       fault("read", "the records from " + std::to_string(oldest.first) + " on cannot be read");
       break;
@@ -348,6 +384,13 @@ TableFacts TableChecker::run() {
   }
   if (!read_descriptors()) return facts_;
   facts_.layout_sound = true;
+  if (prepare_text_scan_) text_ = prepare_text_scan_();
+  if (text_ != nullptr) {
+    // Fields the caller placed outside this layout's records are not looked through here.
+    for (const TextScan::Field& field : text_->fields)
+      if (field.offset < 1 || field.width < 0 || field.offset + field.width > record_length_) text_ = nullptr;
+  }
+  if (text_ != nullptr) text_->first.assign(text_->fields.size(), {0, 0});
   check_length();
   check_records();
   return facts_;
@@ -355,8 +398,9 @@ TableFacts TableChecker::run() {
 
 }  // namespace
 
-TableFacts check_table(const std::string& path, CheckReport& report, CheckPacer& pacer, int threads) {
-  return TableChecker(path, report, pacer, threads).run();
+TableFacts check_table(const std::string& path, CheckReport& report, CheckPacer& pacer, int threads,
+                       const PrepareTextScan& prepare_text_scan) {
+  return TableChecker(path, report, pacer, threads, prepare_text_scan).run();
 }
 
 }  // namespace vx::check

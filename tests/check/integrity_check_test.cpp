@@ -271,6 +271,10 @@ TEST(IntegrityCheckThreadsTest, EveryThreadCountGivesTheReportOfOneThread) {
   ASSERT_EQ(alone.files().size(), 4u);
   EXPECT_EQ(alone.files()[0].kinds,
             (std::map<std::string, int64_t>{{"code_page", 2}, {"numeric_value", count / 97}}));
+  std::vector<std::string> named;  // each field once, at its first such byte, in record order
+  for (const Finding& finding : alone.files()[0].listed)
+    if (finding.kind == "code_page") named.push_back(std::to_string(*finding.record) + " " + finding.field);
+  EXPECT_EQ(named, (std::vector<std::string>{"17 CITY", "33333 NAME"}));
   EXPECT_EQ(alone.files()[1].kinds, (std::map<std::string, int64_t>{{"key_mismatch", count / 211}}));
   EXPECT_EQ(alone.files()[2].kinds, (std::map<std::string, int64_t>{{"duplicate_record", 1},
                                                                     // and record 20000's key on 20001
