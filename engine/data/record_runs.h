@@ -81,7 +81,9 @@ class FollowingRecordCopier final : public RecordCopier {
 class MappedRecordCopier final : public RecordCopier {
  public:
   // `all_over`: the walk reads all over the table, so its pages are worth mapping in first.
-  MappedRecordCopier(const RecordPlace& place, bool all_over);
+  // Without `mapped` (a walk of a few records, for which mapping the table costs more than it
+  // saves) every record is read with a read call.
+  MappedRecordCopier(const RecordPlace& place, bool all_over, bool mapped = true);
   int64_t copy_records(const int32_t* numbers, int64_t count, char* target) const override;
   void map_in_share(int share, int shares) const override;
   void let_go_share(int share, int shares) const override;

@@ -451,7 +451,10 @@ int TableDump::write_index_order(ParallelWriter& writer) {
   if (condition_) walk.leave_records_met_unjudged();
   // Only a walk of the whole index, which plans runs, reads all over the table; a limited one
   // may read a few records.
-  const MappedRecordCopier copier(place, walk.lister() != nullptr);
+  // A walk of a few records reads each with a read call: mapping the table costs more.
+  constexpr int64_t few_records = 16;
+  const MappedRecordCopier copier(place, walk.lister() != nullptr,
+                                  options_.limit.value_or(INT64_MAX) > few_records);
   const int32_t not_copied =
       writer.write_numbered_records(place.record_length, field_slices(), walk, copier, condition_.get());
   return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
