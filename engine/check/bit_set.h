@@ -1,6 +1,7 @@
 // One bit per number from 0 to size - 1: which records or blocks a walk has met.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,22 @@ class BitSet {
 
  private:
   std::vector<uint64_t> words_;
+};
+
+// The same, for several threads setting bits at once.
+class SharedBitSet {
+ public:
+  explicit SharedBitSet(int64_t size) : words_(static_cast<size_t>(size / 64 + 1)) {}
+  bool test_and_set(int64_t n) {
+    const uint64_t bit = uint64_t{1} << (n % 64);
+    return (words_[static_cast<size_t>(n / 64)].fetch_or(bit, std::memory_order_relaxed) & bit) != 0;
+  }
+  bool test(int64_t n) const {
+    return (words_[static_cast<size_t>(n / 64)].load(std::memory_order_relaxed) >> (n % 64) & 1) != 0;
+  }
+
+ private:
+  std::vector<std::atomic<uint64_t>> words_;
 };
 
 }  // namespace vx::check

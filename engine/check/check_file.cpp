@@ -12,6 +12,7 @@
 namespace vx::check {
 
 CheckFile::~CheckFile() {
+  mapping_.drop();
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -37,6 +38,10 @@ bool CheckFile::open(const std::string& path) {
 
 bool CheckFile::read(int64_t offset, void* target, size_t count) const {
   if (offset < 0 || offset > length_ || static_cast<int64_t>(count) > length_ - offset) return false;
+  // Bytes the map may not vouch for (a file cut short under it) are read with a read call.
+  if (count > 0 && mapping_.covers(offset, count) &&
+      mapping_.copy_out(offset, static_cast<char*>(target), count) == FileMapping::Copy::done)
+    return true;
   return read_up_to(fd_, target, count, offset) == static_cast<int64_t>(count);
 }
 

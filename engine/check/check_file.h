@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/file_mapping.h"
+
 namespace vx::check {
 
 class CheckFile {
@@ -21,6 +23,11 @@ class CheckFile {
   bool open(const std::string& path);
   bool is_open() const { return fd_ >= 0; }
   int64_t length() const { return length_; }
+  // Maps the open file, so that many small reads need no system call each; a file that cannot be
+  // mapped is read with read calls, to the same bytes.
+  void map() { mapping_.map(fd_); }
+  // The map (none when not mapped), whose pages a caller may map in or let go of in shares.
+  const FileMapping& mapping() const { return mapping_; }
   // Reads count bytes at offset into target; false when the file does not hold them all.
   bool read(int64_t offset, void* target, size_t count) const;
   const std::string& error() const { return error_; }
@@ -29,6 +36,7 @@ class CheckFile {
   int fd_ = -1;
   int64_t length_ = 0;
   std::string error_;
+  FileMapping mapping_;  // dropped before the handle is closed
 };
 
 }  // namespace vx::check

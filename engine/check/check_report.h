@@ -48,6 +48,9 @@ class CheckReport {
   // Starts the findings of another file; the checks add to the last file begun.
   void begin_file(std::string name, std::string role);
   void add(Finding finding);
+  // Counts findings of the kind that are not listed: a batch (below) kept as many of the kind
+  // as are listed before it dropped these.
+  void add_unlisted(const std::string& kind, int64_t count);
   void add_fact(std::string_view name, int64_t value);
 
   const std::vector<FileFindings>& files() const { return files_; }
@@ -62,6 +65,23 @@ class CheckReport {
   std::vector<FileFindings> files_;
   int64_t findings_ = 0;
   bool stopped_ = false;
+};
+
+// Findings gathered apart from the report (on a worker, for one stretch of a file), added to it
+// later in the order found. It keeps no more of a kind than the report lists and counts the
+// rest, so its memory stays small on a file full of faults; added in turn, the batches make the
+// report that adding each finding in turn would.
+class FindingBatch {
+ public:
+  void add(Finding finding);
+  bool empty() const { return kept_.empty() && dropped_.empty(); }
+  // Adds the findings to the report's current file and forgets them.
+  void move_to(CheckReport& report);
+
+ private:
+  std::vector<Finding> kept_;
+  std::map<std::string, int64_t> kept_per_kind_;
+  std::map<std::string, int64_t> dropped_;
 };
 
 }  // namespace vx::check

@@ -10,19 +10,33 @@
 //   - each entry's key the key expression's value on its record.
 // Blocks no walk reaches (free or lost) are counted, not faulted: writers leave free blocks.
 //
-// Memory: the walk's path (at most 32 blocks), one bit per block and one bit per record.
+// Memory: the walk's path (at most 32 blocks), one bit per block and one bit per record, and
+// with workers a few runs of entries a worker (about a megabyte each).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/check/check_progress.h"
 #include "engine/check/check_report.h"
+#include "engine/check/worker_pool.h"
+#include "engine/data/record_runs.h"
 
 namespace vx::check {
+
+// A worker's own way to compute records' keys (its own engine objects), made on its thread.
+class KeyMaker : public WorkerState {
+ public:
+  // Into key, the key of a record (its bytes copied from the table) as the index should store
+  // it; false when the engine failed, with its messages in `failure`.
+  virtual bool key_of(int32_t record, const char* bytes, std::string& key,
+                      std::vector<std::string>& failure) = 0;
+};
 
 struct IndexCheckInput {
   std::string path;
@@ -34,6 +48,17 @@ struct IndexCheckInput {
   std::function<std::optional<std::string>(int32_t record)> key_of;
   // A stored or computed key as the report shows it (UTF-8, escaped).
   std::function<std::string(std::string_view key)> shown;
+  // With more than one thread, a maker of key makers and a copier of the table's records, the
+  // work goes to that many workers: a tree without a fault is walked there a subtree each, and
+  // the keys are computed there, each run of entries' records copied in the order of their
+  // numbers, so that the table is read forward. A tree with a fault is walked on this thread
+  // (the keys still on the workers), so that its findings are those of one thread. The report
+  // is the one key_of on this thread makes; a worker whose maker fails (none), or a record the
+  // copier cannot copy, leaves its keys to key_of.
+  int threads = 1;
+  std::function<std::unique_ptr<KeyMaker>()> make_key_maker;
+  const RecordCopier* copier = nullptr;  // shared by the workers
+  uint16_t record_length = 0;
 };
 
 // Checks the index into the report's current file; stops early when the pacer is told to stop.

@@ -1,7 +1,11 @@
 #include "engine/check/integrity_check.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,11 +17,15 @@
 #include "engine/base/error.h"
 #include "engine/base/escaped_text.h"
 #include "engine/base/file_name.h"
+#include "engine/base/processors.h"
 #include "engine/base/str.h"
+#include "engine/check/check_file.h"
 #include "engine/check/index_check.h"
 #include "engine/check/table_check.h"
+#include "engine/check/worker_pool.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/data/memo_file.h"
+#include "engine/data/record_runs.h"
 #include "engine/data/table_code_page.h"
 #include "engine/index/index.h"
 
@@ -54,6 +62,8 @@ class CollectingPresenter final : public MessagePresenter {
     messages_.clear();
     return text;
   }
+  // The messages since the last call, forgotten here.
+  std::vector<std::string> take_each() { return std::exchange(messages_, {}); }
   // Every message since the last call becomes a finding of the report's current file.
   void report_to(CheckReport& report) {
     for (std::string& message : messages_) report.add({.kind = "engine", .message = std::move(message)});
@@ -63,6 +73,49 @@ class CollectingPresenter final : public MessagePresenter {
  private:
   MessagePresenter& previous_;
   std::vector<std::string> messages_;
+};
+
+// A worker's own engine objects that compute an index's keys: the table and the index opened
+// afresh on the worker's thread, the engine's messages met there kept for the report.
+class EngineKeyMaker final : public KeyMaker {
+ public:
+  // None when the engine cannot open the files here.
+  static std::unique_ptr<KeyMaker> open(const std::string& table, const std::string& index) {
+    auto maker = std::make_unique<EngineKeyMaker>();
+    if (maker->data_.open(table.c_str()) != 0 || maker->context_.error_code != 0) return nullptr;
+    maker->index_.emplace(maker->data_);
+    if (maker->index_->open(index.c_str()) != 0 || maker->context_.error_code != 0) return nullptr;
+    return maker;
+  }
+  EngineKeyMaker() : data_(&context_), key_(&context_) {
+    context_.lock_before_read = 0;
+    context_.auto_open_index = 0;
+  }
+  ~EngineKeyMaker() override {
+    if (index_) index_->close();
+    data_.close();
+  }
+  EngineKeyMaker(const EngineKeyMaker&) = delete;
+  EngineKeyMaker& operator=(const EngineKeyMaker&) = delete;
+
+  bool key_of(int32_t record, const char* bytes, std::string& key,
+              std::vector<std::string>& failure) override {
+    data_.take_record(record, bytes);
+    if (index_->record_key(key_) < 0 || context_.error_code != 0) {
+      failure = presenter_.take_each();
+      swap_error_code(&context_, 0);
+      return false;
+    }
+    key.assign(key_.view());
+    return true;
+  }
+
+ private:
+  CollectingPresenter presenter_;  // before the engine objects, so that it outlives them
+  DbContext context_;
+  IndexedDataFile data_;
+  std::optional<Index> index_;  // closed before the data file goes
+  StrAlloc key_;
 };
 
 // The name as the user gave it, else with the default extension, as found on the disk.
@@ -80,7 +133,11 @@ std::string resolve_with_default_extension(const std::string& name, const char* 
 class IntegrityCheck {
  public:
   IntegrityCheck(const CheckRequest& request, CheckReport& report, CheckPacer& pacer)
-      : request_(request), report_(report), pacer_(pacer), data_(&context_) {
+      : request_(request),
+        report_(report),
+        pacer_(pacer),
+        threads_(request.threads > 0 ? request.threads : usable_processors()),
+        data_(&context_) {
     context_.lock_before_read = 0;
     context_.auto_open_index = request.open_group ? 1 : 0;
   }
@@ -101,8 +158,15 @@ class IntegrityCheck {
   };
 
   void check_records_through_engine();
+  // The scan of the text fields' bytes for the table check to make as it reads the records,
+  // when the table has no memo fields (else the pass through the engine looks at both); false
+  // when there is nothing to look for.
+  bool prepare_text_scan();
   // Names the first byte of the field's value that the code page has no character for, if any.
   bool named_undefined_byte(int32_t record, const Field& field);
+  // The first byte of the value that the code page has no character for; -1: none.
+  int first_undefined_byte(std::string_view value) const;
+  void report_undefined_byte(int32_t record, const Field& field, int byte);
   void open_engine_indexes(std::vector<IndexToCheck>& checks);
   // The code page of the table's text, as the dump finds it; Windows-1252 when that is unknown.
   void open_code_page();
@@ -120,8 +184,13 @@ class IntegrityCheck {
 
   const CheckRequest& request_;
   std::optional<CodePage> code_page_;
+  std::array<bool, 256> undefined_{};  // the bytes the code page has no character for
+  TextScan text_scan_;
+  std::vector<const Field*> text_fields_;  // the scan's fields
   CheckReport& report_;
   CheckPacer& pacer_;
+  int threads_;
+  std::string table_path_;
   CollectingPresenter presenter_;  // before the engine objects, so that it outlives them
   DbContext context_;
   IndexedDataFile data_;
@@ -174,6 +243,20 @@ void IntegrityCheck::check_records_through_engine() {
   for (int16_t n = 1; any_undefined && n <= data_.field_count(); ++n)
     if (data_.field(n)->type == 'C') unnamed_text_fields.push_back(data_.field(n));
   if (memo_fields.empty() && unnamed_text_fields.empty()) return;
+  if (text_scan_.complete) {
+    // The table check looked through the text as it read the records: each field's first byte
+    // the code page lacks, named in the order of the records, then of the fields.
+    std::vector<size_t> named;
+    for (size_t f = 0; f < text_fields_.size(); ++f)
+      if (text_scan_.first[f].first != 0) named.push_back(f);
+    std::stable_sort(named.begin(), named.end(), [this](size_t a, size_t b) {
+      return text_scan_.first[a].first < text_scan_.first[b].first;
+    });
+    for (const size_t f : named)
+      report_undefined_byte(static_cast<int32_t>(text_scan_.first[f].first), *text_fields_[f],
+                            text_scan_.first[f].second);
+    return;
+  }
   MemoFile memo(&context_);
   const bool memo_open = !memo_fields.empty() && memo.open_for(data_) == 0;
   settle_engine();  // a damaged memo header is the engine's finding
@@ -216,19 +299,40 @@ void IntegrityCheck::check_records_through_engine() {
   }
 }
 
+int IntegrityCheck::first_undefined_byte(std::string_view value) const {
+  for (const char c : value)
+    if (undefined_[static_cast<unsigned char>(c)]) return static_cast<unsigned char>(c);
+  return -1;
+}
+
+void IntegrityCheck::report_undefined_byte(int32_t record, const Field& field, int byte) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", byte);
+  report_.add({.kind = "code_page",
+               .record = record,
+               .field = escape_controls(std::string(field.name.view())),
+               .message = std::string("byte ") + hex + " has no character in " + code_page_->name()});
+}
+
 bool IntegrityCheck::named_undefined_byte(int32_t record, const Field& field) {
-  for (const char c : std::string_view(field.ptr(), field.len())) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (code_page_->defines(byte)) continue;
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", byte);
-    report_.add({.kind = "code_page",
-                 .record = record,
-                 .field = escape_controls(std::string(field.name.view())),
-                 .message = std::string("byte ") + hex + " has no character in " + code_page_->name()});
-    return true;
+  const int byte = first_undefined_byte(std::string_view(field.ptr(), field.len()));
+  if (byte < 0) return false;
+  report_undefined_byte(record, field, byte);
+  return true;
+}
+
+bool IntegrityCheck::prepare_text_scan() {
+  if (!data_open_ || !code_page_->single_byte()) return false;
+  text_scan_.undefined = undefined_;
+  for (int16_t n = 1; n <= data_.field_count(); ++n) {
+    const Field* field = data_.field(n);
+    if (field->type == 'M') return false;
+    if (field->type == 'C') {
+      text_fields_.push_back(field);
+      text_scan_.fields.push_back({field->offset, field->len()});
+    }
   }
-  return false;
+  return std::find(undefined_.begin(), undefined_.end(), true) != undefined_.end() && !text_fields_.empty();
 }
 
 void IntegrityCheck::check_one_index(const IndexToCheck& check) {
@@ -241,6 +345,18 @@ void IntegrityCheck::check_one_index(const IndexToCheck& check) {
   input.shown = [this](std::string_view key) { return shown(key); };
   StrAlloc key(&context_);
   bool keys_usable = check.engine_index != nullptr;
+  input.threads = threads_;
+  std::optional<MappedRecordCopier> copier;
+  if (keys_usable && threads_ > 1) {
+    const RecordPlace place = RecordPlace::of(data_);
+    settle_engine();
+    if (place.records_in_file >= 0) {
+      copier.emplace(place, true);
+      input.copier = &*copier;
+      input.record_length = place.record_length;
+      input.make_key_maker = [this, &check] { return EngineKeyMaker::open(table_path_, check.path); };
+    }
+  }
   if (keys_usable) {
     input.key_of = [&](int32_t record) -> std::optional<std::string> {
       if (!keys_usable) return std::nullopt;
@@ -265,20 +381,35 @@ void IntegrityCheck::open_code_page() {
     code_page_.emplace(std::move(*found));
   else
     code_page_.emplace(std::move(*CodePage::open("CP1252")));
+  for (int byte = 0; byte < 256; ++byte)
+    undefined_[byte] = !code_page_->defines(static_cast<unsigned char>(byte));
 }
 
 void IntegrityCheck::run() {
-  const std::string table_path = resolve_with_default_extension(request_.table, ".dbf");
+  table_path_ = resolve_with_default_extension(request_.table, ".dbf");
+  const std::string& table_path = table_path_;
   const auto files_named = static_cast<int32_t>(1 + request_.indexes.size());
   pacer_.start_file(0, files_named, table_path);
   report_.begin_file(table_path, "table");
-  const TableFacts facts = check_table(table_path, report_, pacer_);
-  if (facts.layout_sound) table_records_ = facts.whole_records;
-  if (facts.layout_sound && !pacer_.stopped()) {
+  // The engine opens the table as soon as its layout is known sound, so that the records' text
+  // is looked through as they are read; what the engine says waits for its turn in the report.
+  bool opened_early = false;
+  const TableFacts facts = check_table(table_path, report_, pacer_, threads_, [&]() -> TextScan* {
+    opened_early = true;
     data_open_ = data_.open(table_path.c_str()) == 0 && context_.error_code == 0;
-    settle_engine();
+    open_code_page();
+    return prepare_text_scan() ? &text_scan_ : nullptr;
+  });
+  if (facts.layout_sound) table_records_ = facts.whole_records;
+  if (opened_early && pacer_.stopped()) {
+    // Stopped before the engine's turn: as if it had not opened the table.
+    data_.close();
+    presenter_.take();
+    swap_error_code(&context_, 0);
+    data_open_ = false;
   }
-  open_code_page();
+  if (facts.layout_sound && !pacer_.stopped()) settle_engine();
+  if (!code_page_) open_code_page();
   if (data_open_ && !pacer_.stopped()) check_records_through_engine();
   if (facts.opened && facts.layout_sound) report_.add_fact("records", table_records_);
   std::vector<IndexToCheck> checks;

@@ -26,10 +26,14 @@ struct CheckRequest {
   bool open_group = true;  // also the indexes of the table's group file
   // The code page of the table's text as the user chose it; empty: found for the table.
   std::string code_page{};
+  // The threads the records and keys are checked on; 0: one per processor the process may use.
+  // The report is the same for every number.
+  int threads = 0;
 };
 
-// Runs the check on the calling thread. The progress callback is called on it now and then;
-// when it returns false the check stops and the report says so (stopped()).
+// Runs the check from the calling thread, the records and keys on workers of its own
+// (request.threads). The progress callback is called on the calling thread now and then; when
+// it returns false the check stops and the report says so (stopped()).
 CheckReport run_integrity_check(const CheckRequest& request, ProgressCallback progress = {});
 
 }  // namespace vx::check

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "engine/base/escaped_text.h"
 #include "engine/base/little_endian.h"
 #include "engine/check/check_file.h"
+#include "engine/check/worker_pool.h"
 #include "engine/data/data_file.h"
 #include "engine/data/date.h"
 #include "engine/data/field.h"
@@ -77,8 +81,13 @@ bool reads_as_number(std::string_view value, bool exponent_allowed) {
 
 class TableChecker {
  public:
-  TableChecker(const std::string& path, CheckReport& report, CheckPacer& pacer)
-      : path_(path), report_(report), pacer_(pacer) {}
+  TableChecker(const std::string& path, CheckReport& report, CheckPacer& pacer, int threads,
+               const PrepareTextScan& prepare_text_scan)
+      : path_(path),
+        report_(report),
+        pacer_(pacer),
+        threads_(threads),
+        prepare_text_scan_(prepare_text_scan) {}
 
   TableFacts run();
 
@@ -86,23 +95,35 @@ class TableChecker {
   void fault(std::string kind, std::string message) {
     report_.add({.kind = std::move(kind), .message = std::move(message)});
   }
-  void value_fault(int64_t record, const FieldPlace* field, std::string kind, std::string message,
-                   std::string_view value) {
-    report_.add({.kind = std::move(kind),
-                 .record = record,
-                 .field = field ? field->name : std::string(),
-                 .message = std::move(message),
-                 .stored = escape_controls(value)});
+  static void value_fault(FindingBatch& found, int64_t record, const FieldPlace* field, std::string kind,
+                          std::string message, std::string_view value) {
+    found.add({.kind = std::move(kind),
+               .record = record,
+               .field = field ? field->name : std::string(),
+               .message = std::move(message),
+               .stored = escape_controls(value)});
   }
   bool read_descriptors();
   void check_name(const uint8_t* descriptor, const std::string& shown);
   void check_length();
   void check_records();
-  void check_record(int64_t number, std::string_view record);
+  // A byte the text scan looks for, found in a stretch: the first of each field there.
+  struct TextFound {
+    int64_t record;
+    size_t field;
+    int byte;
+  };
+  // One stretch of records, on any thread; false when the file does not hold it.
+  bool check_stretch(int64_t first, int64_t count, std::string& chunk, FindingBatch& found,
+                     std::vector<TextFound>& text_found) const;
+  void check_record(int64_t number, std::string_view record, FindingBatch& found) const;
 
   const std::string& path_;
   CheckReport& report_;
   CheckPacer& pacer_;
+  int threads_;
+  const PrepareTextScan& prepare_text_scan_;
+  TextScan* text_ = nullptr;
   CheckFile file_;
   TableFacts facts_;
   uint8_t version_ = 0;
@@ -255,9 +276,9 @@ void TableChecker::check_length() {
   if (rest > 1) fault("end_of_file", std::to_string(rest - 1) + " bytes after the end-of-file mark");
 }
 
-void TableChecker::check_record(int64_t number, std::string_view record) {
+void TableChecker::check_record(int64_t number, std::string_view record, FindingBatch& found) const {
   if (record[0] != ' ' && record[0] != '*')
-    value_fault(number, nullptr, "deletion_flag", "deletion flag is neither blank nor \"*\"",
+    value_fault(found, number, nullptr, "deletion_flag", "deletion flag is neither blank nor \"*\"",
                 record.substr(0, 1));
   for (const FieldPlace& field : fields_) {
     const std::string_view value =
@@ -268,16 +289,17 @@ void TableChecker::check_record(int64_t number, std::string_view record) {
         if (field.codec != FieldCodec::decimal) break;  // Visual FoxPro's B, a double
         // Asterisks are how shapefile writers leave a number empty: a null, no fault.
         if (!is_blank(value) && !all_asterisks(value) && !reads_as_number(value, field.type == 'F'))
-          value_fault(number, &field, "numeric_value", "does not read as a number", value);
+          value_fault(found, number, &field, "numeric_value", "does not read as a number", value);
         break;
       case 'D':
         if (!is_blank(value) && value != "00000000" && !is_valid_date(value))
-          value_fault(number, &field, "date_value", "is not a date", value);
+          value_fault(found, number, &field, "date_value", "is not a date", value);
         break;
       case 'L':
         if (!is_blank(value) &&
             (value.size() != 1 || std::string_view("TtFfYyNn?").find(value[0]) == std::string_view::npos))
-          value_fault(number, &field, "logical_value", "is not a logical value (TtFfYyNn? or blank)", value);
+          value_fault(found, number, &field, "logical_value", "is not a logical value (TtFfYyNn? or blank)",
+                      value);
         break;
       default:
         break;
@@ -285,20 +307,85 @@ void TableChecker::check_record(int64_t number, std::string_view record) {
   }
 }
 
+bool TableChecker::check_stretch(int64_t first, int64_t count, std::string& chunk, FindingBatch& found,
+                                 std::vector<TextFound>& text_found) const {
+  chunk.resize(static_cast<size_t>(count * record_length_));
+  if (!file_.read(header_length_ + (first - 1) * record_length_, chunk.data(), chunk.size())) return false;
+  for (int64_t i = 0; i < count; ++i)
+    check_record(first + i,
+                 std::string_view(chunk).substr(static_cast<size_t>(i * record_length_),
+                                                static_cast<size_t>(record_length_)),
+                 found);
+  if (text_ == nullptr) return true;
+  std::vector<bool> seen(text_->fields.size(), false);
+  for (int64_t i = 0; i < count; ++i) {
+    const char* record = chunk.data() + i * record_length_;
+    for (size_t f = 0; f < text_->fields.size(); ++f) {
+      if (seen[f]) continue;
+      const char* value = record + text_->fields[f].offset;
+      for (int at = 0; at < text_->fields[f].width; ++at) {
+        const auto byte = static_cast<unsigned char>(value[at]);
+        if (!text_->undefined[byte]) continue;
+        seen[f] = true;
+        text_found.push_back({first + i, f, byte});
+        break;
+      }
+    }
+  }
+  return true;
+}
+
 void TableChecker::check_records() {
-  std::string chunk;
-  for (int64_t first = 1; first <= facts_.whole_records; first += records_per_read) {
-    if (!pacer_.report("records", first - 1, facts_.whole_records)) return;
-    const int64_t count = std::min(records_per_read, facts_.whole_records - first + 1);
-    chunk.resize(static_cast<size_t>(count * record_length_));
-    if (!file_.read(header_length_ + (first - 1) * record_length_, chunk.data(), chunk.size())) {
-      fault("read", "the records from " + std::to_string(first) + " on cannot be read");
+  struct Stretch {
+    int64_t first = 0;
+    bool read = false;
+    FindingBatch found;
+    std::vector<TextFound> text_found;
+    std::future<void> done;
+  };
+  std::optional<WorkerPool> workers;
+  if (threads_ > 1 && facts_.whole_records > records_per_read) workers.emplace(threads_);
+  // The stretches queued, oldest first: twice as many as there are workers, so that a worker
+  // done early finds the next one waiting, and the memory stays a few stretches a worker.
+  std::deque<Stretch> queued;
+  const size_t most_queued = workers ? 2 * static_cast<size_t>(threads_) : 1;
+  int64_t next = 1;
+  for (;;) {
+    while (next <= facts_.whole_records && queued.size() < most_queued) {
+      Stretch& stretch = queued.emplace_back();
+      stretch.first = next;
+      const int64_t count = std::min(records_per_read, facts_.whole_records - next + 1);
+      next += count;
+      auto check = [this, &stretch, count](WorkerState*) {
+        thread_local std::string chunk;  // kept from one stretch to the next: no page faults anew
+        stretch.read = check_stretch(stretch.first, count, chunk, stretch.found, stretch.text_found);
+      };
+      if (workers) {
+        stretch.done = workers->queue(check);
+      } else {
+        check(nullptr);
+      }
+    }
+    if (queued.empty()) {
+      if (text_ != nullptr) text_->complete = true;
       return;
     }
-    for (int64_t i = 0; i < count; ++i)
-      check_record(first + i, std::string_view(chunk).substr(static_cast<size_t>(i * record_length_),
-                                                             static_cast<size_t>(record_length_)));
+    Stretch& oldest = queued.front();
+    if (oldest.done.valid()) oldest.done.wait();
+    // The findings of the stretches before the stop, or before one that cannot be read, are
+    // all there are; the workers' later ones are dropped (the pool waits for them).
+    if (!pacer_.report("records", oldest.first - 1, facts_.whole_records)) break;
+    oldest.found.move_to(report_);
+    for (const TextFound& found : oldest.text_found)
+      if (text_->first[found.field].first == 0) text_->first[found.field] = {found.record, found.byte};
+    if (!oldest.read) {
+      fault("read", "the records from " + std::to_string(oldest.first) + " on cannot be read");
+      break;
+    }
+    queued.pop_front();
   }
+  for (Stretch& stretch : queued)
+    if (stretch.done.valid()) stretch.done.wait();
 }
 
 TableFacts TableChecker::run() {
@@ -335,6 +422,13 @@ TableFacts TableChecker::run() {
   }
   if (!read_descriptors()) return facts_;
   facts_.layout_sound = true;
+  if (prepare_text_scan_) text_ = prepare_text_scan_();
+  if (text_ != nullptr) {
+    // Fields the caller placed outside this layout's records are not looked through here.
+    for (const TextScan::Field& field : text_->fields)
+      if (field.offset < 1 || field.width < 0 || field.offset + field.width > record_length_) text_ = nullptr;
+  }
+  if (text_ != nullptr) text_->first.assign(text_->fields.size(), {0, 0});
   check_length();
   check_records();
   return facts_;
@@ -342,8 +436,9 @@ TableFacts TableChecker::run() {
 
 }  // namespace
 
-TableFacts check_table(const std::string& path, CheckReport& report, CheckPacer& pacer) {
-  return TableChecker(path, report, pacer).run();
+TableFacts check_table(const std::string& path, CheckReport& report, CheckPacer& pacer, int threads,
+                       const PrepareTextScan& prepare_text_scan) {
+  return TableChecker(path, report, pacer, threads, prepare_text_scan).run();
 }
 
 }  // namespace vx::check

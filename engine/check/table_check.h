@@ -22,8 +22,12 @@
 //          note "missing end-of-file mark" among its facts, not a fault
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/check/check_progress.h"
 #include "engine/check/check_report.h"
@@ -36,8 +40,28 @@ struct TableFacts {
   int64_t whole_records = 0;  // the records the file's length holds
 };
 
+// Text fields looked through for bytes a code page has no character for, as the records are
+// read: for each field, the first record that holds one, and that byte.
+struct TextScan {
+  std::array<bool, 256> undefined{};
+  struct Field {
+    int offset;  // in the record
+    int width;
+  };
+  std::vector<Field> fields{};
+  // Filled by the check, per field: the record (0: none) and the byte.
+  std::vector<std::pair<int64_t, int>> first{};
+  bool complete = false;  // every record was looked through
+};
+
+// Called once the table's layout is known sound, before the records are read: the scan to make
+// of them, or none.
+using PrepareTextScan = std::function<TextScan*()>;
+
 // Checks the table at path (as resolved by the caller) into the report's current file; stops
-// early when the pacer is told to stop.
-TableFacts check_table(const std::string& path, CheckReport& report, CheckPacer& pacer);
+// early when the pacer is told to stop. The records are checked on `threads` workers, stretch
+// by stretch, and their findings added in record order, as one thread finds them.
+TableFacts check_table(const std::string& path, CheckReport& report, CheckPacer& pacer, int threads = 1,
+                       const PrepareTextScan& prepare_text_scan = {});
 
 }  // namespace vx::check

@@ -235,6 +235,11 @@ int16_t DataFile::read_record(int32_t n) {
   return 0;
 }
 
+void DataFile::take_record(int32_t n, const char* bytes) {
+  std::memcpy(record.text, bytes, record.length);
+  record_number_ = n;
+}
+
 void DataFile::prefetch_record(int32_t n) const {
   const int64_t offset = record_offset(n);
   if (offset >= 0) file.prefetch(offset, record.length);

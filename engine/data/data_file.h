@@ -97,6 +97,9 @@ class DataFile : public OpenDataFile {
   // Reads record n into the record buffer: 0, res_no_entry when it is not (wholly) in the file
   // and err_on_go_past_end is off, else -70 "Reading File" is reported.
   int16_t read_record(int32_t n);
+  // Puts record n, its record_length() bytes copied by the caller from the file (on another
+  // thread, in a batch), into the record buffer as read_record(n) would.
+  void take_record(int32_t n, const char* bytes);
   // A hint that record n will soon be read (see DiskFile::prefetch); numbers outside the file
   // are ignored.
   void prefetch_record(int32_t n) const;

@@ -7,6 +7,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/str.h"
+#include "engine/data/data_file.h"
 #include "engine/data/field.h"
 #include "engine/data/field_value.h"
 #include "engine/data/typed_value.h"
@@ -22,11 +23,17 @@ int compare_bytes(std::string_view a, std::string_view b, size_t n) {
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+RecordValues values_of(const Field& field) {
+  Field* const fields[] = {const_cast<Field*>(&field)};  // only the field's place is taken
+  return RecordValues(*field.data_file, fields);
+}
+
 }  // namespace
 
 FieldCondition::FieldCondition(const Field& field, char type, CompareOp op, std::string value,
                                MatchStyle style, bool case_sensitive)
     : field_(field),
+      field_value_(values_of(field)),
       kind_(type == 'N' || (type != 'F' && kind_of(field.codec) == ValueKind::number) ? Kind::number
             : type == 'D'                                                              ? Kind::date
             : kind_of(field.codec) == ValueKind::datetime                             ? Kind::datetime
@@ -56,37 +63,36 @@ FieldCondition::FieldCondition(const Field& field, char type, CompareOp op, std:
   }
 }
 
-int FieldCondition::compare() const {
-  std::string_view stored = field_.codec == FieldCodec::text ? field_.view() : field_value(field_);
+int FieldCondition::compare(std::string_view stored, std::string& scratch) const {
   switch (kind_) {
     case Kind::number: {
       double number = 0;
       if (field_.codec == FieldCodec::decimal) {
         number = read_number(stored);
       } else {
-        scratch_.clear();
-        append_number_text(field_.codec, stored, scratch_);
-        number = read_number(scratch_);
+        scratch.clear();
+        append_number_text(field_.codec, stored, scratch);
+        number = read_number(scratch);
       }
       return number < number_value_ ? -1 : number > number_value_ ? 1 : 0;
     }
     case Kind::datetime:
-      scratch_.clear();
-      append_iso_datetime(field_.codec, stored, scratch_);
-      stored = scratch_;
+      scratch.clear();
+      append_iso_datetime(field_.codec, stored, scratch);
+      stored = scratch;
       break;
     case Kind::date: {
       Date field_date;
-      field_date.parse(stored_date(field_), StrPtr("CCYYMMDD"));
+      field_date.parse(StrLen(stored.data(), date_length), StrPtr("CCYYMMDD"));
       return compare_exact(field_date.view(), date_value_.view());
     }
     case Kind::text:
       break;
   }
   if (!case_sensitive_ && kind_ != Kind::datetime) {
-    scratch_.assign(stored);
-    upper_in_place(scratch_.data(), scratch_.size());
-    stored = scratch_;
+    scratch.assign(stored);
+    upper_in_place(scratch.data(), scratch.size());
+    stored = scratch;
   }
   switch (style_) {
     case MatchStyle::exact:
@@ -117,16 +123,22 @@ std::string FieldCondition::compared_value() const {
   return value_;
 }
 
-bool FieldCondition::accepts() const {
-  // Null (field_value.h) is neither less, equal nor greater than any value: it meets only NE.
-  // Text is never null here: a blank text is compared as it stands.
-  if (field_.codec != FieldCodec::text && field_value(field_).data() == nullptr) return op_ == CompareOp::ne;
+bool FieldCondition::accepts() const { return accepts_record(field_.data_file->record.ptr(), scratch_); }
+
+bool FieldCondition::accepts_record(const char* record, std::string& scratch) const {
+  // Text is never null here: a blank text is compared as it stands, its whole width.
+  if (field_.codec == FieldCodec::text)
+    return operator_accepts(op_, compare(std::string_view(record + field_.offset, field_.len()), scratch));
+  // Null (field_value.h) is neither less, equal nor greater than any value: it meets only NE;
+  // so is a narrow date, which holds none.
+  const std::string_view stored = field_value_.value(0, record);
+  if (stored.data() == nullptr) return op_ == CompareOp::ne;
   // A stored date that is no day of the calendar is neither before, at nor after a date.
   if (kind_ == Kind::date) {
-    const Date stored(stored_date(field_));
-    if (stored.day_number() != 0 && !stored.is_stored_day()) return op_ == CompareOp::ne;
+    const Date date(StrLen(stored.data(), date_length));
+    if (!date.is_stored_day()) return op_ == CompareOp::ne;
   }
-  return operator_accepts(op_, compare());
+  return operator_accepts(op_, compare(stored, scratch));
 }
 
 int16_t FieldCondition::predicate(void* arg) {

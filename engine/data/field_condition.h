@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "engine/data/date.h"
+#include "engine/data/field_value.h"
 
 namespace vx {
 
@@ -48,6 +49,9 @@ class FieldCondition {
 
   // On the data file's current record.
   bool accepts() const;
+  // On a copy of a whole record of the data file (its record_length bytes), on any thread:
+  // scratch is the caller's room for upper-casing, one per thread.
+  bool accepts_record(const char* record, std::string& scratch) const;
   // The value as it is compared: a date as CCYYMMDD, text upper-cased when case is ignored
   // and without its trailing blanks for exact match less trailing blanks, a number as read.
   std::string compared_value() const;
@@ -57,9 +61,11 @@ class FieldCondition {
  private:
   enum class Kind { number, date, datetime, text };
 
-  int compare() const;  // the field against the value: negative, 0, positive
+  // The field's value (never null) against the value: negative, 0, positive.
+  int compare(std::string_view stored, std::string& scratch) const;
 
   const Field& field_;
+  RecordValues field_value_;  // cuts the field's value, null or not, out of a record
   Kind kind_;
   CompareOp op_;
   std::string value_;  // the whole typed text, upper-cased when case is ignored

@@ -26,10 +26,10 @@ int64_t FollowingRecordCopier::copy_records(const int32_t* numbers, int64_t coun
   return got < 0 ? 0 : got / place_.record_length;
 }
 
-MappedRecordCopier::MappedRecordCopier(const RecordPlace& place, bool all_over)
+MappedRecordCopier::MappedRecordCopier(const RecordPlace& place, bool all_over, bool mapped)
     : place_(place), all_over_(all_over) {
   // Without a map every record is read with a read call: slower, but the same records.
-  map_.map(place.handle);
+  if (mapped) map_.map(place.handle);
 }
 
 int64_t MappedRecordCopier::copy_records(const int32_t* numbers, int64_t count, char* target) const {
@@ -180,7 +180,8 @@ int16_t KeyOrderRuns::end_walk(int32_t not_copied) {
   }
   if (failed_) return -1;
   // Only a walk of the whole order shows that records are missing.
-  if (whole_ && reached_end_ && !tally_.met_every_record()) return index_.report_damage();
+  if (whole_ && judge_records_met_ && reached_end_ && !tally_.met_every_record())
+    return index_.report_damage();
   return 0;
 }
 

@@ -81,7 +81,9 @@ class FollowingRecordCopier final : public RecordCopier {
 class MappedRecordCopier final : public RecordCopier {
  public:
   // `all_over`: the walk reads all over the table, so its pages are worth mapping in first.
-  MappedRecordCopier(const RecordPlace& place, bool all_over);
+  // Without `mapped` (a walk of a few records, for which mapping the table costs more than it
+  // saves) every record is read with a read call.
+  MappedRecordCopier(const RecordPlace& place, bool all_over, bool mapped = true);
   int64_t copy_records(const int32_t* numbers, int64_t count, char* target) const override;
   void map_in_share(int share, int shares) const override;
   void let_go_share(int share, int shares) const override;
@@ -150,6 +152,9 @@ class KeyOrderRuns final : public RecordRuns {
   // end and did not meet each record once: the index's damage.
   int16_t end_walk(int32_t not_copied) override;
 
+  // For a walk whose records are sifted by a condition, as a filtered view's walk: its end does
+  // not judge whether it met each record once.
+  void leave_records_met_unjudged() { judge_records_met_ = false; }
   // The walk stopped on damage or a failure, which has been reported.
   bool failed() const { return failed_; }
   // The walk came to the index's end.
@@ -175,6 +180,7 @@ class KeyOrderRuns final : public RecordRuns {
   int32_t direction_;
   int32_t first_;  // not yet handed out; 0 once it has been
   bool whole_;     // from the first entry, without a limit
+  bool judge_records_met_ = true;
   int64_t remaining_;
   bool ended_ = false;
   bool failed_ = false;

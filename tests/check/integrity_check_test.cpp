@@ -16,7 +16,9 @@
 #include "engine/base/db_context.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/index/index.h"
+#include "tests/support/dbf_writer.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/ntx_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace vx::check {
@@ -226,6 +228,64 @@ TEST(IntegrityCheckThreadsTest, TheEnginesMessagesAreFindingsAndThePresenterIsPu
   EXPECT_NE(report.files()[1].listed[0].message.find("Not a Correct Index File"), std::string::npos);
   EXPECT_EQ(recorder.count(), 0u);
   EXPECT_EQ(&message_presenter(), &recorder);
+}
+
+// The records and keys are checked on workers, stretch by stretch and run by run, and a sound
+// tree is walked on them subtree by subtree: the report is the one thread's to the letter, on a
+// table long enough for many stretches and runs, damaged in many of them (more faults of a kind
+// than are listed, bytes the code page lacks in two fields, keys that no longer match), with an
+// index whose tree is sound, and one that also has a record with two entries and one with none,
+// and one out of range (which the walk on one thread reports), and one whose every key differs.
+TEST(IntegrityCheckThreadsTest, EveryThreadCountGivesTheReportOfOneThread) {
+  const std::vector<test::DbfField> fields = {{"NAME", 'C', 12, 0}, {"N", 'N', 6, 0}, {"CITY", 'C', 8, 0}};
+  std::vector<test::DbfRecord> records;
+  std::vector<test::NtxEntry> sound_tree, damaged_tree, other_keys;
+  constexpr int32_t count = 40000;
+  for (int32_t n = 1; n <= count; ++n) {
+    std::string name = "K" + std::to_string((n * 7919) % count);
+    std::string city = n % 4000 == 17 ? "Br\x81nn" : "Graz";
+    if (n == 33333) name = "M\x81ller";
+    records.push_back({{name, n % 97 == 0 ? "12a" : std::to_string(n % 1000), city}});
+    name.resize(12, ' ');
+    if (n % 211 == 0) name.replace(0, 4, "ZZZZ");
+    sound_tree.push_back({name, n});
+    other_keys.push_back({"X" + name.substr(0, 11), n});
+    int32_t record = n;
+    if (n == 20000) record = 20001;      // 20001 has two entries, 20000 none
+    if (n == 30000) record = count + 5;  // out of range
+    damaged_tree.push_back({name, record});
+  }
+  test::TempDir dir("check");
+  const std::string table = dir.write("many.dbf", test::dbf_image(fields, records));
+  test::NtxLayout layout;
+  layout.expression = "NAME";
+  layout.key_size = 12;
+  layout.fill = 20;  // a deep tree: many subtrees
+  const std::string sound = dir.write("sound.ntx", test::ntx_image(layout, sound_tree));
+  const std::string damaged = dir.write("damaged.ntx", test::ntx_image(layout, damaged_tree));
+  const std::string other = dir.write("other.ntx", test::ntx_image(layout, other_keys));
+  CheckRequest request{
+      .table = table, .indexes = {sound, damaged, other}, .open_group = false, .code_page = "1252"};
+  request.threads = 1;
+  const CheckReport alone = run_integrity_check(request);
+  ASSERT_EQ(alone.files().size(), 4u);
+  EXPECT_EQ(alone.files()[0].kinds,
+            (std::map<std::string, int64_t>{{"code_page", 2}, {"numeric_value", count / 97}}));
+  std::vector<std::string> named;  // each field once, at its first such byte, in record order
+  for (const Finding& finding : alone.files()[0].listed)
+    if (finding.kind == "code_page") named.push_back(std::to_string(*finding.record) + " " + finding.field);
+  EXPECT_EQ(named, (std::vector<std::string>{"17 CITY", "33333 NAME"}));
+  EXPECT_EQ(alone.files()[1].kinds, (std::map<std::string, int64_t>{{"key_mismatch", count / 211}}));
+  EXPECT_EQ(alone.files()[2].kinds, (std::map<std::string, int64_t>{{"duplicate_record", 1},
+                                                                    // and record 20000's key on 20001
+                                                                    {"key_mismatch", count / 211 + 1},
+                                                                    {"missing_record", 2},
+                                                                    {"record_range", 1}}));
+  EXPECT_EQ(alone.files()[3].kinds, (std::map<std::string, int64_t>{{"key_mismatch", count}}));
+  for (const int threads : {2, 3, 8}) {
+    request.threads = threads;
+    EXPECT_EQ(summary(run_integrity_check(request)), summary(alone)) << threads << " threads";
+  }
 }
 
 }  // namespace

@@ -68,6 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
         ThreadCase{"index_order_some_fields",
                    {"--format", "csv", "--fields", "LAST,HIREDATE", "-i", "tlast", "test.dbf"}},
         ThreadCase{"filter", {"--format", "csv", "-w", "AMOUNT > 500", "big.dbf"}},
+        ThreadCase{"filter_limited",
+                   {"--format", "csv", "--no-memo", "-n", "3000", "-w", "AMOUNT > 500", "big.dbf"}},
+        // A condition tested by the workers: in record order, and in an index's order.
+        ThreadCase{"filter_on_workers", {"--format", "csv", "--no-memo", "-w", "AMOUNT > 500", "big.dbf"}},
+        ThreadCase{"filter_on_workers_by_date",
+                   {"--format", "tsv", "--no-memo", "--recno", "-w", "DUE < 01/01/95", "big.dbf"}},
+        ThreadCase{"filter_in_index_order",
+                   {"--format", "csv", "--no-memo", "--recno", "-i", "bname", "-w", "name >= m", "big.dbf"}},
+        ThreadCase{"filter_in_index_order_reversed",
+                   {"--format", "json", "--no-memo", "-r", "-i", "bcity", "-w", "AMOUNT < 0", "big.dbf"}},
         ThreadCase{"reversed", {"--format", "json", "-r", "--no-memo", "big.dbf"}}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -20,7 +20,8 @@ int run_integrity_check(const DumpOptions& options, int output_fd) {
   const check::CheckReport report = check::run_integrity_check({.table = options.data_file,
                                                                 .indexes = options.index_files,
                                                                 .open_group = options.open_group,
-                                                                .code_page = options.code_page});
+                                                                .code_page = options.code_page,
+                                                                .threads = options.threads});
   OutputBuffer out(output_fd);
   write_check_report(report, options.format == OutputFormat::json, out);
   if (!out.finish()) {

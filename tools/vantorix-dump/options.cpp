@@ -163,7 +163,7 @@ ParseResult parse_command_line(int argc, char** argv) {
         std::string_view text(optarg);
         int n = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-        if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > 64)
+        if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > max_threads)
           return failure("--threads needs a number from 1 to 64, not '" + std::string(text) + "'");
         options.threads = n;
         break;
@@ -231,8 +231,9 @@ const char* help_text() {
          "      --check              verify the table and its indexes instead of writing records: one\n"
          "                           line per fault found, then a summary (--format json: one object\n"
          "                           each); exit 0 when sound, 1 when a fault was found\n"
-         "      --threads N          format csv, tsv and json on N threads (default: one per\n"
-         "                           processor, at most 8); the output is the same for every N\n"
+         "      --threads N          format csv, tsv and json, and check, on N threads (default:\n"
+         "                           one per processor the process may use, at most 64); the\n"
+         "                           output is the same for every N\n"
          "  -v, --verbose            say on standard error which code page the text is read in\n"
          "  -h, --help               this text\n"
          "      --version            the program's version\n"

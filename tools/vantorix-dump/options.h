@@ -14,6 +14,9 @@ namespace vx::dump {
 
 enum class OutputFormat { table, csv, tsv, json };
 
+// The most threads --threads may ask for, and the most the default gives.
+constexpr int max_threads = 64;
+
 struct DumpOptions {
   std::string data_file;
   std::vector<std::string> index_files;  // in the order given; the last one orders the records
@@ -33,7 +36,7 @@ struct DumpOptions {
   std::string code_page;               // as given; empty or auto: found for the table (table_code_page.h)
   bool open_group = true;
   bool memo_texts = true;  // memo fields carry their texts (--no-memo: their block numbers)
-  int threads = 0;         // formatting threads; 0: as many as the machine has processors, at most 8
+  int threads = 0;         // formatting threads; 0: one per processor the process may use
   bool check = false;      // verify the files instead of writing records
   bool verbose = false;    // say which code page the text is read in
   bool help = false;

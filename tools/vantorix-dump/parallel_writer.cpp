@@ -61,6 +61,14 @@ void ParallelWriter::write_record(const RecordView& record) {
 void ParallelWriter::finish() {
   const auto* values = std::get_if<CopiedValues>(&filling_.block);
   if (values != nullptr && !values->records.empty()) send_block();
+  if (held_) {
+    // The walk's only block: formatted here, no thread started for it.
+    format(*held_);
+    std::promise<Work> formatted;
+    formatted.set_value(std::move(*held_));
+    held_.reset();
+    in_flight_.push_back(formatted.get_future());
+  }
   while (!in_flight_.empty()) write_oldest();
 }
 
@@ -110,8 +118,10 @@ int64_t ParallelWriter::format_whole_records(Work& work, RecordWriter& writer) c
   const int64_t copied =
       copier_->copy_records(work.numbers.data(), static_cast<int64_t>(listed), bytes.data());
   std::vector<std::string_view> values(values_.size());
+  std::string scratch;
   for (int64_t i = 0; i < copied; ++i) {
     const char* record = bytes.data() + i * record_length_;
+    if (condition_ != nullptr && !condition_->accepts_record(record, scratch)) continue;
     values_.cut(record, values);
     writer.write_record(
         RecordView{work.numbers[static_cast<size_t>(i)], record[0] == '*', std::string_view(), values});
@@ -126,13 +136,16 @@ void ParallelWriter::send_block() {
          in_flight_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)
     write_oldest();
   if (in_flight_.size() >= 2 * static_cast<size_t>(threads_)) write_oldest();
-  std::packaged_task<Work()> job([this, work = std::move(filling_)]() mutable {
-    format(work);
-    return std::move(work);
-  });
-  in_flight_.push_back(job.get_future());
-  queue(std::move(job));
-  start_workers();
+  // The threads start with a walk's second block: a short walk is formatted on this thread.
+  if (workers_.empty() && !held_) {
+    held_ = std::move(filling_);
+  } else {
+    if (held_) {
+      queue_formatting(std::move(*held_));
+      held_.reset();
+    }
+    queue_formatting(std::move(filling_));
+  }
   if (spare_.empty()) {
     filling_ = Work{};
   } else {
@@ -149,8 +162,19 @@ void ParallelWriter::send_block() {
   filling_.numbers.clear();
 }
 
+void ParallelWriter::queue_formatting(Work work) {
+  std::packaged_task<Work()> job([this, work = std::move(work)]() mutable {
+    format(work);
+    return std::move(work);
+  });
+  in_flight_.push_back(job.get_future());
+  queue(std::move(job));
+  start_workers();
+}
+
 int32_t ParallelWriter::write_numbered_records(uint16_t record_length, RecordValues cutter,
-                                               RecordRuns& walk, const RecordCopier& copier) {
+                                               RecordRuns& walk, const RecordCopier& copier,
+                                               const FieldCondition* condition) {
   const auto* values = std::get_if<CopiedValues>(&filling_.block);
   if (values != nullptr && !values->records.empty()) send_block();
   values_ = std::move(cutter);
@@ -158,16 +182,21 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, RecordVal
   walk_ = &walk;
   copier_ = &copier;
   lister_ = walk.lister();
+  condition_ = condition;
   not_copied_ = 0;
   unvouched_ = false;
-  // A walk that goes all over the table maps its pages in cheaply first, a share on every worker,
-  // while this thread plans; the blocks come after those shares in each worker's turn.
-  start_workers();
+  // A walk of a whole index goes all over the table and the index: it maps their pages in cheaply
+  // first, a share on every worker, while this thread plans; the blocks come after those shares
+  // in each worker's turn. Another walk starts the workers only if it hands out a second block.
   const RunLister* lister = lister_;
-  std::vector<std::future<Work>> mapped_in = on_every_worker([&copier, lister](int share, int shares) {
-    copier.map_in_share(share, shares);
-    if (lister != nullptr) lister->map_in_share(share, shares);
-  });
+  std::vector<std::future<Work>> mapped_in;
+  if (lister != nullptr) {
+    start_workers();
+    mapped_in = on_every_worker([&copier, lister](int share, int shares) {
+      copier.map_in_share(share, shares);
+      lister->map_in_share(share, shares);
+    });
+  }
   // Planned runs first, as long as the walk plans them and the lister vouches for them. The
   // blocks still in flight when one is not vouched for are dropped, so all of them are written
   // before the walk goes on with numbers of its own.
@@ -192,15 +221,19 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, RecordVal
   finish();
   for (auto& share : mapped_in) share.wait();
   // Letting go of a map's pages costs a few hundred nanoseconds a page, too much for one thread
-  // when a walk has read all over a large table: every worker lets go of a share.
-  for (auto& share : on_every_worker([&copier, lister](int share, int shares) {
-         copier.let_go_share(share, shares);
-         if (lister != nullptr) lister->let_go_share(share, shares);
-       }))
-    share.wait();
+  // when a walk has read all over a large table: every worker lets go of a share. A walk of one
+  // block read too few pages to need it.
+  if (!workers_.empty()) {
+    for (auto& share : on_every_worker([&copier, lister](int share, int shares) {
+           copier.let_go_share(share, shares);
+           if (lister != nullptr) lister->let_go_share(share, shares);
+         }))
+      share.wait();
+  }
   walk_ = nullptr;
   copier_ = nullptr;
   lister_ = nullptr;
+  condition_ = nullptr;
   return not_copied_;
 }
 

@@ -17,11 +17,13 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
 #include <vector>
 
+#include "engine/data/field_condition.h"
 #include "engine/data/field_value.h"
 #include "engine/data/record_runs.h"
 #include "tools/vantorix-dump/record_writer.h"
@@ -53,9 +55,10 @@ class ParallelWriter final : public RecordWriter {
   // walk's planned runs come first, each listed on a worker by the walk's lister, as long as they
   // are vouched for; then the numbers the walk gives on this thread. Answers the number of the
   // first record that could not be copied, or 0 when there was none: everything before it is
-  // written, nothing after.
+  // written, nothing after. With a condition, only the records it accepts are written: the
+  // workers ask it, each of a copy of the record.
   int32_t write_numbered_records(uint16_t record_length, RecordValues values, RecordRuns& walk,
-                                 const RecordCopier& copier);
+                                 const RecordCopier& copier, const FieldCondition* condition = nullptr);
 
  private:
   // The kinds of block. Values copied from the walk on this thread: each record's key and values
@@ -96,6 +99,8 @@ class ParallelWriter final : public RecordWriter {
   // The block being filled, as one of copied values.
   CopiedValues& filling_values();
   void send_block();
+  // Queues the work's formatting for a worker, starting the workers with the first.
+  void queue_formatting(Work work);
   void write_oldest();
   // A worker's life: the blocks sent, in turn, until the writer closes.
   void work_on_blocks();
@@ -118,7 +123,8 @@ class ParallelWriter final : public RecordWriter {
   std::condition_variable jobs_waiting_;
   std::deque<std::packaged_task<Work()>> jobs_;
   bool closing_ = false;
-  std::vector<Work> spare_;  // written out, ready to be filled again
+  std::vector<Work> spare_;   // written out, ready to be filled again
+  std::optional<Work> held_;  // a walk's first block, until a second one starts the workers
   // Of whole records, during write_numbered_records. The workers use only the const copier
   // and lister; the walk is this thread's.
   RecordValues values_;
@@ -126,6 +132,7 @@ class ParallelWriter final : public RecordWriter {
   RecordRuns* walk_ = nullptr;
   const RecordCopier* copier_ = nullptr;
   const RunLister* lister_ = nullptr;
+  const FieldCondition* condition_ = nullptr;
   int32_t not_copied_ = 0;  // the record a worker could not copy; 0: none
   bool unvouched_ = false;  // a planned block was not vouched for
 };

@@ -7,12 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/base/code_page.h"
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
+#include "engine/base/processors.h"
 #include "engine/base/str.h"
 #include "engine/data/field_value.h"
 #include "engine/data/indexed_data_file.h"
@@ -54,13 +54,6 @@ class StandardErrorPresenter final : public MessagePresenter {
     std::fflush(stderr);
   }
 };
-
-// Formatting threads when none are asked for: the processors there are, at most eight (more
-// won no time on a fifteen-core machine: the start, the walk and the writes stay on one thread).
-int automatic_threads() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(processors, 1u, 8u));
-}
 
 int bad_option(const std::string& why) {
   std::fprintf(stderr, "vantorix-dump: %s\n%s", why.c_str(), usage_line());
@@ -172,14 +165,18 @@ class TableDump {
   // Places the data file on the first record to write; res_eof when there is none.
   int16_t position(Cursor& cursor, bool& key_not_found);
   int write_records(Cursor& cursor);
-  // A walk in record order that needs nothing of the engine per record (no index, filter,
-  // seek, key or memo text) reads the records in large runs and leaves the rest to the workers.
+  // A walk in record order that needs nothing of the engine per record (no index, seek, key or
+  // memo text) reads the records in large runs and leaves the rest to the workers, the
+  // condition's test too (when no limit counts the records it accepts).
   bool whole_records_suffice() const;
   int write_record_run(ParallelWriter& writer);
   // A walk in an index's order that needs nothing of the engine per record but the record
-  // number (no filter, key or memo text), from its first entry or a seek, walks the index alone
-  // and leaves the reading of the records to the workers.
+  // number (no key or memo text), from its first entry or a seek, walks the index alone and
+  // leaves the reading of the records to the workers; with a condition (without a seek or a
+  // limit), its test too.
   bool record_numbers_suffice() const;
+  // A condition the workers can test: no limit counts the records it accepts, no seek.
+  bool condition_on_workers() const { return condition_ && !options_.limit && !options_.seek_key; }
   int write_index_order(ParallelWriter& writer);
   bool writes_memo_texts() const;
   // Where each chosen field's value lies in a record, and how its nulls read.
@@ -331,8 +328,8 @@ int TableDump::write_records(Cursor& cursor) {
   const OutputFormat format =
       options_.format.value_or(::isatty(STDOUT_FILENO) ? OutputFormat::table : OutputFormat::csv);
   // A table's columns are laid out for a terminal; the other formats of a long walk are formatted
-  // on several threads while this one walks.
-  const int threads = options_.threads > 0 ? options_.threads : automatic_threads();
+  // on several threads (one per processor the process may use, unless told) while this one walks.
+  const int threads = options_.threads > 0 ? options_.threads : std::min(usable_processors(), max_threads);
   ParallelWriter* parallel = nullptr;
   std::unique_ptr<RecordWriter> writer;
   if (threads > 1 && format != OutputFormat::table) {
@@ -417,13 +414,15 @@ bool TableDump::writes_memo_texts() const {
 }
 
 bool TableDump::whole_records_suffice() const {
-  if (data_.selected_index() || condition_ || options_.seek_key || options_.reverse || options_.show_key)
-    return false;
-  return !writes_memo_texts() && data_.record_number() == 1;
+  if (data_.selected_index() || options_.seek_key || options_.reverse || options_.show_key) return false;
+  if (condition_ && !condition_on_workers()) return false;
+  // The filtered view stands on the first record the condition accepts; the workers test them all.
+  return !writes_memo_texts() && (condition_ || data_.record_number() == 1);
 }
 
 bool TableDump::record_numbers_suffice() const {
-  if (!data_.selected_index() || condition_ || options_.show_key) return false;
+  if (!data_.selected_index() || options_.show_key) return false;
+  if (condition_ && !condition_on_workers()) return false;
   return !writes_memo_texts();
 }
 
@@ -434,7 +433,8 @@ int TableDump::write_record_run(ParallelWriter& writer) {
   if (options_.limit) count = std::min(count, *options_.limit);
   RecordOrderRuns walk(data_, place, count);
   const FollowingRecordCopier copier(place);
-  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_values(), walk, copier);
+  const int32_t not_copied =
+      writer.write_numbered_records(place.record_length, field_values(), walk, copier, condition_.get());
   return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
 }
 
@@ -442,12 +442,20 @@ int TableDump::write_index_order(ParallelWriter& writer) {
   const RecordPlace place = RecordPlace::of(data_);
   if (engine_failed()) return exit_engine_error;
   const auto start = options_.seek_key ? KeyOrderRuns::Start::elsewhere : KeyOrderRuns::Start::first_entry;
+  // The filtered view stands on the first entry the condition accepts: the walk starts on the
+  // index's first, and the workers test every record.
+  if (condition_ && (options_.reverse ? data_.bottom() : data_.top()) != 0) return exit_engine_error;
   KeyOrderRuns walk(data_, place, options_.reverse ? -1 : 1, start, options_.limit.value_or(INT64_MAX),
                     ParallelWriter::records_per_block);
+  if (condition_) walk.leave_records_met_unjudged();
   // Only a walk of the whole index, which plans runs, reads all over the table; a limited one
   // may read a few records.
-  const MappedRecordCopier copier(place, walk.lister() != nullptr);
-  const int32_t not_copied = writer.write_numbered_records(place.record_length, field_values(), walk, copier);
+  // A walk of a few records reads each with a read call: mapping the table costs more.
+  constexpr int64_t few_records = 16;
+  const MappedRecordCopier copier(place, walk.lister() != nullptr,
+                                  options_.limit.value_or(INT64_MAX) > few_records);
+  const int32_t not_copied =
+      writer.write_numbered_records(place.record_length, field_values(), walk, copier, condition_.get());
   return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
 }
 
