@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/dbf_writer.h"
@@ -169,8 +170,12 @@ TEST(DumpTypes, DBase7DescriptorsAndIntegers) {
     for (int i = 0; i < 8; ++i) b[static_cast<size_t>(i)] = static_cast<char>(bits >> (56 - 8 * i) & 0xFF);
     return b;
   };
-  image += " " + flipped(1) + sortable(0.5) + "one  ";
-  image += " " + flipped(-300) + sortable(-2) + "two  ";
+  for (const auto& [integer, number, text] : {std::tuple{1, 0.5, "one  "}, std::tuple{-300, -2.0, "two  "}}) {
+    image += ' ';
+    image += flipped(integer);
+    image += sortable(number);
+    image += text;
+  }
   ScratchDir dir("dbase7");
   const std::string path = dir.write("d7.dbf", image);
   DumpRun csv = run_dump({"--format", "csv", path});
