@@ -1,5 +1,7 @@
 #include "engine/check/integrity_check.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -68,12 +70,9 @@ class CollectingPresenter final : public MessagePresenter {
 // The name as the user gave it, else with the default extension, as found on the disk.
 std::string resolve_with_default_extension(const std::string& name, const char* extension) {
   std::string path = resolve_file_path(name);
-  if (file_extension_dot(name) != std::string::npos) return path;
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  if (probe != nullptr) {
-    std::fclose(probe);
-    return path;
-  }
+  // Only whether a file has that name: opening it to see could wait on a FIFO.
+  struct stat status;
+  if (file_extension_dot(name) != std::string::npos || ::stat(path.c_str(), &status) == 0) return path;
   return resolve_file_path(name + extension);
 }
 
@@ -174,9 +173,10 @@ void IntegrityCheck::check_records_through_engine() {
     if (data_.field(n)->type == 'C') unnamed_text_fields.push_back(data_.field(n));
   if (memo_fields.empty() && unnamed_text_fields.empty()) return;
   MemoFile memo(&context_);
-  const bool memo_open = !memo_fields.empty() && memo.open_for(data_) == 0;
-  settle_engine();  // a damaged memo header is the engine's finding
-  bool missing_reported = false;
+  const int16_t memo_opened = memo_fields.empty() ? res_no_open : memo.open_for(data_);
+  const bool memo_open = memo_opened == 0;
+  settle_engine();  // a damaged memo header, or a memo file that does not open, is the engine's finding
+  bool missing_reported = memo_opened < 0;  // a memo file that is there is not missing
   const char* const stage = memo_fields.empty() ? "text" : "memo blocks";
   constexpr int32_t records_between_reports = 4096;
   for (int32_t record = 1; record <= table_records_; ++record) {
