@@ -41,7 +41,7 @@ class CollectingPresenter final : public MessagePresenter {
     for (char& c : line)
       if (c == '\n') c = ' ';
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    messages_.push_back(escape_controls(line));
+    messages_.push_back(std::move(line));  // its names are escaped by the engine already
     return true;
   }
   // A broken invariant of the engine ends the program as it would without the check.

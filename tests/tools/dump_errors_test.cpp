@@ -165,6 +165,48 @@ TEST(Escaping, ControlBytesFromFilesAreShownEscaped) {
   std::remove(short_table.c_str());
 }
 
+// Every value the table format shows is escaped as names are: a date that is no date, with an
+// escape sequence in it, text with DEL, and a C1 control of a code page that has them.
+TEST(Escaping, ValuesInTheTableFormatAreShownEscaped) {
+  ScratchDir dir("escaped-values");
+  const std::string table = dir.write(
+      "VALUES.DBF", vx::test::dbf_image({{"WHEN", 'D', 8, 0}, {"NAME", 'C', 6, 0}},
+                                        {{{"1999\x1b" "c01", "a\x7f" "b"}}, {{"2000\x1b[01", "c\x9b" "1m"}}}));
+  for (const char* code_page : {"1252", "ISO-8859-1"}) {
+    const DumpRun run = run_dump_on_terminal({"--codepage", code_page, table});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    for (const char* raw : {"\x1b", "\x7f", "\xc2\x9b"}) EXPECT_EQ(run.out.find(raw), std::string::npos) << code_page;
+    // Through the grid's picture MM/DD/YY, as the viewer shows a date.
+    EXPECT_NE(run.out.find("\\x1bc/01/99"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\\x1b[/01/00"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("a\\x7fb"), std::string::npos) << run.out;
+  }
+  const DumpRun latin = run_dump_on_terminal({"--codepage", "ISO-8859-1", table});
+  EXPECT_NE(latin.out.find("c\\xc2\\x9b1m"), std::string::npos) << latin.out;
+}
+
+// A line feed in a file's name is written out in the engine's messages and in the check's
+// report, where it differs from the four characters \x0a; the check's JSON keeps the real name.
+TEST(Escaping, ALineFeedInAFileNameIsNotTheFourCharactersOfItsEscape) {
+  ScratchDir dir("line-feed-names");
+  const std::string with_line_feed = dir.write("new\nline.dbf", "x");
+  const std::string with_escape_text = dir.write("new\\x0aline.dbf", "x");
+  const DumpRun fed = run_dump({with_line_feed});
+  const DumpRun written = run_dump({with_escape_text});
+  EXPECT_EQ(fed.exit_code, 1);
+  const std::string folder = with_line_feed.substr(0, with_line_feed.rfind('/') + 1);
+  EXPECT_NE(fed.err.find("\n" + folder + "new\\x0aline.dbf\n"), std::string::npos) << fed.err;
+  EXPECT_NE(written.err.find("\n" + folder + "new\\\\x0aline.dbf\n"), std::string::npos) << written.err;
+
+  const DumpRun fed_check = run_dump({"--check", with_line_feed});
+  const DumpRun written_check = run_dump({"--check", with_escape_text});
+  EXPECT_EQ(lines_of(fed_check.out).size(), lines_of(written_check.out).size());
+  EXPECT_NE(fed_check.out.find(folder + "new\\x0aline.dbf: "), std::string::npos) << fed_check.out;
+  EXPECT_NE(written_check.out.find(folder + "new\\\\x0aline.dbf: "), std::string::npos) << written_check.out;
+  const DumpRun json = run_dump({"--check", "--format", "json", with_line_feed});
+  EXPECT_NE(json.out.find("{\"file\":\"" + folder + "new\\nline.dbf\""), std::string::npos) << json.out;
+}
+
 // Messages that name the file at fault. An index whose key expression does not compile against
 // the table (a field it lacks, a field of another type, text that is no expression) is the
 // index's fault, or the table's, and the message says which index it is; a table cut short

@@ -106,8 +106,9 @@ TEST_F(FormatTable, TableAlignsColumnsAsTheGridShowsThem) {
                                    "recno  NAME             QTY  WHEN      OK  MEMO",
                                    "-----  ------------  ------  --------  --  ----",
                                    "    1  say \"hi\", ok    1.50  03/15/91  T   memo",
-                                   "    2  a b\\c                   /  /    ?   memo",  // a blank date
-                                   "    3  line  next        .5  02/30/91  f   memo",
+                                   // Control characters are written out, as in names.
+                                   "    2  a\\x09b\\c                   /  /    ?   memo",  // a blank date
+                                   "    3  line\\x0d\\x0anext        .5  02/30/91  f   memo",
                                    "    4    lead            -3  02/29/00  n   memo",
                                }));
 }

@@ -457,9 +457,9 @@ class TableWriter final : public RecordWriter {
       size_t width = widths_[column++];
       switch (field.type) {
         case 'D':
-          scratch_.clear();
-          append_grid_date(record.fields[i], scratch_);
-          append_cell(scratch_, width, false, text);
+          date_.clear();
+          append_grid_date(record.fields[i], date_);
+          append_shown(date_, width, false, text);  // a date that is none shows its bytes
           break;
         case 'M':
           append_cell(columns_.memo_texts && record.fields[i].data() != nullptr ? "MEMO" : "memo", width,
@@ -474,20 +474,39 @@ class TableWriter final : public RecordWriter {
   }
 
  private:
-  // Stored text in UTF-8, with control characters (which would break the columns) as blanks and
-  // a byte the code page has no character for as \xNN, so that it is not lost.
+  // Stored text in UTF-8, with control characters (which would break the columns or command the
+  // terminal) and a byte the code page has no character for as \xNN, so that neither is lost.
   void append_shown(std::string_view stored, size_t width, bool right, std::string& text) {
     scratch_.clear();
     bool undefined = false;
     code_page_.append_utf8(stored, scratch_, &undefined);
+    std::string shown = escape_controls(scratch_);
     if (undefined) {
       ++values_with_undefined_bytes_;
-      scratch_.clear();
-      code_page_.append_utf8(code_page_.with_undefined_bytes_written_out(stored), scratch_);
+      shown = with_undefined_bytes_named(stored, shown);
     }
-    for (char& c : scratch_)
-      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    append_cell(scratch_, width, right, text);
+    append_cell(shown, width, right, text);
+  }
+
+  // The escaped UTF-8 text of stored bytes with each U+FFFD that stands for a byte the code
+  // page has no character for written as that byte, \xNN, in the order the bytes come. The
+  // escape is made last, so that it is not escaped again; every U+FFFD is such a byte, since a
+  // single-byte code page has no character U+FFFD of its own.
+  std::string with_undefined_bytes_named(std::string_view stored, std::string_view shown) const {
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string named;
+    size_t from = 0;
+    for (const char c : stored) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (code_page_.defines(byte)) continue;
+      const size_t at = shown.find(replacement, from);
+      if (at == std::string_view::npos) break;
+      named.append(shown.substr(from, at - from));
+      named.append(code_page_.with_undefined_bytes_written_out(std::string_view(&c, 1)));
+      from = at + replacement.size();
+    }
+    named.append(shown.substr(from));
+    return named;
   }
 
   void append_cell(std::string_view utf8, size_t width, bool right, std::string& text) {
@@ -509,6 +528,7 @@ class TableWriter final : public RecordWriter {
   static constexpr std::string_view column_gap = "  ";
   std::vector<size_t> widths_;
   bool at_line_start_ = true;
+  std::string date_;  // a date through the grid's picture, reused
 };
 
 }  // namespace

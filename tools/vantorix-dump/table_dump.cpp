@@ -47,10 +47,9 @@ class StandardErrorPresenter final : public MessagePresenter {
  private:
   static void write_line(std::string_view text) {
     while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    // Names and expressions in a message are bytes from files: no control byte of theirs
-    // reaches the terminal as it is.
-    const std::string shown = escape_controls(text, true);
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(shown.size()), shown.data());
+    // The engine has escaped the names and expressions in its messages: their only control
+    // characters are the line feeds between their lines.
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     std::fflush(stderr);
   }
 };
