@@ -32,6 +32,13 @@ bool all_digits(std::string_view text) {
 
 bool is_numeric_type(char type) { return type == 'N' || type == 'F'; }
 
+// Digits with a sign, a point or an exponent only: a number as a numeric field stores it.
+bool is_plain_number(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+  });
+}
+
 // A set of bytes, for scanning values once instead of once per byte sought.
 struct ByteSet {
   constexpr explicit ByteSet(std::string_view members) {
@@ -225,24 +232,33 @@ class DelimitedWriter final : public RecordWriter {
     }
     if (columns_.key) {
       separate();
-      append_stored(record.key, text);
+      append_stored(record.key, text, columns_.formula_guard);
     }
     for (size_t i = 0; i < record.fields.size(); ++i) {
       separate();
-      const bool memo_text = columns_.memo_texts && columns_.fields[i].type == 'M';
-      append_stored(memo_text ? record.fields[i] : trim_blanks(record.fields[i]), text);
+      const char type = columns_.fields[i].type;
+      const bool memo_text = columns_.memo_texts && type == 'M';
+      const std::string_view value = memo_text ? record.fields[i] : trim_blanks(record.fields[i]);
+      append_stored(value, text, columns_.formula_guard && !(is_numeric_type(type) && is_plain_number(value)));
     }
     text.append(delimiting_.line_end);
     out_.record_done();
   }
 
  private:
-  void append_stored(std::string_view stored, std::string& text) {
+  // guarded: a value that a spreadsheet would take for a formula gets a ' before it (inside
+  // the quotes, when it is quoted).
+  void append_stored(std::string_view stored, std::string& text, bool guarded = false) {
     size_t start = text.size();
     bool undefined = false;
-    if (converter_.append(stored, text, undefined)) delimiting_.rewrite(text, start);
+    const bool special = converter_.append(stored, text, undefined);
+    if (guarded && text.size() > start && formula_starts.holds[static_cast<unsigned char>(text[start])])
+      text.insert(start, 1, '\'');
+    if (special) delimiting_.rewrite(text, start);
     if (undefined) ++values_with_undefined_bytes_;
   }
+
+  static constexpr ByteSet formula_starts{"=+-@\t\r"};
 
   const Delimiting& delimiting_;
   ScanningConverter converter_;

@@ -293,6 +293,9 @@ int TableDump::prepare_condition() {
     return bad_option(cannot_write("the condition", *options_.where, *code_page_, lacking));
   Field* field = data_.field_by_name(engine_text(*name));
   if (!field) return exit_engine_error;  // reported by the engine
+  if (const std::string why = unreadable_value(clause->value, static_cast<char>(field->type)); !why.empty())
+    return bad_option(escape_controls("the value '" + clause->value + "' of --where " + why + ", as the field " +
+                                      clause->field_name + " needs"));
   condition_ = std::make_unique<FieldCondition>(
       *field, static_cast<char>(field->type), clause->op, std::move(*value),
       options_.exact_match ? MatchStyle::exact : MatchStyle::partial, options_.case_sensitive);
@@ -329,6 +332,7 @@ int TableDump::write_records(Cursor& cursor) {
   columns.key = options_.show_key;
   columns.record_count = data_.record_count();
   columns.memo_texts = options_.memo_texts;
+  columns.formula_guard = options_.csv_safe;
   for (const Field* field : fields_)
     columns.fields.push_back({std::string(field->name.view()), static_cast<char>(field->type), field->width,
                               field->decimal_count});
