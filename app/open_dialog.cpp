@@ -2,6 +2,7 @@
 #include "app/open_dialog.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
@@ -67,8 +68,13 @@ int16_t openDataFile(const char* path) {
     return -1;
   }
   useTableCodePage();
-  // A damaged memo file has been reported; the table is still shown, its memos unknown.
-  if (memoFile().open_for(data) < 0) vx::swap_error_code(&context, 0);
+  // A damaged memo file, or one that is no regular file, has been reported; the table is still
+  // shown, its memos unknown. A missing one is named once, as the dump names it.
+  const int16_t memo = memoFile().open_for(data);
+  if (memo < 0) vx::swap_error_code(&context, 0);
+  const std::string missingMemo = memo == vx::res_no_open ? memoFile().missing_file_warning() : std::string();
+  if (!missingMemo.empty())
+    MessageBox(state.mainWindow, missingMemo.c_str(), "Memo File", MB_OK | MB_ICONEXCLAMATION | MB_FILENAMES);
 
   state.fieldCount = data.field_count();
   state.recordCount = static_cast<uint32_t>(data.record_count());
