@@ -193,6 +193,8 @@ int16_t IndexedDataFile::skip_in_record_order(int32_t n) {
     return res_bof;
   }
   if (count < 0) return -1;
+  // A step back from a record that a file cut short no longer holds: its last record.
+  if (n < 0 && count > 0) return go(count);
   if (count == 0) {
     const int16_t end = go_eof();
     if (end != res_eof) return end;

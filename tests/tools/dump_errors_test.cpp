@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -340,7 +342,7 @@ std::string million_table() {
   constexpr int32_t records = 1'000'000;
   std::string bytes = test::dbf_header({{"ID", 'N', 8, 0}, {"NAME", 'C', 11, 0}}, records);
   bytes.reserve(bytes.size() + size_t{records} * 20 + 1);
-  char record[21];
+  char record[32];  // room for any int the format could be given
   for (int32_t n = 1; n <= records; ++n) {
     std::snprintf(record, sizeof record, " %8d%-11s", n, "Name");
     bytes.append(record, 20);
@@ -376,7 +378,8 @@ TEST(TableChangedUnderTheWalk, IsWalkedAsCountedAtTheStartOrReported) {
   for (const auto& change : changes) {
     for (const std::vector<std::string>& walk :
          {std::vector<std::string>{"--threads", "1"}, std::vector<std::string>{"--threads", "8"},
-          std::vector<std::string>{"--threads", "1", "-w", "ID > 0"}}) {
+          std::vector<std::string>{"--threads", "1", "-w", "ID > 0"},
+          std::vector<std::string>{"--threads", "1", "-r"}, std::vector<std::string>{"--threads", "1", "-r", "-w", "ID > 0"}}) {
       ScratchDir dir(std::string("changed-") + change.label);
       const std::string table = dir.write("T.DBF", image);
       std::vector<std::string> args = walk;
@@ -385,14 +388,25 @@ TEST(TableChangedUnderTheWalk, IsWalkedAsCountedAtTheStartOrReported) {
       dump.read_at_least(64 * 1024);  // the walk has begun and waits for the reader
       change.change(table);
       const DumpRun run = dump.finish();
-      const std::string where = std::string(change.label) + " on " + walk[1] + (walk.size() > 2 ? " with -w" : "");
+      std::string where = std::string(change.label) + " on " + walk[1];
+      for (size_t i = 2; i < walk.size(); ++i) where += " " + walk[i];
       const std::vector<std::string> rows = lines_of(run.out);
       ASSERT_FALSE(rows.empty()) << where;
-      // Every row written is the record of its place: nothing but what was read whole.
-      for (size_t n = 1; n < rows.size(); ++n) ASSERT_EQ(rows[n], std::to_string(n)) << where;
+      const bool backwards = std::find(walk.begin(), walk.end(), "-r") != walk.end();
+      // Every row written is a record the table held whole, each once; forwards, the record of its
+      // place. Backwards, a walk from a record cut off goes on from the last one left.
+      std::set<std::string> met;
+      for (size_t n = 1; n < rows.size(); ++n) {
+        ASSERT_TRUE(met.insert(rows[n]).second) << where << ": " << rows[n] << " twice";
+        if (!backwards) {
+          ASSERT_EQ(rows[n], std::to_string(n)) << where;
+        }
+      }
       if (change.cut) {
         EXPECT_EQ(run.exit_code, 1) << where;
-        EXPECT_LT(rows.size(), 1'000'001u) << where;
+        if (!backwards) {
+          EXPECT_LT(rows.size(), 1'000'001u) << where;
+        }
         EXPECT_NE(run.err.find("File holds fewer records than its header counts"), std::string::npos)
             << where << ": " << run.err;
       } else {

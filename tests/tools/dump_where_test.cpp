@@ -169,6 +169,17 @@ TEST(Where, WithAnIndexReverseAndSeek) {
   ASSERT_EQ(reverse.exit_code, 0) << reverse.err;
   EXPECT_EQ(record_numbers(reverse), expected);
 
+  // In record order backwards, down to a first record that meets the condition: every record
+  // once, and the walk ends there (it once took record 1 again without end).
+  std::vector<std::string> all_backwards;
+  for (int32_t n = dbf.record_count; n >= 1; --n) all_backwards.push_back(std::to_string(n));
+  for (const char* threads : {"1", "4"}) {
+    DumpRun backwards = run_dump(
+        {"--no-group", "--threads", threads, "-r", "-w", "AGE > 0", "--format", "tsv", "--recno", "test.dbf"});
+    ASSERT_EQ(backwards.exit_code, 0) << backwards.err;
+    EXPECT_EQ(record_numbers(backwards), all_backwards) << threads;
+  }
+
   // Seeking among the records that meet the condition: the first Simpson of state IL.
   std::vector<std::string> simpsons_in_il;
   for (const StoredKey& entry : read_ntx_keys(fixture("tlast.ntx")))

@@ -409,7 +409,9 @@ int TableDump::write_records(Cursor& cursor) {
     writer->write_record(RecordView{data_.record_number(), record[0] == '*', key_text, values});
     ++written;
     r = cursor.skip(step);
-    reached_end = r == res_eof || r == res_bof;
+    // In record order, a step whose record is gone (the file cut short under the walk) ends the
+    // walk too: the count after it says so.
+    reached_end = r == res_eof || r == res_bof || (record_order && r == res_no_entry);
     if (reached_end) break;
     if (r != 0 || engine_failed()) {
       status = exit_engine_error;
