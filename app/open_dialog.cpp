@@ -149,8 +149,13 @@ int16_t openDataFile(const char* path) {
   }
   context.auto_open_index = openGroup;
   useTableCodePage();
-  // A damaged memo file has been reported; the table is still shown, its memos unknown.
-  if (memoFile().open_for(data) < 0) vx::swap_error_code(&context, 0);
+  // A damaged memo file, or one that is no regular file, has been reported; the table is still
+  // shown, its memos unknown. A missing one is named once, as the dump names it.
+  const int16_t memo = memoFile().open_for(data);
+  if (memo < 0) vx::swap_error_code(&context, 0);
+  const std::string missingMemo = memo == vx::res_no_open ? memoFile().missing_file_warning() : std::string();
+  if (!missingMemo.empty())
+    MessageBox(state.mainWindow, missingMemo.c_str(), "Memo File", MB_OK | MB_ICONEXCLAMATION | MB_FILENAMES);
 
   state.fieldCount = data.field_count();
   state.recordCount = static_cast<uint32_t>(data.record_count());

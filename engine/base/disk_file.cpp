@@ -32,11 +32,14 @@ bool write_fully(int handle, const char* buffer, std::size_t count, off_t offset
   return true;
 }
 
-// Opens an existing regular file for reading, or gives -1 and the system's reason. Anything
-// else (a directory, a pipe, a device) is refused: reading it would fail or hang.
-int open_for_reading(const std::string& path, std::string& reason) {
+// Opens an existing regular file for reading, or gives -1 and the system's reason (missing set
+// when no file has the name). Anything else (a directory, a pipe, a device) is refused: reading
+// it would fail or hang.
+int open_for_reading(const std::string& path, std::string& reason, bool& missing) {
+  missing = false;
   const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (handle < 0) {
+    missing = errno == ENOENT || errno == ENOTDIR;
     reason = std::strerror(errno);
     return -1;
   }
@@ -112,14 +115,19 @@ int16_t DiskFile::split_name(Str& target, bool keep_directory, bool keep_extensi
   return result;
 }
 
-int16_t DiskFile::open() {
+int16_t DiskFile::open() { return open_reporting(context->err_on_open != 0); }
+
+int16_t DiskFile::open_if_present() { return open_reporting(true, true); }
+
+int16_t DiskFile::open_reporting(bool report, bool quiet_when_missing) {
   if (context->error_code != 0) return -1;
   if (handle >= 0) ::close(handle);  // opened twice: do not leak the first handle
   forget_mapping();
   std::string reason;
-  handle = open_for_reading(resolve_file_path(view()), reason);
+  bool missing = false;
+  handle = open_for_reading(resolve_file_path(view()), reason, missing);
   if (handle >= 0) return 0;
-  if (context->err_on_open == 0) return res_no_open;
+  if (!report || (missing && quiet_when_missing)) return res_no_open;
   // The system's reason comes last: the file is missing, a directory, or not to be read.
   return report_error(context, err_opening_file, "File Name:", *this, reason.c_str());
 }

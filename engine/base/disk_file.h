@@ -57,6 +57,10 @@ class DiskFile : public StrAlloc {
   // given. A file that cannot be opened gives res_no_open when err_on_open
   // is off, else -60 "File Name:", the name and the system's reason.
   int16_t open();
+  // The same for a file that may be absent (a memo or group file): res_no_open, reporting
+  // nothing, when no file has the name; any other failure (a directory, a FIFO, no permission)
+  // is reported as open reports it, whatever err_on_open says.
+  int16_t open_if_present();
   // 0 when already closed; handle is -1 afterwards whatever the outcome.
   int16_t close();
   // The file length, or -1 after reporting -30.
@@ -91,6 +95,7 @@ class DiskFile : public StrAlloc {
   bool read_mapped(int64_t offset, char* target, uint16_t count);
 
  private:
+  int16_t open_reporting(bool report, bool quiet_when_missing = false);
   void forget_mapping();
 
   FileMapping mapping_;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/base/db_context.h"
+#include "engine/base/escaped_text.h"
 #include "engine/base/str.h"
 
 namespace vx {
@@ -105,9 +106,12 @@ std::string compose_message(int16_t code, std::initializer_list<MessageText> tex
     append_cut(message, text);
     append_cut(message, head_separator);
   }
+  // The texts are names and expressions, bytes from files and from users: a line feed in a
+  // file's name must not read as the end of a line of the message, nor any control byte reach
+  // a terminal.
   for (const MessageText& text : texts) {
     if (text.absent()) break;
-    append_cut(message, text.text());
+    append_cut(message, escape_controls(text.text()));
     append_cut(message, text_separator);
   }
   return std::string(message.view());
@@ -133,7 +137,7 @@ MessageNote::~MessageNote() { set_message_presenter(&previous_); }
 bool MessageNote::show_message(std::string_view text, bool system_modal) {
   std::string noted(text);
   noted.append(label_).push_back('\n');
-  noted.append(file_name_).push_back('\n');
+  noted.append(escape_controls(file_name_)).push_back('\n');
   return previous_.show_message(noted, system_modal);
 }
 

@@ -131,7 +131,9 @@ class MessageText {
 };
 
 // The message texts, as report_error and fatal_error build them (at most 255
-// characters). Exposed for presenters' tests and for the command-line tool.
+// characters), every text argument escaped (escaped_text.h): the only control characters
+// of a message are its own line feeds. Exposed for presenters' tests and for the
+// command-line tool.
 std::string error_message(int16_t code, std::initializer_list<MessageText> texts);
 std::string fatal_message(int16_t code, std::initializer_list<MessageText> texts);
 

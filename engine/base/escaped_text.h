@@ -7,8 +7,11 @@
 
 namespace vx {
 
-// The text with every control character (bytes below 32 and 127) written \xNN; line feeds stay
-// when they separate the lines of a message.
+// The text with every control character written \xNN: bytes below 32, 127, and the C1 controls
+// U+0080 to U+009F in their UTF-8 form (\xc2\x80 to \xc2\x9f), which terminals also obey. A
+// backslash that stands before an x or another backslash is written \\, so that the four
+// characters \x0a of a name never read as its line feed; any other backslash (a DOS path's)
+// stays. Line feeds stay when keep_line_feeds is set and they separate the lines of a message.
 std::string escape_controls(std::string_view text, bool keep_line_feeds = false);
 
 }  // namespace vx

@@ -17,7 +17,8 @@ CheckFile::~CheckFile() {
 }
 
 bool CheckFile::open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK the open of a FIFO nobody writes would wait for a writer.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) {
     error_ = std::strerror(errno);
     return false;
@@ -26,7 +27,7 @@ bool CheckFile::open(const std::string& path) {
   if (::fstat(fd_, &status) != 0) {
     error_ = std::strerror(errno);
   } else if (!S_ISREG(status.st_mode)) {
-    error_ = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    error_ = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
   } else {
     length_ = status.st_size;
     return true;

@@ -1,5 +1,7 @@
 #include "engine/check/integrity_check.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "engine/base/error.h"
 #include "engine/base/escaped_text.h"
 #include "engine/base/file_name.h"
+#include "engine/base/little_endian.h"
 #include "engine/base/processors.h"
 #include "engine/base/str.h"
 #include "engine/check/check_file.h"
@@ -47,7 +50,7 @@ class CollectingPresenter final : public MessagePresenter {
     for (char& c : line)
       if (c == '\n') c = ' ';
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    messages_.push_back(escape_controls(line));
+    messages_.push_back(std::move(line));  // its names are escaped by the engine already
     return true;
   }
   // A broken invariant of the engine ends the program as it would without the check.
@@ -121,13 +124,65 @@ class EngineKeyMaker final : public KeyMaker {
 // The name as the user gave it, else with the default extension, as found on the disk.
 std::string resolve_with_default_extension(const std::string& name, const char* extension) {
   std::string path = resolve_file_path(name);
-  if (file_extension_dot(name) != std::string::npos) return path;
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  if (probe != nullptr) {
-    std::fclose(probe);
-    return path;
-  }
+  // Only whether a file has that name: opening it to see could wait on a FIFO.
+  struct stat status;
+  if (file_extension_dot(name) != std::string::npos || ::stat(path.c_str(), &status) == 0) return path;
   return resolve_file_path(name + extension);
+}
+
+// The indexes the table's group file names (index_group.h has its layout), each as the path
+// it is found at: a bare name next to the group file. The check opens them one by one, as the
+// indexes named to it, so that an index that does not open is that index's finding, not the
+// table's. A group file that is there but cannot be read, or ends inside its list, is a finding
+// of the table.
+std::vector<std::string> group_index_paths(const std::string& table_path, CheckReport& report) {
+  const std::string group_path =
+      resolve_file_path(table_path.substr(0, file_extension_dot(table_path)) + ".cgp");
+  struct stat status;
+  if (::stat(group_path.c_str(), &status) != 0) return {};
+  CheckFile group;
+  const std::string shown = escape_controls(group_path);
+  if (!group.open(group_path)) {
+    report.add({.kind = "group_file", .message = "the group file " + shown + " cannot be opened: " + group.error()});
+    return {};
+  }
+  std::vector<std::string> paths;
+  const std::string directory = group_path.substr(0, file_name_start(group_path));
+  const std::string stem = table_path.substr(0, file_extension_dot(table_path));
+  std::vector<struct stat> own_files;
+  for (const std::string& own : {table_path, group_path, resolve_file_path(stem + ".dbt"),
+                                 resolve_file_path(stem + ".fpt")})
+    if (::stat(own.c_str(), &status) == 0) own_files.push_back(status);
+  uint8_t word[2];
+  bool whole = group.read(0, word, sizeof word);
+  const int32_t count = whole ? read_u16_le(word) : 0;
+  int64_t at = 2;
+  for (int32_t i = 0; whole && i < count; ++i) {
+    whole = group.read(at, word, sizeof word);
+    if (!whole) break;
+    std::string name(read_u16_le(word), '\0');
+    whole = group.read(at + 2, name.data(), name.size());
+    at += 2 + static_cast<int64_t>(name.size());
+    if (!whole) break;
+    const std::string path = resolve_file_path(file_name_start(name) == 0 ? directory + name : name);
+    // A name that leads to no file, or to one of the table's own files, is the group's fault.
+    struct stat named;
+    if (name.find('\0') != std::string::npos || ::stat(path.c_str(), &named) != 0) {
+      report.add({.kind = "group_file",
+                  .message = "the group file " + shown + " names " + escape_controls(name) + ", which is not there"});
+    } else if (std::any_of(own_files.begin(), own_files.end(), [&](const struct stat& own) {
+                 return own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+               })) {
+      report.add({.kind = "group_file",
+                  .message = "the group file " + shown + " names " + escape_controls(name) +
+                             ", a file of the table's own, as an index"});
+    } else {
+      paths.push_back(path);
+    }
+  }
+  if (!whole)
+    report.add({.kind = "group_file", .message = "the group file " + shown + " ends inside its list of index names"});
+  return paths;
 }
 
 class IntegrityCheck {
@@ -139,7 +194,7 @@ class IntegrityCheck {
         threads_(request.threads > 0 ? request.threads : usable_processors()),
         data_(&context_) {
     context_.lock_before_read = 0;
-    context_.auto_open_index = request.open_group ? 1 : 0;
+    context_.auto_open_index = 0;  // the group's indexes are opened one by one (group_index_paths)
   }
   ~IntegrityCheck() {
     for (auto& index : indexes_) index->close();
@@ -167,7 +222,7 @@ class IntegrityCheck {
   // The first byte of the value that the code page has no character for; -1: none.
   int first_undefined_byte(std::string_view value) const;
   void report_undefined_byte(int32_t record, const Field& field, int byte);
-  void open_engine_indexes(std::vector<IndexToCheck>& checks);
+  void open_engine_indexes(const std::vector<std::string>& named, std::vector<IndexToCheck>& checks);
   // The code page of the table's text, as the dump finds it; Windows-1252 when that is unknown.
   void open_code_page();
   void check_one_index(const IndexToCheck& check);
@@ -199,14 +254,9 @@ class IntegrityCheck {
   std::vector<std::unique_ptr<Index>> indexes_;  // closed before the data file goes
 };
 
-void IntegrityCheck::open_engine_indexes(std::vector<IndexToCheck>& checks) {
-  // The group's indexes opened with the data file.
-  for (DataIndex* index = data_.indexes.first(); index != nullptr; index = data_.indexes.next(index)) {
-    auto* opened = static_cast<Index*>(index);
-    checks.push_back(
-        {resolve_file_path(std::string(opened->file().view().substr(0, opened->file().len()))), opened});
-  }
-  for (const std::string& name : request_.indexes) {
+void IntegrityCheck::open_engine_indexes(const std::vector<std::string>& named,
+                                         std::vector<IndexToCheck>& checks) {
+  for (const std::string& name : named) {
     IndexToCheck check{resolve_with_default_extension(name, ".ntx")};
     bool already = false;
     for (const IndexToCheck& earlier : checks) already = already || earlier.path == check.path;
@@ -258,9 +308,10 @@ void IntegrityCheck::check_records_through_engine() {
     return;
   }
   MemoFile memo(&context_);
-  const bool memo_open = !memo_fields.empty() && memo.open_for(data_) == 0;
-  settle_engine();  // a damaged memo header is the engine's finding
-  bool missing_reported = false;
+  const int16_t memo_opened = memo_fields.empty() ? res_no_open : memo.open_for(data_);
+  const bool memo_open = memo_opened == 0;
+  settle_engine();  // a damaged memo header, or a memo file that does not open, is the engine's finding
+  bool missing_reported = memo_opened < 0;  // a memo file that is there is not missing
   const char* const stage = memo_fields.empty() ? "text" : "memo blocks";
   constexpr int32_t records_between_reports = 4096;
   for (int32_t record = 1; record <= table_records_; ++record) {
@@ -412,8 +463,12 @@ void IntegrityCheck::run() {
   if (!code_page_) open_code_page();
   if (data_open_ && !pacer_.stopped()) check_records_through_engine();
   if (facts.opened && facts.layout_sound) report_.add_fact("records", table_records_);
+  // The group's indexes first, as the engine opens them with the table, then those named.
+  std::vector<std::string> named;
+  if (request_.open_group && facts.opened) named = group_index_paths(table_path, report_);
+  named.insert(named.end(), request_.indexes.begin(), request_.indexes.end());
   std::vector<IndexToCheck> checks;
-  open_engine_indexes(checks);
+  open_engine_indexes(named, checks);
   settle_engine();
   const auto files = static_cast<int32_t>(1 + checks.size());
   for (size_t i = 0; i < checks.size() && !pacer_.stopped(); ++i) {

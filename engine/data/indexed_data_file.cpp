@@ -126,7 +126,9 @@ int16_t IndexedDataFile::go_eof() {
   settle_record();
   const int32_t count = record_count();
   if (count < 0) return -1;
-  record_number_ = count + 1;
+  // The blank record after the last; a table of INT32_MAX records stays on its last number,
+  // since no record number is larger.
+  record_number_ = count == INT32_MAX ? count : count + 1;
   at_eof_ = 1;
   if (count == 0) at_bof_ = 1;
   record.fill(' ');
@@ -168,10 +170,14 @@ int16_t IndexedDataFile::skip(int32_t n) {
 }
 
 int16_t IndexedDataFile::skip_in_record_order(int32_t n) {
+  // The end of a table of INT32_MAX records stands on the last number (go_eof): one past it.
+  const bool past_largest = at_eof_ != 0 && record_number_ == INT32_MAX && record_count() == INT32_MAX;
   at_bof_ = 0;
-  // Kept within 32 bits: a target beyond the last possible record is simply past the end.
-  const int64_t wide_target = static_cast<int64_t>(record_number_) + n;
-  const auto target = static_cast<int32_t>(std::clamp<int64_t>(wide_target, INT32_MIN, INT32_MAX));
+  // A target beyond the last possible record is past the end: clamped to INT32_MAX it would be
+  // the last record of a table that holds that many, and a walk would never end.
+  const int64_t wide_target = static_cast<int64_t>(record_number_) + (past_largest ? 1 : 0) + n;
+  if (wide_target > INT32_MAX) return go_eof();
+  const auto target = static_cast<int32_t>(std::max<int64_t>(wide_target, INT32_MIN));
   if (target > 0) {
     const int16_t moved = go_reporting_past_end(target, 0);
     if (moved == 0 || (moved > 0 && moved != res_no_entry)) return moved;
@@ -187,6 +193,8 @@ int16_t IndexedDataFile::skip_in_record_order(int32_t n) {
     return res_bof;
   }
   if (count < 0) return -1;
+  // A step back from a record that a file cut short no longer holds: its last record.
+  if (n < 0 && count > 0) return go(count);
   if (count == 0) {
     const int16_t end = go_eof();
     if (end != res_eof) return end;

@@ -52,10 +52,19 @@ int16_t MemoFile::open_for(const DataFile& data) {
   for (int i = 0; i < tries; ++i) {
     if (file_.set_name(data.file) != 0 || file_.apply_extension(candidates[i].extension, true) != 0)
       return -1;
+    if (i == 0) missing_name_.assign(file_.view());
     const int16_t opened = open(nullptr, candidates[i].format, binary);
-    if (opened != res_no_open) return opened;
+    if (opened != res_no_open) {
+      missing_name_.clear();
+      return opened;
+    }
   }
   return res_no_open;
+}
+
+std::string MemoFile::missing_file_warning() const {
+  if (missing_name_.empty()) return {};
+  return "The table's memo file " + missing_name_ + " is missing: its memo fields show no text.";
 }
 
 int16_t MemoFile::open(const char* name, MemoFormat format, bool binary_numbers) {
@@ -63,11 +72,9 @@ int16_t MemoFile::open(const char* name, MemoFormat format, bool binary_numbers)
     close();
     if (file_.set_name(name) != 0) return -1;
   }
-  DbContext* context = file_.context;
-  const int16_t quiet = context->err_on_open;
-  context->err_on_open = 0;
-  const int16_t opened = file_.open();
-  context->err_on_open = quiet;
+  // Only a memo file that is not there is no error; one that is there and cannot be read (a
+  // directory, a FIFO) is said to be so.
+  const int16_t opened = file_.open_if_present();
   if (opened != 0) return opened;
   format_ = format;
   binary_numbers_ = binary_numbers;
@@ -110,6 +117,7 @@ int16_t MemoFile::read_header() {
 
 int16_t MemoFile::close() {
   file_length_ = 0;
+  missing_name_.clear();
   CleanupGuard guard(file_.context);  // a damaged header closes the file with its error pending
   guard.step(file_.close());
   return guard.first_failure();
@@ -161,6 +169,8 @@ int16_t MemoFile::scan_to_end_mark(int64_t offset, MemoExtent& extent, std::stri
     length += static_cast<int64_t>(kept);
     if (mark != std::string::npos) break;
     at += piece;
+    // A memo ends at its mark: the file's end before it means the file was cut inside the memo.
+    if (at >= file_length_) return damaged();
   }
   extent.offset = offset;
   extent.length = static_cast<uint32_t>(length);  // a memo file is shorter than 2 GiB
@@ -204,7 +214,9 @@ int16_t MemoFile::read(uint32_t block, std::string& text) {
   if (format_ == MemoFormat::dbase3) {
     int64_t offset = 0;
     if (first_byte(block, offset) != 0) return -1;
-    return scan_to_end_mark(offset, extent, &text);
+    if (scan_to_end_mark(offset, extent, &text) == 0) return 0;
+    text.clear();
+    return -1;
   }
   if (locate(block, extent) != 0) return -1;
   return read_bytes(extent.offset, extent.length, text) ? int16_t{0} : int16_t{-1};

@@ -8,7 +8,7 @@
 // Formats (the header is the start of the file; no memo starts inside it):
 //   dBase III .DBT  blocks of 512 bytes; header block 0: u32 LE next free block (not used). A
 //                   memo is the bytes from the start of its block up to the first byte 26
-//                   (0x1A), or up to the end of the file.
+//                   (0x1A); a file that ends before the mark was cut inside the memo.
 //   dBase IV .DBT   header block 0: u32 LE next free block (not used); at 20, u16 LE block size
 //                   (0 taken as 512). A memo starts with FF FF 08 00 and a u32 LE length L that
 //                   counts these 8 bytes; its text is the L - 8 bytes that follow.
@@ -25,7 +25,8 @@
 // read: the memo starts after the header and inside the file, and its header and its text end
 // inside the file. A memo that fails is damage: -70 "Reading File" with the memo file's name,
 // and nothing past the file is read. A table without a memo file is no error: its memo values
-// are unknown.
+// are unknown, and missing_file_warning() names the file it needs. A memo file that is there
+// but cannot be opened (a directory, a FIFO) is reported as any file that does not open.
 #pragma once
 
 #include <cstdint>
@@ -55,10 +56,14 @@ class MemoFile {
 
   // Closes what was open, then opens the memo file of the open table. 0 when it is open;
   // res_no_open, reporting nothing, when the table has no memo field or no memo file is
-  // there; -1 after reporting a damaged header (the memo file is then closed).
+  // there; negative after reporting a memo file that does not open or has a damaged header
+  // (the memo file is then closed).
   int16_t open_for(const DataFile& data);
+  // After open_for found no memo file for a table with memo fields: the warning that names the
+  // file the table needs (one line). Empty otherwise.
+  std::string missing_file_warning() const;
   // Opens the named file in the given format; binary_numbers: memo fields hold 4-byte numbers.
-  // A file that cannot be opened gives res_no_open; otherwise as open_for.
+  // A file that is not there gives res_no_open; otherwise as open_for.
   int16_t open(const char* name, MemoFormat format, bool binary_numbers = false);
   // 0 when already closed.
   int16_t close();
@@ -95,6 +100,7 @@ class MemoFile {
   bool binary_numbers_ = false;
   uint32_t block_size_ = 512;
   int64_t file_length_ = 0;
+  std::string missing_name_;  // the memo file a table with memo fields needs, when it is missing
 };
 
 }  // namespace vx

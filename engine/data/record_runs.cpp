@@ -70,8 +70,9 @@ int64_t RecordOrderRuns::next_records(int32_t* records, int64_t most) {
 }
 
 int16_t RecordOrderRuns::end_walk(int32_t not_copied) {
-  if (not_copied == 0 || !place_.read_fails(not_copied)) return 0;
-  return report_error(data_.context, err_reading_file, data_.file);
+  if (not_copied == 0) return 0;
+  if (place_.read_fails(not_copied)) return report_error(data_.context, err_reading_file, data_.file);
+  return report_error(data_.context, err_reading_file, data_.file, cut_short_text);
 }
 
 KeyOrderRuns::KeyOrderRuns(IndexedDataFile& data, const RecordPlace& place, int32_t direction, Start start,

@@ -120,8 +120,8 @@ class RecordOrderRuns final : public RecordRuns {
       : data_(data), place_(place), count_(count) {}
   int64_t next_records(int32_t* records, int64_t most) override;
   // A record that could not be read is the table's read failure; one that the file, cut short
-  // under the walk, no longer holds ends the walk at its last whole record, as the record count
-  // would.
+  // under the walk, no longer holds ends the walk at its last whole record and is reported as
+  // a walk in key order reports it ("File holds fewer records than its header counts").
   int16_t end_walk(int32_t not_copied) override;
 
  private:

@@ -66,14 +66,9 @@ int16_t IndexGroup::read_group(const Str* name) {
   const int16_t named = name != nullptr ? file_.set_name(*name) : file_.set_name(data_file_->file);
   if (named != 0 || file_.apply_extension("CGP", true) != 0) return -1;
 
-  const int16_t quiet = context_->err_on_open;
-  context_->err_on_open = 0;
-  const int16_t opened = file_.open();
-  context_->err_on_open = quiet;
-  if (opened == err_opening_file && context_->error_code == err_opening_file) {
-    swap_error_code(context_, 0);
-    return res_no_open;
-  }
+  // A group file that is not there is none; one that is there and does not open (a directory,
+  // a FIFO) is said to be so, as a table would be.
+  const int16_t opened = file_.open_if_present();
   if (opened != 0) return opened;
 
   const int16_t read = read_names();

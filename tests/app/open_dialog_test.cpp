@@ -414,6 +414,7 @@ TEST_F(OpenDialogTest, LongNamesInTheListsCanBeReadWhole) {
 TEST_F(OpenDialogTest, ATableCutShortIsToldOnceThenBrowsed) {
   fs::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf", root_ / "cut.dbf");
   fs::resize_file(root_ / "cut.dbf", 50000);  // the header counts 20,000 records
+  fs::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/big.dbt", root_ / "cut.dbt");  // its memos are there
   ASSERT_TRUE(browser_harness::openByDialog("cut.dbf"));
   browser_harness::showOpenedFile("cut.dbf");
   const uint32_t whole = state.recordCount;
@@ -457,6 +458,28 @@ TEST_F(OpenDialogTest, AFailedOpenLeavesNothingOpen) {
   EXPECT_EQ(messageBoxes().size(), 1u);
   EXPECT_EQ(state.fileOpen, 0);
   EXPECT_FALSE(dataFile().is_open());
+}
+
+// A table whose memo file is missing opens, its memos unknown, and the viewer says once which
+// memo file the table needs; a memo file that is there but a directory gets the engine's message.
+TEST_F(OpenDialogTest, AMissingMemoFileIsNamedWhenTheTableOpens) {
+  fs::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf", root_ / "big.dbf");
+  EXPECT_EQ(openDataFile("big.dbf"), 1);
+  auto boxes = messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Memo File");
+  EXPECT_EQ(boxes[0].text, "The table's memo file big.dbt is missing: its memo fields show no text.");
+  EXPECT_EQ(boxes[0].style & MB_ICONEXCLAMATION, MB_ICONEXCLAMATION);
+  closeDataFile();
+
+  platform_test::clearShownModals();
+  fs::create_directory(root_ / "big.dbt");
+  EXPECT_EQ(openDataFile("big.dbf"), 1);
+  boxes = messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("Is a directory"), std::string::npos) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("big.dbt"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(state.fileOpen, 1);
 }
 
 }  // namespace

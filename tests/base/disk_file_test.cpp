@@ -207,6 +207,37 @@ TEST_F(DiskFileTest, RefusesWhatIsNotARegularFile) {
   }
 }
 
+// A file that may be absent (a memo or group file): only its absence is quiet; one that is there
+// and no regular file is reported whatever err_on_open says, with the system's reason.
+TEST_F(DiskFileTest, OpenIfPresentIsQuietOnlyAboutAMissingFile) {
+  const std::string fifo = dir + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  context.err_on_open = 0;
+  const struct {
+    std::string name;
+    int16_t result;
+    const char* reason;
+  } cases[] = {
+      {dir + "/none.dbt", res_no_open, nullptr},
+      {fifo, err_opening_file, "Not a regular file"},
+      {dir, err_opening_file, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    test::MessageRecorder messages;
+    DiskFile file(&context);
+    file.set_name(c.name.c_str());
+    EXPECT_EQ(file.open_if_present(), c.result) << c.name;
+    EXPECT_EQ(file.handle, -1);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(messages.count(), 0u) << c.name;
+    } else {
+      ASSERT_EQ(messages.count(), 1u) << c.name;
+      EXPECT_NE(messages.last_text().find(c.reason), std::string::npos) << messages.last_text();
+    }
+    swap_error_code(&context, 0);
+  }
+}
+
 TEST_F(DiskFileTest, FindsNamesWithoutRegardToCase) {
   write_file("Data/Sales.dbf", "mixed");
   write_file("Data/EXACT.DBF", "upper");

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/base/db_context.h"
+#include "engine/base/escaped_text.h"
 #include "engine/base/str.h"
 #include "tests/support/message_recorder.h"
 
@@ -188,6 +189,39 @@ TEST(SwapErrorCode, StoresTheNewCodeAndGivesTheOldOne) {
   EXPECT_EQ(context.error_code, 0);
   EXPECT_EQ(swap_error_code(&context, -60), 0);
   EXPECT_EQ(swap_error_code(&context, 0), -60);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// What reaches a terminal from a file: every control character written out, C1 controls in
+// their UTF-8 form too, and a backslash doubled only where it would read as the start of an
+// escape, so that a name's line feed and the four characters \x0a never look alike.
+TEST(EscapeControls, WritesOutControlsAndKeepsEscapesApart) {
+  const struct {
+    std::string_view text;
+    bool keep_line_feeds;
+    std::string_view shown;
+  } cases[] = {
+      {"plain", false, "plain"},
+      {"a\nb", false, "a\\x0ab"},
+      {"a\nb", true, "a\nb"},
+      {"a\\x0ab", false, "a\\\\x0ab"},
+      {"esc\x1b[2J del\x7f", false, "esc\\x1b[2J del\\x7f"},
+      {"csi \xC2\x9B and \xC2\xA0", false, "csi \\xc2\\x9b and \xC2\xA0"},  // U+009B; U+00A0 is no control
+      {"C:\\DATA\\T.DBF", false, "C:\\DATA\\T.DBF"},                      // a DOS path as it stands
+      {"two \\\\ back", false, "two \\\\\\ back"},
+      {"end\\", false, "end\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escape_controls(c.text, c.keep_line_feeds), c.shown) << c.text;
+}
+
+TEST(ErrorMessage, EscapesTheControlCharactersOfItsTexts) {
+  EXPECT_EQ(error_message(err_opening_file, {"File Name:", "new\nline.dbf", "No such file or directory"}),
+            "Error # -60\nOpening File\nFile Name:\nnew\\x0aline.dbf\nNo such file or directory\n");
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class Case:
     expect: Expect
     record_bound: int = None
     only_record: int = None
+    form: str = "bytes"  # or "fifo", "directory", "missing": what stands under the damaged name
 
 
 def put(data, offset, fmt, value):
@@ -86,11 +87,11 @@ class CaseMaker:
         return ALL - runs_reading(self.set, file_name)
 
     def add(self, file_name, kind, what, data, noticed=NONE, unchanged=NONE, extra_names=frozenset(),
-            only_record=None):
+            only_record=None, form="bytes"):
         unchanged = frozenset(unchanged) | self.unread_by(file_name)
         bound = whole_records(data) if file_name == self.set.table else self.table.record_count
         self.cases.append(Case(f"{self.set.name}/{file_name}/{kind}/{what}", kind, self.set, file_name,
-                               data, Expect(frozenset(noticed), unchanged, extra_names), bound, only_record))
+                               data, Expect(frozenset(noticed), unchanged, extra_names), bound, only_record, form))
 
     def openers(self, file_name):
         return runs_reading(self.set, file_name)
@@ -228,13 +229,14 @@ def table_cases(m):
                 if f.width >= 5:
                     values.append((b"1.2.3", CHECK))
             elif f.type == "D":
-                values = [(b"20231345", CHECK), (b"ABCDEFGH", CHECK), (b"2023 1 1", CHECK), (b"20230230", CHECK)]
+                values = [(b"20231345", CHECK), (b"ABCDEFGH", CHECK), (b"2023 1 1", CHECK), (b"20230230", CHECK),
+                          (b"1999\x1bc01", CHECK), (b"2000\x1b[01", CHECK)]
             elif f.type == "L":
                 values = [(b"X", CHECK), (b"?", NONE)]
             elif f.type == "M":
                 values = [(b"   9999999", CHECK), (b"ABCDEFGHIJ", CHECK), (b"-5".rjust(f.width), CHECK)]
             elif f.type == "C":
-                values = [(b"\0\x1a", NONE)]
+                values = [(b"\0\x1a", NONE), (b"\x1b[2J\x7f", NONE)]
             for value, noticed in values:
                 value = value[:f.width].rjust(f.width) if f.type in "NM" else value[:f.width].ljust(f.width)
                 m.add(name, f"dbf-{f.type.lower()}-value", f"record-{number}-{f.name}-{value.hex()}",
@@ -487,6 +489,31 @@ def group_cases(m):
           extra_names=listed)
 
 
+# ---- files that are no files
+
+
+MEMO_TEXT_RUNS = frozenset({"csv", "json", "table", "index", "seek", "where", "threads1", "threads4", "check"})
+
+
+def special_file_cases(m):
+    """Each file of the set as a FIFO that nobody writes and as a directory: every run that opens
+    it must say so at once, never wait on it; and the memo file missing, which the runs that write
+    memo texts must name."""
+    s = m.set
+    for name in s.files():
+        openers = m.openers(name)
+        # Only the runs that write memo texts open the memo file.
+        if name == s.memo:
+            openers = openers & MEMO_TEXT_RUNS
+        unchanged = {"structure"} if name == s.memo else NONE
+        for form in ("fifo", "directory"):
+            m.add(name, "special-file", form, b"", noticed=openers, unchanged=unchanged, form=form,
+                  extra_names=None)
+    if s.memo and memo_blocks(m):
+        m.add(s.memo, "memo-missing", "missing", b"", noticed=MEMO_TEXT_RUNS, unchanged={"structure"},
+              form="missing")
+
+
 # ---- the campaign
 
 
@@ -519,6 +546,7 @@ def all_cases(read_sound_file, seed=0):
         index_cases(m)
         if file_set.group:
             group_cases(m)
+        special_file_cases(m)
         # The large fixture costs a tenth of a second a run: its aimed cases are enough.
         if file_set.name != "big":
             random_cases(m, 2 if file_set.source == "sound" else 1)

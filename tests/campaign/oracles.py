@@ -56,8 +56,20 @@ UNDEFINED_BYTES_NOTICE = re.compile(rb"^vantorix-dump: \d+ values? held bytes th
                                     re.MULTILINE)
 
 
+# The dump's warning that the table's memo file is missing: a word about the damage, though no
+# engine message.
+MISSING_MEMO_WARNING = re.compile(rb"^vantorix-dump: The table's memo file [^\n]* is missing: its memo fields show no text\.\n?",
+                                  re.MULTILINE)
+# Bytes no terminal may get raw: control characters but the line feed, DEL, and C1 controls in UTF-8.
+RAW_CONTROL = re.compile(rb"[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]")
+
+
 def without_notices(err):
     return UNDEFINED_BYTES_NOTICE.sub(b"", err)
+
+
+def without_warnings(err):
+    return MISSING_MEMO_WARNING.sub(b"", without_notices(err))
 
 
 def engine_message_fault(err):
@@ -123,7 +135,9 @@ def crash_findings(r):
 
 
 def message_findings(case, r):
-    err = without_notices(r.err)
+    if RAW_CONTROL.search(r.err):
+        return [("message", r.name, "a raw control byte on standard error")]
+    err = without_warnings(r.err)
     if r.exit_code == 2:
         return [("message", r.name, "refused the options: " + err.decode("latin-1").split("\n")[0][:80])]
     if r.exit_code == 1 and not err and r.name != "check":
@@ -223,6 +237,8 @@ def judge(case, results, before, after, sound):
             findings.append(("silent", r.name, "exit 0, no message"))
         if r.name == "check":
             findings.extend(check_findings(case, r))
+        if r.name == "table" and RAW_CONTROL.search(r.out):
+            findings.append(("records", r.name, "a raw control byte in what a terminal shows"))
         if r.name in case.expect.unchanged:
             s = sound[r.name]
             if (r.exit_code, r.out, r.err) != (s.exit_code, s.out, s.err):

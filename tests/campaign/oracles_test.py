@@ -20,12 +20,15 @@ CSV_3 = b"recno,ID,PRICE\r\n1,1,0.285\r\n2,2,2.675\r\n3,3,1.005\r\n"
 JSON_3 = b'{"recno":1}\n{"recno":2}\n{"recno":3}\n'
 JSON_RUNS = ("json", "index")
 OPENING_FAILED = b"Error # -70\nReading File\ntprstr.ntx\n"
+TABLE_3 = b"recno     ID  PRICE\n-----  -----  -----\n    1      1  0.285\n    2      2  2.675\n    3      3  1.005\n"
 
 
 def sound_results():
     results = {}
     for run in RUNS:
         out = JSON_3 if run.name in JSON_RUNS else CSV_3
+        if run.name == "table":
+            out = TABLE_3
         if run.name == "check":
             out = b"tprice.dbf: table, 3 records: ok\ntprstr.ntx: index, 3 entries, 1 levels, 2 blocks: ok\nok\n"
         if run.name == "structure":
@@ -100,6 +103,14 @@ CASES = [
     ("a failure without a message", case(), with_runs(seek=(1, b"", b"")), SNAPSHOT, {("message", "seek")}),
     ("a message naming another file", case(),
      with_runs(index=(1, b"", b"Error # -70\nReading File\ntprice.dbf\n")), SNAPSHOT, {("message", "index")}),
+    ("a raw escape sequence on a terminal", case(), with_runs(table=(0, TABLE_3 + b"    4  \x1b[2J\n", b"")),
+     SNAPSHOT, {("records", "table")}),
+    ("a raw control byte in a message", case(), with_runs(seek=(1, b"", b"Error # -70\nReading File\ntpr\x07.ntx\n")),
+     SNAPSHOT, {("message", "seek")}),
+    ("the missing memo file named is a word of the damage", case("tprice.dbt", noticed={"csv"}),
+     with_runs(csv=(0, CSV_3, b"vantorix-dump: The table's memo file tprice.dbt is missing: its memo fields show "
+                              b"no text.\n")),
+     SNAPSHOT, set()),
     ("a message naming the damaged file among others", case(),
      with_runs(index=(1, b"", b"Error #-210\nUnrecognized Field Name\nX\nIndex File:\ntprstr.ntx\n"
                              b"Data File:\ntprice.dbf\n")), SNAPSHOT, set()),

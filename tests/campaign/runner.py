@@ -59,10 +59,17 @@ class Runner:
         with open(os.path.join(self.sources[file_set.source], name), "rb") as f:
             return f.read()
 
-    def write_files(self, directory, file_set, damaged=None, damaged_bytes=None):
+    def write_files(self, directory, file_set, damaged=None, damaged_bytes=None, form="bytes"):
         for name in file_set.files():
+            path = os.path.join(directory, name)
+            if name == damaged and form != "bytes":
+                if form == "fifo":
+                    os.mkfifo(path)  # nobody writes it: a reader that opens it blocking waits for ever
+                elif form == "directory":
+                    os.mkdir(path)
+                continue  # missing: nothing under the name
             data = damaged_bytes if name == damaged else self.sound_bytes(file_set, name)
-            with open(os.path.join(directory, name), "wb") as f:
+            with open(path, "wb") as f:
                 f.write(data)
 
     def run_all(self, directory, file_set, env):
@@ -91,7 +98,7 @@ class Runner:
         directory = tempfile.mkdtemp(prefix="case-", dir=self.work_root)
         temporary = tempfile.mkdtemp(prefix="tmp-", dir=self.work_root)
         try:
-            self.write_files(directory, case.file_set, case.damaged, case.damaged_bytes)
+            self.write_files(directory, case.file_set, case.damaged, case.damaged_bytes, case.form)
             before = snapshot(directory)
             results = self.run_all(directory, case.file_set, dict(self.env, TMPDIR=temporary))
             after = snapshot(directory)

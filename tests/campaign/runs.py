@@ -64,6 +64,8 @@ RUNS = [
     Run("structure", False, False, lambda s: ["-s", s.table]),
     Run("csv", False, True, lambda s: ["--format", "csv", "--recno", s.table]),
     Run("json", False, True, lambda s: ["--format", "json", "--recno", "--deleted", s.table]),
+    # What a terminal shows: every value escaped, nothing raw.
+    Run("table", False, True, lambda s: ["--format", "table", "--recno", s.table]),
     Run("index", True, True, lambda s: [*_index_args(s), "-r", "--format", "json", "--recno", s.table]),
     Run("seek", True, False,
         lambda s: [*_index_args(s), "-k", s.seek, "-n", "5", "--format", "csv", "--recno", s.table]),

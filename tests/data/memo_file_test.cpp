@@ -163,6 +163,9 @@ std::vector<Damage> damages() {
   return {
       {"block_past_the_end", MemoLayout::dbase3, 0x83, 512, "D.DBT",
        [](test::MemoImage& image) { image.blocks[0] = 900; }, false},
+      // The file ends inside a memo, before its end mark.
+      {"dbase3_cut_inside_a_memo", MemoLayout::dbase3, 0x83, 512, "D.DBT",
+       [](test::MemoImage& image) { image.bytes.resize(image.blocks[0] * 512 + 3); }, false},
       {"block_zero_is_the_header", MemoLayout::dbase4, 0x8B, 512, "D.DBT",
        [](test::MemoImage& image) { image.blocks[0] = 0; }, false},
       {"foxpro_block_inside_the_header", MemoLayout::foxpro, 0xF5, 64, "D.FPT",

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
 #include "engine/base/error.h"
 #include "engine/data/indexed_data_file.h"
+#include "engine/data/record_filter.h"
+#include "tests/support/dbf_writer.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/sparse_file.h"
+#include "tests/support/temp_dir.h"
 #include "tests/data/fake_index.h"
 #include "tests/data/names_table.h"
 
@@ -185,6 +192,42 @@ TEST_F(Movement, FileCutShortDuringAForwardWalk) {
   EXPECT_EQ(context_.error_code, 0);
   EXPECT_EQ(file.bottom(), 0);
   EXPECT_EQ(file.record_number(), 10);
+}
+
+// A table of exactly INT32_MAX records (two bytes each, 4 GiB with holes): its last record is
+// the largest record number, and a step past it is the end of the file, not the same record
+// again, with or without a filter.
+TEST(LargestTable, AStepPastTheLastRecordIsTheEnd) {
+  const std::string header = test::dbf_header({{"F", 'C', 1}}, INT32_MAX);
+  test::TempDir dir;
+  const std::string path = dir.path("LARGEST.DBF");
+  std::string why;
+  if (!test::write_sparse_file(path, static_cast<int64_t>(header.size()) + int64_t{2} * INT32_MAX,
+                               {{0, header}}, why))
+    GTEST_SKIP() << why;
+  test::MessageRecorder messages;
+  DbContext context;
+  IndexedDataFile file(&context);
+  ASSERT_EQ(file.open(path.c_str()), 0) << messages.last_text();
+  ASSERT_EQ(file.record_count(), INT32_MAX);
+  ASSERT_EQ(file.bottom(), 0);
+  EXPECT_EQ(file.record_number(), INT32_MAX);
+  EXPECT_EQ(file.skip(1), res_eof);
+  EXPECT_EQ(file.at_eof(), 1);
+  EXPECT_EQ(file.skip(-1), 0);  // back from the end: the last record
+  EXPECT_EQ(file.record_number(), INT32_MAX);
+  EXPECT_EQ(file.skip(5), res_eof);
+
+  RecordFilter filter;
+  filter.data_file = &file;
+  filter.context = &context;
+  filter.predicate_arg = &file;
+  filter.predicate = [](void* data) {
+    return static_cast<IndexedDataFile*>(data)->at_eof() == 1 ? res_skip_record : res_keep_record;
+  };
+  ASSERT_EQ(filter.bottom(), 0);
+  EXPECT_EQ(filter.skip(1), res_eof);
+  EXPECT_EQ(context.error_code, 0) << messages.last_text();
 }
 
 // ---- key order --------------------------------------------------------------------------

@@ -76,6 +76,20 @@ TEST_F(Filtered, MovesOverRejectedRecords) {
   EXPECT_EQ(messages_.count(), 0u);
 }
 
+// The first record accepted: a step back from it does not move, and is the beginning of the
+// file, not that record again (a walk backwards would take it for ever).
+TEST_F(Filtered, AStepBackFromTheFirstRecordAcceptedIsTheBeginning) {
+  open(eight, {1, 3});
+  ASSERT_EQ(filter_.bottom(), 0);
+  EXPECT_EQ(filter_.skip(-1), 0);
+  EXPECT_EQ(at(), 1);
+  EXPECT_EQ(filter_.skip(-1), res_bof);
+  EXPECT_EQ(at(), 1);
+  EXPECT_EQ(data_file_.at_bof(), 1);
+  EXPECT_EQ(filter_.skip(-1), res_bof);
+  EXPECT_EQ(messages_.count(), 0u);
+}
+
 TEST_F(Filtered, NoRecordAccepted) {
   open(eight, {});
   EXPECT_EQ(filter_.top(), res_eof);

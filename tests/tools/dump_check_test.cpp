@@ -2,6 +2,7 @@
 // test writers in a small table and its index, gives exactly the findings of its kinds, and a
 // dump in key order over it is whole or reported; the JSON form and the exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -348,6 +349,72 @@ TEST(CheckRefusedIndexTest, TheRefusalIsTheIndexsFindingNotTheTables) {
     EXPECT_EQ(lines[1].rfind(index + ": ", 0), 0u) << run.out;
     EXPECT_NE(lines[1].find(c.message), std::string::npos) << run.out;
     EXPECT_NE(lines[2].find(": 1 findings"), std::string::npos) << run.out;
+  }
+}
+
+// An index the group file names that is there but no usable file (empty, a directory) is that
+// index's finding alone, named in the group or given with -i as well: the table stays ok and
+// only the index is counted faulty. A name that leads to no file, or to the table's own memo
+// file, is the group file's fault, a finding of the table.
+TEST(CheckGroupTest, AnUnusableIndexOfTheGroupIsTheIndexsFindingAlone) {
+  const struct {
+    const char* label;
+    std::function<void(const std::string& tlast)> spoil;
+    bool also_named;
+  } cases[] = {
+      {"empty", [](const std::string& tlast) { ASSERT_TRUE(test::write_bytes(tlast, "")); }, false},
+      {"empty_also_named", [](const std::string& tlast) { ASSERT_TRUE(test::write_bytes(tlast, "")); }, true},
+      {"directory",
+       [](const std::string& tlast) {
+         std::remove(tlast.c_str());
+         ASSERT_EQ(::mkdir(tlast.c_str(), 0700), 0);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir(std::string("group-index-") + c.label);
+    const std::string table = dir.copy_fixture("test.dbf");
+    dir.copy_fixture("test.cgp");
+    dir.copy_fixture("tage.ntx");
+    const std::string tlast = dir.copy_fixture("tlast.ntx");
+    c.spoil(tlast);
+    std::vector<std::string> args{"--check", table};
+    if (c.also_named) args.insert(args.end(), {"-i", tlast});
+    const DumpRun run = run_dump(args);
+    EXPECT_EQ(run.exit_code, 1) << c.label;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_FALSE(lines.empty()) << c.label;
+    EXPECT_NE(run.out.find(table + ": table, 500 records: ok"), std::string::npos) << c.label << ": " << run.out;
+    EXPECT_NE(run.out.find("tage.ntx: index, 500 entries"), std::string::npos) << c.label << ": " << run.out;
+    for (const std::string& line : lines)
+      if (line.rfind(table + ": ", 0) == 0) {
+        EXPECT_NE(line.find(": ok"), std::string::npos) << line;
+      }
+    EXPECT_NE(lines.back().find("in 1 of 3 files"), std::string::npos) << c.label << ": " << run.out;
+  }
+
+  const struct {
+    const char* label;
+    std::string named;
+    const char* said;
+  } group_faults[] = {
+      {"missing", "NOSUCH.NTX", "names NOSUCH.NTX, which is not there"},
+      {"the_memo_file", "BIG.DBT", "names BIG.DBT, a file of the table's own, as an index"},
+  };
+  for (const auto& c : group_faults) {
+    ScratchDir dir(std::string("group-names-") + c.label);
+    const std::string table = dir.copy_fixture("big.dbf");
+    dir.copy_fixture("big.dbt");
+    std::string group("\x01\x00", 2);
+    group.push_back(static_cast<char>(c.named.size()));
+    group.push_back('\0');
+    group += c.named;
+    dir.write("big.cgp", group);
+    const DumpRun run = run_dump({"--check", table});
+    EXPECT_EQ(run.exit_code, 1) << c.label;
+    EXPECT_NE(run.out.find(table + ": the group file "), std::string::npos) << c.label << ": " << run.out;
+    EXPECT_NE(run.out.find(c.said), std::string::npos) << c.label << ": " << run.out;
+    EXPECT_EQ(lines_of(run.out).back(), "FAULTY: 1 findings in 1 of 1 files") << c.label;
   }
 }
 

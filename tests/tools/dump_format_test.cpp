@@ -106,10 +106,49 @@ TEST_F(FormatTable, TableAlignsColumnsAsTheGridShowsThem) {
                                    "recno  NAME             QTY  WHEN      OK  MEMO",
                                    "-----  ------------  ------  --------  --  ----",
                                    "    1  say \"hi\", ok    1.50  03/15/91  T   memo",
-                                   "    2  a b\\c                   /  /    ?   memo",  // a blank date
-                                   "    3  line  next        .5  02/30/91  f   memo",
+                                   // Control characters are written out, as in names.
+                                   "    2  a\\x09b\\c                   /  /    ?   memo",  // a blank date
+                                   "    3  line\\x0d\\x0anext        .5  02/30/91  f   memo",
                                    "    4    lead            -3  02/29/00  n   memo",
                                }));
+}
+
+// --csv-safe: a text cell a spreadsheet would take for a formula gets a ' before it, also when
+// only the dropped outer blanks stood before the formula; a number stays a number, and without
+// the option every value is written as stored.
+TEST(Formats, CsvSafeKeepsFormulasFromSpreadsheets) {
+  using vx::test::DbfField;
+  ScratchDir dir("csv-safe");
+  const std::string path = dir.write(
+      "CELLS.DBF", vx::test::dbf_image({{"TEXT", 'C', 10, 0}, {"QTY", 'N', 6, 1}},
+                                       {{{"=1+1", "-3.0"}},
+                                        {{"   =1+1", "2.5"}},
+                                        {{"@SUM(A1)", "+1.5"}},
+                                        {{"+x, y", "0"}},
+                                        {{"-2", "-0.5"}},
+                                        {{"\tlead", "1"}},
+                                        {{"safe =1", "***"}}}));  // asterisks: a null number, an empty cell
+  const struct {
+    const char* format;
+    bool safe;
+    std::string out;
+  } cases[] = {
+      {"csv", true,
+       "TEXT,QTY\r\n'=1+1,-3.0\r\n'=1+1,2.5\r\n'@SUM(A1),+1.5\r\n\"'+x, y\",0\r\n'-2,-0.5\r\n'\tlead,1\r\n"
+       "safe =1,\r\n"},
+      {"tsv", true, "TEXT\tQTY\n'=1+1\t-3.0\n'=1+1\t2.5\n'@SUM(A1)\t+1.5\n'+x, y\t0\n'-2\t-0.5\n'\\tlead\t1\nsafe =1\t\n"},
+      {"csv", false,
+       "TEXT,QTY\r\n=1+1,-3.0\r\n=1+1,2.5\r\n@SUM(A1),+1.5\r\n\"+x, y\",0\r\n-2,-0.5\r\n\tlead,1\r\nsafe =1,\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* threads : {"1", "4"}) {
+      std::vector<std::string> args{"--format", c.format, "--threads", threads, path};
+      if (c.safe) args.insert(args.begin(), "--csv-safe");
+      const DumpRun run = run_dump(args);
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(run.out, c.out) << c.format << (c.safe ? " safe" : "") << " on " << threads;
+    }
+  }
 }
 
 TEST(Formats, DefaultIsCsvWhenNotWritingToATerminal) {

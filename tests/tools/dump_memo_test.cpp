@@ -1,7 +1,10 @@
 // Memo fields carry their texts in csv, tsv and json (null for a record without one), and show
 // "memo" or "MEMO" in a table; --no-memo writes the stored block numbers as before.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,8 @@ Table write_table(const ScratchDir& dir, MemoLayout layout, uint8_t version, con
   const std::string dbf = vx::test::dbf_image({{"ID", 'N', 3, 0}, {"NOTES", 'M', 10, 0}}, records, version);
   return {dir.write("MEMOS.DBF", dbf), dir.write(memo_name, image.bytes)};
 }
+
+std::string dir_of(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 DumpRun dump(const Table& table, std::vector<std::string> args) {
   args.insert(args.end(), {"--codepage", "850", table.path});
@@ -95,8 +100,58 @@ TEST(MemoTexts, NoMemoKeepsTheBlockNumbersAndAMissingFileGivesNone) {
   std::remove(table.memo_path.c_str());
   DumpRun unknown = dump(table, {"--format", "json", "-n", "2"});
   ASSERT_EQ(unknown.exit_code, 0) << unknown.err;
-  EXPECT_EQ(unknown.err, "");
+  // Said once, with the name of the file the table needs; not when no memo field is written.
+  EXPECT_EQ(unknown.err,
+            "vantorix-dump: The table's memo file " + dir_of(table.path) +
+                "MEMOS.DBT is missing: its memo fields show no text.\n");
   EXPECT_EQ(unknown.out, "{\"ID\":1,\"NOTES\":null}\n{\"ID\":2,\"NOTES\":null}\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-f", "ID"}, std::vector<std::string>{"--no-memo"}}) {
+    DumpRun without = dump(table, args);
+    EXPECT_EQ(without.exit_code, 0);
+    EXPECT_EQ(without.err, "") << args[0];
+  }
+}
+
+// A memo file that is there but cannot be read as one is the memo file's fault, said with its
+// name; the dump never writes the memos as empty without a word.
+TEST(MemoTexts, AMemoFileThatIsNoFileOrIsCutIsNamed) {
+  const struct {
+    const char* label;
+    std::function<void(const std::string& memo_path)> spoil;
+    const char* message;
+  } cases[] = {
+      {"fifo",
+       [](const std::string& memo) {
+         std::remove(memo.c_str());
+         ASSERT_EQ(::mkfifo(memo.c_str(), 0600), 0);
+       },
+       "Not a regular file"},
+      {"directory",
+       [](const std::string& memo) {
+         std::remove(memo.c_str());
+         ASSERT_EQ(::mkdir(memo.c_str(), 0700), 0);
+       },
+       "Is a directory"},
+      // Cut inside the last memo, before its end mark.
+      {"cut", [](const std::string& memo) { ASSERT_EQ(::truncate(memo.c_str(), 512 * 3 + 3), 0); },
+       "Reading File"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir(std::string("memo-spoilt-") + c.label);
+    const Table table = write_table(dir, MemoLayout::dbase3, 0x83, "MEMOS.DBT");
+    c.spoil(table.memo_path);
+    for (const char* threads : {"1", "4"}) {
+      DumpRun run = dump(table, {"--format", "csv", "--threads", threads});
+      EXPECT_EQ(run.exit_code, 1) << c.label;
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << c.label << ": " << run.err;
+      EXPECT_NE(run.err.find("MEMOS.DBT"), std::string::npos) << c.label << ": " << run.err;
+    }
+    DumpRun check = run_dump({"--check", table.path});
+    EXPECT_EQ(check.exit_code, 1) << c.label;
+    EXPECT_NE(check.out.find(c.message), std::string::npos) << c.label << ": " << check.out;
+    EXPECT_EQ(check.out.find("has no memo file"), std::string::npos) << c.label << ": " << check.out;
+  }
 }
 
 TEST(MemoTexts, BigHasANoteOnEverySeventhRecord) {

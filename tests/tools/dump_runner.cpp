@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -69,7 +70,9 @@ namespace {
 
 // Starts the program with the given descriptor as its standard output and the capture file as
 // its standard error; returns the child's id.
-pid_t start_dump(std::string program, const std::vector<std::string>& args, int out_fd, int err_fd) {
+// A file the child writes may grow to at most file_size_limit bytes (0: no limit).
+pid_t start_dump(std::string program, const std::vector<std::string>& args, int out_fd, int err_fd,
+                 rlim_t file_size_limit = 0) {
   std::vector<char*> argv;
   argv.push_back(program.data());
   std::vector<std::string> copies = args;
@@ -81,6 +84,10 @@ pid_t start_dump(std::string program, const std::vector<std::string>& args, int 
     ::dup2(null_in, 0);
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
+    if (file_size_limit != 0) {
+      const rlimit limit{file_size_limit, file_size_limit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (::chdir(VANTORIX_FIXTURES_DIR) != 0) ::_exit(126);
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -105,6 +112,54 @@ DumpRun run_dump_program(const std::string& program, const std::vector<std::stri
   run.out = out.contents();
   run.err = err.contents();
   return run;
+}
+
+DumpRun run_dump_onto(const std::vector<std::string>& args, int out_fd) {
+  CaptureFile err;
+  DumpRun run;
+  // A run that wrongly read its own output would grow the file without end: it is stopped
+  // well before it could fill a disk.
+  run.exit_code = wait_for(start_dump(VANTORIX_DUMP_BINARY, args, out_fd, err.fd(), rlim_t{256} << 20));
+  run.err = err.contents();
+  return run;
+}
+
+PipedDump::PipedDump(const std::vector<std::string>& args) {
+  char pattern[] = "/tmp/vantorix-dump-test-XXXXXX";
+  err_fd_ = ::mkstemp(pattern);
+  err_path_ = pattern;
+  int ends[2];
+  if (::pipe(ends) != 0) return;
+  ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+  child_ = start_dump(VANTORIX_DUMP_BINARY, args, ends[1], err_fd_);
+  ::close(ends[1]);
+  out_ = ends[0];
+}
+
+PipedDump::~PipedDump() {
+  if (out_ >= 0) {
+    finish();
+  }
+  if (err_fd_ >= 0) ::close(err_fd_);
+  ::unlink(err_path_.c_str());
+}
+
+void PipedDump::read_at_least(size_t count) {
+  char chunk[65536];
+  while (out_ >= 0 && run_.out.size() < count) {
+    const ssize_t n = ::read(out_, chunk, sizeof chunk);
+    if (n <= 0) break;
+    run_.out.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+DumpRun PipedDump::finish() {
+  read_at_least(SIZE_MAX);
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
+  run_.exit_code = wait_for(child_);
+  run_.err = read_whole_file(err_path_);
+  return run_;
 }
 
 DumpRun run_dump_on_terminal(const std::vector<std::string>& args) {

@@ -22,6 +22,32 @@ DumpRun run_dump_program(const std::string& program, const std::vector<std::stri
 // arrive as written). Meant for short outputs.
 DumpRun run_dump_on_terminal(const std::vector<std::string>& args);
 
+// The same with standard output on the given descriptor (a file the test opened); out stays
+// empty.
+DumpRun run_dump_onto(const std::vector<std::string>& args, int out_fd);
+
+// A run whose standard output is a pipe the test reads at its own pace, as a slow consumer
+// does: the program waits in its writes while the test does not read, so the test can change
+// the files under the walk and then read on.
+class PipedDump {
+ public:
+  explicit PipedDump(const std::vector<std::string>& args);
+  ~PipedDump();
+  PipedDump(const PipedDump&) = delete;
+  PipedDump& operator=(const PipedDump&) = delete;
+  // Reads until at least count bytes of output have arrived (fewer when the output ends).
+  void read_at_least(size_t count);
+  // Reads the rest and waits for the program's end.
+  DumpRun finish();
+
+ private:
+  DumpRun run_;
+  int out_ = -1;
+  int err_fd_ = -1;
+  std::string err_path_;
+  int child_ = -1;
+};
+
 // The output split at line feeds (a final empty piece dropped); CR before LF is kept.
 std::vector<std::string> lines_of(const std::string& text);
 

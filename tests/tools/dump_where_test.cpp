@@ -103,6 +103,17 @@ TEST(Where, MatchStyleAndCase) {
        {"-w", "LAST GT " + padded, "--exact-match", "--case-sensitive"},
        [&](const std::string& s) { return s > padded; }},
       {"no_blanks_around_symbol", {"-w", "last>=y"}, [](const std::string& s) { return upper(s) >= "Y"; }},
+      // A string constant as dBase writes it: the quotes are no part of the value.
+      {"double_quoted",
+       {"-w", "LAST EQ \"Simpson\""},
+       [](const std::string& s) { return upper(s).rfind("SIMPSON", 0) == 0; }},
+      {"single_quoted",
+       {"-w", "LAST = 'Simpson'"},
+       [](const std::string& s) { return upper(s).rfind("SIMPSON", 0) == 0; }},
+      {"quoted_with_blanks",
+       {"-w", "LAST = \"" + padded + "\"", "--exact-match"},
+       [&](const std::string& s) { return upper(s) == upper(padded); }},
+      {"a_quote_inside", {"-w", "LAST = O'B"}, [](const std::string& s) { return upper(s).rfind("O'B", 0) == 0; }},
   };
   for (const MatchCase& c : cases) {
     std::vector<std::string> expected;
@@ -114,6 +125,36 @@ TEST(Where, MatchStyleAndCase) {
     DumpRun run = run_dump(args);
     ASSERT_EQ(run.exit_code, 0) << c.label << ": " << run.err;
     EXPECT_EQ(record_numbers(run), expected) << c.label;
+  }
+}
+
+// A value that cannot be read for its field's type is refused, never compared as text: the
+// condition would match nothing (or everything) without a word.
+TEST(Where, AValueTheFieldsTypeCannotReadIsRefused) {
+  const struct {
+    const char* condition;
+    const char* why;
+  } refused[] = {
+      {"AGE = abc", "is no number"},
+      {"AGE = 1.2.3", "is no number"},
+      {"AGE > 3x", "is no number"},
+      {"SALARY = \"lots\"", "is no number"},
+      {"HIREDATE = 13/45/89", "is no date typed MM/DD/YY"},
+      {"HIREDATE GE 1989-05-23", "is no date typed MM/DD/YY"},
+      {"MARRIED = yes", "is no logical value"},
+      {"LAST = \"Simpson", "has no closing \""},
+      {"LAST = 'Simpson", "has no closing '"},
+  };
+  for (const auto& c : refused) {
+    const DumpRun run = run_dump({"--no-group", "-w", c.condition, "test.dbf"});
+    EXPECT_EQ(run.exit_code, 2) << c.condition;
+    EXPECT_EQ(run.out, "") << c.condition;
+    EXPECT_NE(run.err.find(c.why), std::string::npos) << c.condition << ": " << run.err;
+  }
+  for (const char* read : {"AGE = 28", "AGE = \"28\"", "AGE > -1.5e1", "HIREDATE = '05/23/89'", "MARRIED = t"}) {
+    const DumpRun run = run_dump({"--no-group", "--format", "csv", "-w", read, "test.dbf"});
+    EXPECT_EQ(run.exit_code, 0) << read << ": " << run.err;
+    EXPECT_GT(lines_of(run.out).size(), 1u) << read;
   }
 }
 
@@ -129,6 +170,17 @@ TEST(Where, WithAnIndexReverseAndSeek) {
       {"--no-group", "-i", "tage", "-r", "-w", "AGE GE 80", "--format", "tsv", "--recno", "test.dbf"});
   ASSERT_EQ(reverse.exit_code, 0) << reverse.err;
   EXPECT_EQ(record_numbers(reverse), expected);
+
+  // In record order backwards, down to a first record that meets the condition: every record
+  // once, and the walk ends there (it once took record 1 again without end).
+  std::vector<std::string> all_backwards;
+  for (int32_t n = dbf.record_count; n >= 1; --n) all_backwards.push_back(std::to_string(n));
+  for (const char* threads : {"1", "4"}) {
+    DumpRun backwards = run_dump(
+        {"--no-group", "--threads", threads, "-r", "-w", "AGE > 0", "--format", "tsv", "--recno", "test.dbf"});
+    ASSERT_EQ(backwards.exit_code, 0) << backwards.err;
+    EXPECT_EQ(record_numbers(backwards), all_backwards) << threads;
+  }
 
   // Seeking among the records that meet the condition: the first Simpson of state IL.
   std::vector<std::string> simpsons_in_il;

@@ -63,7 +63,8 @@ void write_file_end(const std::string& file, const FileFindings& findings, std::
 
 void write_json(const CheckReport& report, OutputBuffer& out) {
   for (const FileFindings& findings : report.files()) {
-    const std::string file = escape_controls(findings.name);
+    // The real name: JSON writes its control characters as escapes of its own.
+    const std::string& file = findings.name;
     for (const Finding& finding : findings.listed) {
       write_finding(file, finding, out.text());
       out.record_done();

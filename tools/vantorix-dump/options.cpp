@@ -25,6 +25,7 @@ enum LongOnly : int {
   opt_version,
   opt_check,
   opt_threads,
+  opt_csv_safe,
 };
 
 const option long_options[] = {
@@ -50,6 +51,7 @@ const option long_options[] = {
     {"version", no_argument, nullptr, opt_version},
     {"check", no_argument, nullptr, opt_check},
     {"threads", required_argument, nullptr, opt_threads},
+    {"csv-safe", no_argument, nullptr, opt_csv_safe},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -140,6 +142,9 @@ ParseResult parse_command_line(int argc, char** argv) {
       case opt_key:
         options.show_key = true;
         break;
+      case opt_csv_safe:
+        options.csv_safe = true;
+        break;
       case opt_codepage:
         if (*optarg == '\0') return failure("--codepage needs a code page");
         options.code_page = optarg;
@@ -209,7 +214,8 @@ const char* help_text() {
          "                           keep the records that meet the condition: OP is EQ NE GT LT LE GE\n"
          "                           (or = <> > < <= >=); text fields match partially and ignore case\n"
          "                           unless --exact-match / --case-sensitive are given; numeric and\n"
-         "                           date fields compare as numbers and dates (a date typed MM/DD/YY)\n"
+         "                           date fields compare as numbers and dates (a date typed MM/DD/YY);\n"
+         "                           a value in double or single quotes is a string constant\n"
          "      --exact-match        with --where: the whole text must match\n"
          "      --case-sensitive     with --where: upper and lower case differ\n"
          "  -n, --limit N            at most N records\n"
@@ -220,6 +226,9 @@ const char* help_text() {
          "                           record\n"
          "      --format table|csv|tsv|json\n"
          "                           default: table when writing to a terminal, csv otherwise\n"
+         "      --csv-safe           in csv and tsv, a ' before every text cell that begins with =, +,\n"
+         "                           -, @, a tab or a carriage return, which a spreadsheet would take\n"
+         "                           for a formula\n"
          "      --codepage CP        the code page of the text in the file: a number (437, 850, 852,\n"
          "                           866, 1250, 1251, 1252, ...), UTF-8, a name the system's\n"
          "                           converter knows, or auto; default (auto): VANTORIX_CODEPAGE, else\n"
@@ -238,7 +247,8 @@ const char* help_text() {
          "  -h, --help               this text\n"
          "      --version            the program's version\n"
          "\n"
-         "Exit status: 0 done, 1 an error of the engine (or --exact found no key), 2 bad options;\n"
+         "Exit status: 0 done, 1 an error of the engine (or --exact found no key), 2 bad options\n"
+         "(or standard output is a file the run reads);\n"
          "with --check: 0 sound, 1 a fault found, 2 bad options.\n";
 }
 

@@ -33,6 +33,8 @@ struct DumpOptions {
   bool show_deleted = false;
   bool show_key = false;
   std::optional<OutputFormat> format;  // none: table on a terminal, csv otherwise
+  bool csv_safe = false;               // csv and tsv cells a spreadsheet would take for a formula get a '
+
   std::string code_page;               // as given; empty or auto: found for the table (table_code_page.h)
   bool open_group = true;
   bool memo_texts = true;  // memo fields carry their texts (--no-memo: their block numbers)

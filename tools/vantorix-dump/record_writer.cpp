@@ -53,6 +53,13 @@ bool append_block_number(const FieldColumn& field, std::string_view stored, std:
   return true;
 }
 
+// Digits with a sign, a point or an exponent only: a number as a numeric field stores it.
+bool is_plain_number(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+  });
+}
+
 // A set of bytes, for scanning values once instead of once per byte sought.
 struct ByteSet {
   constexpr explicit ByteSet(std::string_view members) {
@@ -246,7 +253,7 @@ class DelimitedWriter final : public RecordWriter {
     }
     if (columns_.key) {
       separate();
-      append_stored(record.key, text);
+      append_stored(record.key, text, columns_.formula_guard);
     }
     for (size_t i = 0; i < record.fields.size(); ++i) {
       separate();
@@ -255,13 +262,15 @@ class DelimitedWriter final : public RecordWriter {
       const FieldColumn& field = columns_.fields[i];
       // Text, numbers, dates and logicals (nearly every value) are written as stored.
       if (field.codec <= FieldCodec::logical) {
-        append_stored(trim_blanks(value), text);
+        const std::string_view stored = trim_blanks(value);
+        append_stored(stored, text,
+                      columns_.formula_guard && !(is_number_column(field) && is_plain_number(stored)));
         continue;
       }
       switch (field.codec) {
         case FieldCodec::memo:
           if (columns_.memo_texts)
-            append_stored(value, text);
+            append_stored(value, text, columns_.formula_guard);
           else if (!field.binary_block)
             append_stored(trim_blanks(value), text);
           else
@@ -281,7 +290,7 @@ class DelimitedWriter final : public RecordWriter {
           if (!append_iso_datetime(field.codec, value, text)) append_stored(value, text);
           break;
         case FieldCodec::varchar:
-          append_stored(value, text);  // as long as stored: its blanks are its own
+          append_stored(value, text, columns_.formula_guard);  // as long as stored: its blanks are its own
           break;
         default:
           if (!is_binary_number(field.codec) || !append_number_text(field.codec, value, text))
@@ -293,12 +302,19 @@ class DelimitedWriter final : public RecordWriter {
   }
 
  private:
-  void append_stored(std::string_view stored, std::string& text) {
+  // guarded: a value that a spreadsheet would take for a formula gets a ' before it (inside
+  // the quotes, when it is quoted).
+  void append_stored(std::string_view stored, std::string& text, bool guarded = false) {
     size_t start = text.size();
     bool undefined = false;
-    if (converter_.append(stored, text, undefined)) delimiting_.rewrite(text, start);
+    const bool special = converter_.append(stored, text, undefined);
+    if (guarded && text.size() > start && formula_starts.holds[static_cast<unsigned char>(text[start])])
+      text.insert(start, 1, '\'');
+    if (special) delimiting_.rewrite(text, start);
     if (undefined) ++values_with_undefined_bytes_;
   }
+
+  static constexpr ByteSet formula_starts{"=+-@\t\r"};
 
   const Delimiting& delimiting_;
   ScanningConverter converter_;
@@ -561,8 +577,9 @@ class TableWriter final : public RecordWriter {
       scratch_.clear();
       switch (field.codec) {
         case FieldCodec::date:
-          append_grid_date(value, scratch_);
-          append_cell(scratch_, width, false, text);
+          date_.clear();
+          append_grid_date(value, date_);
+          append_shown(date_, width, false, text);  // a date that is none shows its bytes
           break;
         case FieldCodec::datetime:
         case FieldCodec::timestamp:
@@ -592,20 +609,39 @@ class TableWriter final : public RecordWriter {
   }
 
  private:
-  // Stored text in UTF-8, with control characters (which would break the columns) as blanks and
-  // a byte the code page has no character for as \xNN, so that it is not lost.
+  // Stored text in UTF-8, with control characters (which would break the columns or command the
+  // terminal) and a byte the code page has no character for as \xNN, so that neither is lost.
   void append_shown(std::string_view stored, size_t width, bool right, std::string& text) {
     scratch_.clear();
     bool undefined = false;
     code_page_.append_utf8(stored, scratch_, &undefined);
+    std::string shown = escape_controls(scratch_);
     if (undefined) {
       ++values_with_undefined_bytes_;
-      scratch_.clear();
-      code_page_.append_utf8(code_page_.with_undefined_bytes_written_out(stored), scratch_);
+      shown = with_undefined_bytes_named(stored, shown);
     }
-    for (char& c : scratch_)
-      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    append_cell(scratch_, width, right, text);
+    append_cell(shown, width, right, text);
+  }
+
+  // The escaped UTF-8 text of stored bytes with each U+FFFD that stands for a byte the code
+  // page has no character for written as that byte, \xNN, in the order the bytes come. The
+  // escape is made last, so that it is not escaped again; every U+FFFD is such a byte, since a
+  // single-byte code page has no character U+FFFD of its own.
+  std::string with_undefined_bytes_named(std::string_view stored, std::string_view shown) const {
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string named;
+    size_t from = 0;
+    for (const char c : stored) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (code_page_.defines(byte)) continue;
+      const size_t at = shown.find(replacement, from);
+      if (at == std::string_view::npos) break;
+      named.append(shown.substr(from, at - from));
+      named.append(code_page_.with_undefined_bytes_written_out(std::string_view(&c, 1)));
+      from = at + replacement.size();
+    }
+    named.append(shown.substr(from));
+    return named;
   }
 
   void append_cell(std::string_view utf8, size_t width, bool right, std::string& text) {
@@ -627,6 +663,7 @@ class TableWriter final : public RecordWriter {
   static constexpr std::string_view column_gap = "  ";
   std::vector<size_t> widths_;
   bool at_line_start_ = true;
+  std::string date_;  // a date through the grid's picture, reused
 };
 
 }  // namespace

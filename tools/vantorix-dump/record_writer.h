@@ -56,6 +56,10 @@ struct ColumnSet {
   int key_width = 0;         // the index's key size
   int32_t record_count = 0;  // sizes the record-number column of a table
   bool memo_texts = false;   // memo fields carry their texts (see above)
+  // --csv-safe: in csv and tsv a text cell whose value begins with = + - @, a tab or a carriage
+  // return (after the outer blanks are dropped) is written with a ' before it, as OWASP advises
+  // against formula injection; a numeric field's number is no formula and stays as it is.
+  bool formula_guard = false;
   std::vector<FieldColumn> fields;
 };
 

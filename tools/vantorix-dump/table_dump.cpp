@@ -24,6 +24,7 @@
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/output_buffer.h"
+#include "tools/vantorix-dump/output_target.h"
 #include "tools/vantorix-dump/parallel_writer.h"
 #include "tools/vantorix-dump/record_writer.h"
 #include "tools/vantorix-dump/where_clause.h"
@@ -47,10 +48,9 @@ class StandardErrorPresenter final : public MessagePresenter {
  private:
   static void write_line(std::string_view text) {
     while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    // Names and expressions in a message are bytes from files: no control byte of theirs
-    // reaches the terminal as it is.
-    const std::string shown = escape_controls(text, true);
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(shown.size()), shown.data());
+    // The engine has escaped the names and expressions in its messages: their only control
+    // characters are the line feeds between their lines.
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     std::fflush(stderr);
   }
 };
@@ -149,8 +149,8 @@ class UndefinedBytesNotice {
 
 class TableDump {
  public:
-  TableDump(const DumpOptions& options, OutputBuffer& out)
-      : options_(options), out_(out), data_(&context_), memo_(&context_) {
+  TableDump(const DumpOptions& options, OutputBuffer& out, int output_fd)
+      : options_(options), out_(out), output_(output_fd), data_(&context_), memo_(&context_) {
     context_.lock_before_read = 0;  // record locks are bookkeeping only; reading needs none
     context_.auto_open_index = options.open_group ? 1 : 0;
   }
@@ -159,6 +159,8 @@ class TableDump {
 
  private:
   int open_files();
+  // exit_bad_options, said, when standard output is a file the walk reads.
+  int refuse_writing_onto_inputs() const;
   int open_code_page();
   int choose_fields();
   int prepare_condition();
@@ -189,6 +191,7 @@ class TableDump {
 
   const DumpOptions& options_;
   OutputBuffer& out_;
+  const OutputTarget output_;
   DbContext context_;
   IndexedDataFile data_;
   std::vector<std::unique_ptr<Index>> indexes_;  // closed before the data file goes
@@ -230,6 +233,18 @@ int TableDump::open_files() {
     int16_t r = index->open(name.c_str());
     indexes_.push_back(std::move(index));
     if (r != 0 || engine_failed()) return exit_engine_error;
+  }
+  return exit_done;
+}
+
+int TableDump::refuse_writing_onto_inputs() const {
+  auto name_of = [](const DiskFile& file) { return std::string(file.view()); };
+  if (output_.is_handle(data_.file.handle)) return dump::refuse_output_onto_input(name_of(data_.file));
+  if (memo_.is_open() && output_.is_handle(memo_.file().handle))
+    return dump::refuse_output_onto_input(name_of(memo_.file()));
+  for (DataIndex* index = data_.indexes.first(); index != nullptr; index = data_.indexes.next(index)) {
+    const DiskFile& file = static_cast<Index*>(index)->file();
+    if (output_.is_handle(file.handle)) return dump::refuse_output_onto_input(name_of(file));
   }
   return exit_done;
 }
@@ -280,6 +295,9 @@ int TableDump::prepare_condition() {
     return bad_option(cannot_write("the condition", *options_.where, *code_page_, lacking));
   Field* field = data_.field_by_name(engine_text(*name));
   if (!field) return exit_engine_error;  // reported by the engine
+  if (const std::string why = unreadable_value(clause->value, static_cast<char>(field->type)); !why.empty())
+    return bad_option(escape_controls("the value '" + clause->value + "' of --where " + why + ", as the field " +
+                                      clause->field_name + " needs"));
   condition_ = std::make_unique<FieldCondition>(
       *field, static_cast<char>(field->type), clause->op, std::move(*value),
       options_.exact_match ? MatchStyle::exact : MatchStyle::partial, options_.case_sensitive);
@@ -316,6 +334,7 @@ int TableDump::write_records(Cursor& cursor) {
   columns.key = options_.show_key;
   columns.record_count = data_.record_count();
   columns.memo_texts = options_.memo_texts;
+  columns.formula_guard = options_.csv_safe;
   for (const Field* field : fields_)
     columns.fields.push_back({std::string(field->name.view()), static_cast<char>(field->type), field->width,
                               field->decimal_count, field->codec, field->binary_block});
@@ -364,10 +383,17 @@ int TableDump::write_records(Cursor& cursor) {
   std::optional<WalkTally> tally;
   if (order != nullptr && !condition_ && !options_.seek_key && !options_.limit && columns.record_count >= 0)
     tally.emplace(columns.record_count);
+  // The walk is of the records the table held at its start, on one thread as on several: a
+  // record appended since is not met, one cut off is missed and reported at the end.
+  const bool record_order = order == nullptr;
   bool reached_end = false;
   int64_t written = 0;
   int status = exit_done;
   while (!options_.limit || written < *options_.limit) {
+    if (record_order && data_.record_number() > columns.record_count) {
+      reached_end = true;
+      break;
+    }
     const char* record = data_.record.ptr();
     cutter.cut(record, values);
     if (options_.memo_texts && !take_memo_texts(values)) {
@@ -386,7 +412,9 @@ int TableDump::write_records(Cursor& cursor) {
     writer->write_record(RecordView{data_.record_number(), record[0] == '*', key_text, values});
     ++written;
     r = cursor.skip(step);
-    reached_end = r == res_eof || r == res_bof;
+    // In record order, a step whose record is gone (the file cut short under the walk) ends the
+    // walk too: the count after it says so.
+    reached_end = r == res_eof || r == res_bof || (record_order && r == res_no_entry);
     if (reached_end) break;
     if (r != 0 || engine_failed()) {
       status = exit_engine_error;
@@ -402,6 +430,13 @@ int TableDump::write_records(Cursor& cursor) {
   if (status == exit_done && tally && reached_end && !tally->met_every_record()) {
     order->report_damage();
     return exit_engine_error;
+  }
+  if (status == exit_done && record_order && reached_end) {
+    const int32_t records_now = data_.record_count();  // negative: the failure is reported
+    if (records_now < columns.record_count) {
+      if (records_now >= 0) report_error(&context_, err_reading_file, data_.file, cut_short_text);
+      return exit_engine_error;
+    }
   }
   return status;
 }
@@ -461,6 +496,7 @@ int TableDump::write_index_order(ParallelWriter& writer) {
 
 int TableDump::run() {
   if (int status = open_files(); status != exit_done) return status;
+  if (int status = refuse_writing_onto_inputs(); status != exit_done) return status;
   if (int status = open_code_page(); status != exit_done) return status;
   if (options_.structure) {
     return write_structure(data_, *code_page_, found_code_page_, out_);
@@ -469,6 +505,11 @@ int TableDump::run() {
   if (int status = prepare_condition(); status != exit_done) return status;
   memo_texts_.resize(fields_.size());
   if (options_.memo_texts && memo_.open_for(data_) < 0) return exit_engine_error;  // a damaged header
+  if (int status = refuse_writing_onto_inputs(); status != exit_done) return status;  // the memo file
+  if (writes_memo_texts() && !memo_.is_open()) {
+    const std::string warning = escape_controls(memo_.missing_file_warning());
+    if (!warning.empty()) std::fprintf(stderr, "vantorix-dump: %s\n", warning.c_str());
+  }
   if (options_.show_key && !data_.selected_index())
     return bad_option("--key needs an index that orders the records");
   if (options_.seek_key) {
@@ -498,7 +539,7 @@ int run_table_dump(const DumpOptions& options, int output_fd) {
   OutputBuffer out(output_fd);
   int status;
   {
-    TableDump dump(options, out);
+    TableDump dump(options, out, output_fd);
     status = dump.run();
   }
   set_message_presenter(nullptr);
