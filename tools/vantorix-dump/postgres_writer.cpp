@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/data/date.h"
 #include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/sql_values.h"
 
@@ -43,7 +44,9 @@ void append_bytea(std::string_view bytes, std::string& out) {
 class PostgresRowWriter final : public RecordWriter {
  public:
   PostgresRowWriter(const ColumnSet& columns, const CodePage& code_page, OutputBuffer& out)
-      : RecordWriter(columns, code_page, out), table_(*columns.sql_table) {}
+      : RecordWriter(columns, code_page, out),
+        table_(*columns.sql_table),
+        ascii_single_byte_(code_page.single_byte() && ascii_unchanged(code_page)) {}
 
   ~PostgresRowWriter() override { flush_seen(); }
 
@@ -66,6 +69,7 @@ class PostgresRowWriter final : public RecordWriter {
 
  private:
   void append_value(size_t i, const RecordView& record, std::string& text) {
+    if (append_plain_value(i, record.fields[i], text)) return;
     bool undefined = false;
     const SqlColumnType& type = table_.column_types[i];
     const SqlValueForm form = sql_value(columns_.fields[i], record.fields[i], code_page_, scratch_, undefined);
@@ -106,12 +110,61 @@ class PostgresRowWriter final : public RecordWriter {
     }
   }
 
+  // Nearly every value of a real table: ASCII text with nothing to escape, a number of plain
+  // digits that fits its column, a date, a logical. Written straight, as sql_value would.
+  bool append_plain_value(size_t i, std::string_view stored, std::string& text) const {
+    if (stored.data() == nullptr) return false;
+    switch (columns_.fields[i].codec) {
+      case FieldCodec::text: {
+        while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
+        if (!ascii_single_byte_) return false;
+        for (char c : stored)
+          if (static_cast<unsigned char>(c) - 0x20u >= 0x5Fu || c == '\\') return false;
+        text.append(stored);
+        return true;
+      }
+      case FieldCodec::decimal: {
+        const std::string_view number = trim_blanks(stored);
+        if (number.find_first_of("0123456789") == std::string_view::npos ||
+            !number_fits(table_.column_types[i], number))
+          return false;
+        text.append(number);
+        return true;
+      }
+      case FieldCodec::date:
+        if (stored.size() != 8 || !is_valid_date(stored)) return false;
+        text.append(stored.substr(0, 4)).append(1, '-').append(stored.substr(4, 2)).append(1, '-');
+        text.append(stored.substr(6, 2));
+        return true;
+      case FieldCodec::logical:
+        if (stored.size() != 1) return false;
+        if (stored[0] == 'T' || stored[0] == 't' || stored[0] == 'Y' || stored[0] == 'y') {
+          text.push_back('t');
+          return true;
+        }
+        if (stored[0] == 'F' || stored[0] == 'f' || stored[0] == 'N' || stored[0] == 'n') {
+          text.push_back('f');
+          return true;
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
   void flush_seen() {
     table_.records_seen.fetch_add(seen_, std::memory_order_relaxed);
     seen_ = 0;
   }
 
+  static bool ascii_unchanged(const CodePage& code_page) {
+    for (int byte = 0x20; byte < 0x7F; ++byte)
+      if (!code_page.unchanged(static_cast<unsigned char>(byte))) return false;
+    return true;
+  }
+
   SqlTable& table_;
+  const bool ascii_single_byte_;  // printable ASCII is its own UTF-8 in the code page
   int64_t seen_ = 0;
 };
 

@@ -112,23 +112,31 @@ SqlValueForm sql_value(const FieldColumn& field, std::string_view stored,
 
 bool number_fits(const SqlColumnType& type, std::string_view number) {
   if (type.kind == SqlKind::real) return true;
+  size_t i = 0;
   const bool negative = !number.empty() && number.front() == '-';
-  if (negative) number.remove_prefix(1);
-  const size_t point = number.find('.');
-  const std::string_view integer = number.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
-  for (char c : number)
-    if (!is_digit(c) && c != '.') return false;  // an exponent: not read here
-  const size_t digits = integer == "0" ? 0 : integer.size();
+  if (negative) ++i;
+  while (i < number.size() && number[i] == '0') ++i;  // leading zeros count for nothing
+  const size_t int_start = i;
+  while (i < number.size() && is_digit(number[i])) ++i;
+  const std::string_view integer = number.substr(int_start, i - int_start);
+  bool point = false;
+  size_t fraction = 0;
+  if (i < number.size() && number[i] == '.') {
+    point = true;
+    const size_t fraction_start = ++i;
+    while (i < number.size() && is_digit(number[i])) ++i;
+    fraction = i - fraction_start;
+  }
+  if (i != number.size()) return false;  // an exponent, or no number: not read here
   if (type.kind == SqlKind::integer) {
-    if (point != std::string_view::npos || digits > max_integer_digits) return false;
-    if (type.integer_bytes != 4) return true;
+    if (point || integer.size() > max_integer_digits) return false;
+    if (type.integer_bytes != 4 || integer.size() < 10) return true;
     int64_t value = 0;
     std::from_chars(integer.data(), integer.data() + integer.size(), value);
     return value <= (negative ? int64_t{1} << 31 : (int64_t{1} << 31) - 1);
   }
-  if (type.kind == SqlKind::numeric) return digits <= static_cast<size_t>(type.precision - type.scale) &&
-                                            fraction.size() <= type.scale;
+  if (type.kind == SqlKind::numeric)
+    return integer.size() <= static_cast<size_t>(type.precision - type.scale) && fraction <= type.scale;
   return false;
 }
 

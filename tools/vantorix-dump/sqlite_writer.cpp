@@ -202,6 +202,10 @@ std::unique_ptr<SqlTarget> open_sqlite_target(const DumpOptions& options) {
     sqlite3_close(db);
     return nullptr;
   }
+  // A database this run makes has nothing in it to lose: it is not synced to the disk on each
+  // commit (a run cut short by the system, not the program, is run again). An existing one is
+  // written as SQLite always writes.
+  if (!exists) sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
   return std::make_unique<SqliteTarget>(options, db, !exists);
 }
 

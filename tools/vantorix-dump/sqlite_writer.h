@@ -4,7 +4,7 @@
 // replaced (the others are left as they are). Each table is written in one transaction: DROP
 // TABLE IF EXISTS (with --replace), CREATE TABLE, one prepared INSERT per row, CREATE INDEX,
 // COMMIT; a failure rolls it back, so that no part of it stays. A new file that ends with no
-// table is removed again.
+// table is removed again; a new file is not synced on each commit, an existing one is.
 //
 // Values go in as the column's affinity keeps them: numbers as their digits into INTEGER, REAL
 // and NUMERIC(p,s) columns (SQLite stores each as an integer or a double, as it does every
