@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dbf_writer.h"
 #include "tests/tools/dump_runner.h"
 #include "tests/tools/fixture_files.h"
 #include "tests/tools/json_lines.h"
@@ -164,8 +165,12 @@ class Database {
           const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, c));
           EXPECT_EQ(base64(std::string(bytes ? bytes : "", sqlite3_column_bytes(statement, c))), json.text);
         } else {
-          // Text, an ISO date or datetime, or a value that is none of its type, kept as text.
-          ASSERT_EQ(type, SQLITE_TEXT);
+          // Text, an ISO date or datetime, or a value that is none of its type, kept as its
+          // text; one that reads as a number the column's affinity makes that number.
+          if (type != SQLITE_TEXT) {
+            EXPECT_NE(declared, "TEXT");
+          }
+          ASSERT_NE(type, SQLITE_NULL);
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
           EXPECT_EQ(std::string(text, sqlite3_column_bytes(statement, c)), json.text);
         }
@@ -239,6 +244,28 @@ TEST(SqliteExportTest, DeletedRecordsAreLeftOutUnlessAskedFor) {
             std::vector<std::string>{std::to_string(dbf.record_count - deleted)});
   EXPECT_EQ(Database(with).column("SELECT count(*) FROM big WHERE _deleted"),
             std::vector<std::string>{std::to_string(deleted)});
+}
+
+// A table whose values are not all of their types: a date that is no day, a fraction in an
+// integer field, more decimals than the field's, a logical of another letter; and text that
+// COPY must escape.
+std::string odd_values_table() {
+  const std::vector<test::DbfField> fields = {
+      {"DUE", 'D', 8, 0}, {"QTY", 'N', 5, 0}, {"PRICE", 'N', 6, 2}, {"OK", 'L', 1, 0}, {"NAME", 'C', 12, 0}};
+  return test::dbf_image(fields, {{{"20211345", "1.5", "12.345", "X", "a\tb\\c"}},
+                                  {{"20210304", "12", "12.34", "T", "plain"}}});
+}
+
+TEST(SqliteExportTest, AValueThatIsNoneOfItsTypeKeepsItsStoredText) {
+  // The date that is no day reads as a number: the DATE column's numeric affinity keeps it as one.
+  ScratchDir dir("sqlite-odd");
+  const std::string table = dir.write("odd.dbf", odd_values_table());
+  const std::string db = dir.write("odd.db", "");
+  std::filesystem::remove(db);
+  ASSERT_EQ(export_sqlite(db, {table}).exit_code, 0);
+  Database(db).expect_rows("odd", json_rows({table}));
+  EXPECT_EQ(Database(db).column("SELECT typeof(DUE) || ' ' || typeof(QTY) || ' ' || typeof(OK) FROM odd"),
+            (std::vector<std::string>{"integer real text", "text integer integer"}));
 }
 
 TEST(SqliteExportTest, SeveralTablesGoIntoOneDatabaseUnderNamesOfTheirOwn) {
@@ -572,6 +599,21 @@ TEST_F(PostgresExportTest, CharacterFieldsAreVarcharOfTheirWidthWhenAsked) {
   EXPECT_EQ(server_->rows("SELECT indexdef FROM pg_indexes WHERE schemaname = 'wide' ORDER BY indexname"),
             (std::vector<std::string>{"CREATE INDEX test_tage ON wide.test USING btree (\"AGE\")",
                                       "CREATE INDEX test_tlast ON wide.test USING btree (\"LAST\")"}));
+}
+
+TEST_F(PostgresExportTest, AValueItsColumnCannotHoldIsNullAndCountedInANote) {
+  ScratchDir dir("pg-odd");
+  const std::string table = dir.write("odd.dbf", odd_values_table());
+  const std::string script = dir.write("odd.sql", "");
+  const DumpRun run = run_dump({"--format", "postgres", "--replace", "--output", script, table});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  for (const std::string column : {"DUE", "QTY", "PRICE", "OK"})
+    EXPECT_NE(run.err.find("odd." + column + ": 1 values"), std::string::npos) << column << ": " << run.err;
+  EXPECT_EQ(run.err.find("odd.NAME"), std::string::npos) << run.err;
+  const CommandRun load = server_->load(script);
+  ASSERT_EQ(load.exit_code, 0) << load.out;
+  EXPECT_EQ(server_->rows("SELECT concat_ws('|', \"DUE\", \"QTY\", \"PRICE\", \"OK\", \"NAME\") FROM odd"),
+            (std::vector<std::string>{"a\tb\\c", "2021-03-04|12|12.34|t|plain"}));
 }
 
 TEST_F(PostgresExportTest, ADamagedTableIsRolledBackAndTheTablesBeforeItKept) {

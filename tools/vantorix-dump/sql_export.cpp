@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -79,11 +80,16 @@ SqlTable* SqlTarget::begin_table(const std::string& data_file, const ColumnSet& 
   }
   table->deleted_column = columns.deleted;
   if (columns.deleted) {
+    // SQL names are the same in any case.
+    auto taken = [&](const std::string& name) {
+      return std::any_of(table->column_names.begin(), table->column_names.end(), [&](const std::string& column) {
+        return column.size() == name.size() && std::equal(column.begin(), column.end(), name.begin(), [](char a, char b) {
+                 return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+      });
+    };
     std::string name = "_deleted";
-    for (int n = 2; std::find(table->column_names.begin(), table->column_names.end(), name) !=
-                    table->column_names.end();
-         ++n)
-      name = "_deleted_" + std::to_string(n);
+    for (int n = 2; taken(name); ++n) name = "_deleted_" + std::to_string(n);
     table->column_names.push_back(std::move(name));
   }
   table->expected_records = expected_records;

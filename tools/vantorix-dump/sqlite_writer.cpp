@@ -99,7 +99,6 @@ class SqliteTarget final : public SqlTarget {
       std::string statement = "CREATE INDEX " + quoted_identifier(index) + " ON " + quoted_identifier(table.name) + " (";
       for (size_t i = 0; i < elements.size(); ++i) statement.append(i > 0 ? ", " : "").append(elements[i]);
       statement.append(")");
-      if (options_.replace) run("DROP INDEX IF EXISTS " + quoted_identifier(index));
       if (!run(statement)) {
         run("ROLLBACK");
         return false;
