@@ -304,14 +304,24 @@ TEST(SqliteExportTest, AnExistingDatabaseIsWrittenOnlyWithReplaceWhichKeepsItsOt
 
 TEST(SqliteExportTest, AnOutputThatIsAnInputIsNotWrittenOver) {
   ScratchDir dir("sqlite-input");
-  const std::string table = dir.copy_fixture("test.dbf");
-  const std::string before = read_whole_file(table);
-  for (const std::string format : {"sqlite", "postgres"}) {
-    SCOPED_TRACE(format);
-    const DumpRun run = run_dump({"--format", format, "--replace", "--output", table, "big.dbf", table});
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_NE(run.err.find("not written over"), std::string::npos) << run.err;
-    EXPECT_EQ(read_whole_file(table), before);
+  const std::string table = dir.copy_fixture("big.dbf");
+  const std::string memo = dir.copy_fixture("big.dbt");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {table, {"test.dbf", table}},  // the second of two tables
+      {memo, {table}},               // the memo file beside a table
+      {fixture("tlast.ntx"), {"-i", "tlast.ntx", "test.dbf"}},
+  };
+  for (const auto& [output, tables] : cases) {
+    const std::string before = read_whole_file(output);
+    for (const std::string format : {"sqlite", "postgres"}) {
+      SCOPED_TRACE(format + " " + output);
+      std::vector<std::string> args = {"--format", format, "--replace", "--output", output};
+      args.insert(args.end(), tables.begin(), tables.end());
+      const DumpRun run = run_dump(args);
+      EXPECT_EQ(run.exit_code, 2);
+      EXPECT_NE(run.err.find("not written over"), std::string::npos) << run.err;
+      EXPECT_EQ(read_whole_file(output), before);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -261,12 +262,26 @@ class KeyReader {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The output must be none of the files read.
+std::string lower_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The output must be none of the files read: the tables, the indexes named, and the files
+// named like a table beside it (its memo file, group file, code page file).
 bool output_is_an_input(const DumpOptions& options) {
   struct stat output {};
   if (::stat(options.output.c_str(), &output) != 0) return false;
   std::vector<std::string> inputs = options.data_files;
   inputs.insert(inputs.end(), options.index_files.begin(), options.index_files.end());
+  for (const std::string& table : options.data_files) {
+    const std::filesystem::path path(table);
+    const std::string stem = lower_case(path.stem().string());
+    std::error_code unreadable;
+    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
+    for (const auto& entry : std::filesystem::directory_iterator(dir, unreadable))
+      if (lower_case(entry.path().stem().string()) == stem) inputs.push_back(entry.path().string());
+  }
   for (const std::string& input : inputs) {
     struct stat read {};
     if (::stat(input.c_str(), &read) == 0 && same_file(read, output)) return true;
