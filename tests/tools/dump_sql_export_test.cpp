@@ -288,7 +288,7 @@ TEST(SqliteExportTest, AnExistingDatabaseIsWrittenOnlyWithReplaceWhichKeepsItsOt
   ASSERT_EQ(export_sqlite(db, {"--replace", "families/dbf_db3.dbf"}).exit_code, 0);
 
   const DumpRun refused = export_sqlite(db, {"--no-group", "test.dbf"});
-  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.exit_code, 2);
   EXPECT_NE(refused.err.find("--replace"), std::string::npos) << refused.err;
   EXPECT_EQ(Database(db).column("SELECT count(*) FROM test"), std::vector<std::string>{"3"});
 

@@ -301,6 +301,12 @@ int run_sql_export(const DumpOptions& options) {
     std::fprintf(stderr, "vantorix-dump: %s is a file this run reads: it is not written over\n", shown.c_str());
     return exit_bad_options;
   }
+  if (*options.format == OutputFormat::sqlite && !options.replace && std::filesystem::exists(options.output)) {
+    const std::string shown = escape_controls(options.output, true);
+    std::fprintf(stderr, "vantorix-dump: %s exists: --replace writes into it, replacing the tables of this run\n",
+                 shown.c_str());
+    return exit_bad_options;
+  }
   std::unique_ptr<SqlTarget> target = *options.format == OutputFormat::sqlite ? open_sqlite_target(options)
                                                                               : open_postgres_target(options);
   if (!target) return exit_engine_error;

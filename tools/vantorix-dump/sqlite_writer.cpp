@@ -182,11 +182,6 @@ std::unique_ptr<SqlTarget> open_sqlite_target(const DumpOptions& options) {
   const std::string shown = escape_controls(options.output, true);
   struct stat existing {};
   const bool exists = ::stat(options.output.c_str(), &existing) == 0;
-  if (exists && !options.replace) {
-    std::fprintf(stderr, "vantorix-dump: %s exists: --replace writes into it, replacing the tables of this run\n",
-                 shown.c_str());
-    return nullptr;
-  }
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(options.output.c_str(), &db, flags, nullptr) != SQLITE_OK) {

@@ -19,8 +19,8 @@
 
 namespace vx::dump {
 
-// The target for --output; none after saying why (the file exists without --replace, or it is
-// no database).
+// The target for --output (a file that exists only with --replace); none after saying why (it
+// is no database, or cannot be opened).
 std::unique_ptr<SqlTarget> open_sqlite_target(const DumpOptions& options);
 
 }  // namespace vx::dump
