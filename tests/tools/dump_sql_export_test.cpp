@@ -394,6 +394,7 @@ TEST(SqlExportTest, OptionsThatDoNotGoTogetherAreRefused) {
       {"--format", "postgres", "-i", "tlast.ntx", "test.dbf", "big.dbf"},
       {"--format", "postgres", "--structure", "test.dbf"},
       {"--format", "postgres", "--no-memo", "test.dbf"},
+      {"--format", "postgres", "--recno", "test.dbf"},
       {"--format", "csv", "--output", "x.csv", "test.dbf"},
   };
   for (const std::vector<std::string>& args : cases) {

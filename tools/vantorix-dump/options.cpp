@@ -96,8 +96,9 @@ ParseResult database_export(DumpOptions& options, int argc, char** argv) {
   if (sqlite && options.output.empty()) return failure("--format sqlite needs --output FILE.db");
   if (sqlite && (!options.schema.empty() || options.pg_varchar))
     return failure("--schema and --pg-varchar go with --format postgres");
-  if (options.structure || options.check || options.show_key || !options.memo_texts)
-    return failure("--format sqlite and postgres write records: no --structure, --check, --key or --no-memo");
+  if (options.structure || options.check || options.show_key || options.show_recno || !options.memo_texts)
+    return failure(
+        "--format sqlite and postgres write the fields: no --structure, --check, --key, --recno or --no-memo");
   options.data_files.assign(argv + optind, argv + argc);
   options.data_file = options.data_files.front();
   if (options.data_files.size() > 1 && (!options.index_files.empty() || options.seek_key || options.where ||
