@@ -268,7 +268,8 @@ std::string lower_case(std::string text) {
 }
 
 // The output must be none of the files read: the tables, the indexes named, and the files
-// named like a table beside it (its memo file, group file, code page file).
+// named like a table beside it that are read with it (its memo, group and code page files);
+// customers.sql or customers.db beside customers.dbf is an output like any other.
 bool output_is_an_input(const DumpOptions& options) {
   struct stat output {};
   if (::stat(options.output.c_str(), &output) != 0) return false;
@@ -279,8 +280,11 @@ bool output_is_an_input(const DumpOptions& options) {
     const std::string stem = lower_case(path.stem().string());
     std::error_code unreadable;
     const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-    for (const auto& entry : std::filesystem::directory_iterator(dir, unreadable))
-      if (lower_case(entry.path().stem().string()) == stem) inputs.push_back(entry.path().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir, unreadable)) {
+      const std::string extension = lower_case(entry.path().extension().string());
+      const bool beside = extension == ".dbt" || extension == ".fpt" || extension == ".cgp" || extension == ".cpg";
+      if (beside && lower_case(entry.path().stem().string()) == stem) inputs.push_back(entry.path().string());
+    }
   }
   for (const std::string& input : inputs) {
     struct stat read {};
