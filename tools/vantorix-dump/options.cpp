@@ -26,6 +26,10 @@ enum LongOnly : int {
   opt_check,
   opt_threads,
   opt_csv_safe,
+  opt_replace,
+  opt_schema,
+  opt_pg_varchar,
+  opt_quiet,
 };
 
 const option long_options[] = {
@@ -52,6 +56,11 @@ const option long_options[] = {
     {"check", no_argument, nullptr, opt_check},
     {"threads", required_argument, nullptr, opt_threads},
     {"csv-safe", no_argument, nullptr, opt_csv_safe},
+    {"output", required_argument, nullptr, 'o'},
+    {"replace", no_argument, nullptr, opt_replace},
+    {"schema", required_argument, nullptr, opt_schema},
+    {"pg-varchar", no_argument, nullptr, opt_pg_varchar},
+    {"quiet", no_argument, nullptr, opt_quiet},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -60,6 +69,8 @@ std::optional<OutputFormat> format_named(std::string_view name) {
   if (name == "csv") return OutputFormat::csv;
   if (name == "tsv") return OutputFormat::tsv;
   if (name == "json") return OutputFormat::json;
+  if (name == "sqlite") return OutputFormat::sqlite;
+  if (name == "postgres") return OutputFormat::postgres;
   return std::nullopt;
 }
 
@@ -80,6 +91,25 @@ bool split_field_list(std::string_view list, std::vector<std::string>& out) {
 
 ParseResult failure(std::string why) { return ParseResult{std::nullopt, std::move(why)}; }
 
+// The tables of an export into a database, and what goes with it: several tables in one run
+// take no option that names something in one table.
+ParseResult database_export(DumpOptions& options, int argc, char** argv) {
+  const bool sqlite = *options.format == OutputFormat::sqlite;
+  if (sqlite && options.output.empty()) return failure("--format sqlite needs --output FILE.db");
+  if (sqlite && (!options.schema.empty() || options.pg_varchar))
+    return failure("--schema and --pg-varchar go with --format postgres");
+  if (options.structure || options.check || options.show_key || options.show_recno || !options.memo_texts)
+    return failure(
+        "--format sqlite and postgres write the fields: no --structure, --check, --key, --recno or --no-memo");
+  options.data_files.assign(argv + optind, argv + argc);
+  options.data_file = options.data_files.front();
+  if (options.data_files.size() > 1 && (!options.index_files.empty() || options.seek_key || options.where ||
+                                        !options.fields.empty() || options.limit))
+    return failure("--index, --seek, --where, --fields and --limit go with one table only");
+  if (options.seek_exact && !options.seek_key) return failure("--exact needs --seek");
+  return ParseResult{options, {}};
+}
+
 }  // namespace
 
 ParseResult parse_command_line(int argc, char** argv) {
@@ -87,7 +117,7 @@ ParseResult parse_command_line(int argc, char** argv) {
   opterr = 0;  // our own messages, with the usage line
   optind = 0;  // a fresh scan (0 also resets getopt's internal state)
   int c;
-  while ((c = getopt_long(argc, argv, ":si:rk:w:n:f:hv", long_options, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":si:rk:w:n:f:o:hv", long_options, nullptr)) != -1) {
     switch (c) {
       case 's':
         options.structure = true;
@@ -173,6 +203,23 @@ ParseResult parse_command_line(int argc, char** argv) {
         options.threads = n;
         break;
       }
+      case 'o':
+        if (*optarg == '\0') return failure("--output needs a file name");
+        options.output = optarg;
+        break;
+      case opt_replace:
+        options.replace = true;
+        break;
+      case opt_schema:
+        if (*optarg == '\0') return failure("--schema needs a schema name");
+        options.schema = optarg;
+        break;
+      case opt_pg_varchar:
+        options.pg_varchar = true;
+        break;
+      case opt_quiet:
+        options.quiet = true;
+        break;
       case ':':
         return failure(std::string("option ") + argv[optind - 1] + " needs a value");
       default: {
@@ -187,6 +234,9 @@ ParseResult parse_command_line(int argc, char** argv) {
   if (options.check && (options.structure || options.seek_key || options.where))
     return failure("--check verifies the whole table: it takes no --structure, --seek or --where");
   if (optind >= argc) return failure("no data file given");
+  if (options.format && exports_to_database(*options.format)) return database_export(options, argc, argv);
+  if (!options.output.empty() || options.replace || !options.schema.empty() || options.pg_varchar)
+    return failure("--output, --replace, --schema and --pg-varchar go with --format sqlite or postgres");
   if (argc - optind > 1)
     return failure(std::string("one data file only, not also '") + argv[optind + 1] + "'");
   options.data_file = argv[optind];
@@ -224,8 +274,9 @@ const char* help_text() {
          "      --deleted            a column with the deletion flag\n"
          "      --key                a column with the key of the ordering index, computed for the\n"
          "                           record\n"
-         "      --format table|csv|tsv|json\n"
-         "                           default: table when writing to a terminal, csv otherwise\n"
+         "      --format table|csv|tsv|json|sqlite|postgres\n"
+         "                           default: table when writing to a terminal, csv otherwise;\n"
+         "                           sqlite and postgres take several tables (see below)\n"
          "      --csv-safe           in csv and tsv, a ' before every text cell that begins with =, +,\n"
          "                           -, @, a tab or a carriage return, which a spreadsheet would take\n"
          "                           for a formula\n"
@@ -240,12 +291,23 @@ const char* help_text() {
          "      --check              verify the table and its indexes instead of writing records: one\n"
          "                           line per fault found, then a summary (--format json: one object\n"
          "                           each); exit 0 when sound, 1 when a fault was found\n"
-         "      --threads N          format csv, tsv and json, and check, on N threads (default:\n"
-         "                           one per processor the process may use, at most 64); the\n"
-         "                           output is the same for every N\n"
+         "      --threads N          format csv, tsv, json and postgres, and check, on N threads\n"
+         "                           (default: one per processor the process may use, at most 64);\n"
+         "                           the output is the same for every N\n"
          "  -v, --verbose            say on standard error which code page the text is read in\n"
+         "  -o, --output FILE        sqlite: the database to write (needed); postgres: the script\n"
+         "                           (default: standard output)\n"
+         "      --replace            sqlite: write into an existing database; both: replace the\n"
+         "                           tables of the same names (only those)\n"
+         "      --schema NAME        postgres: create the tables in this schema\n"
+         "      --pg-varchar         postgres: character fields as varchar(width), not text\n"
+         "      --quiet              no progress line on standard error\n"
          "  -h, --help               this text\n"
          "      --version            the program's version\n"
+         "\n"
+         "--format sqlite|postgres TABLE...: one SQL table per data file, named after the file,\n"
+         "with typed columns; deleted records left out unless --deleted (a _deleted column); an\n"
+         "SQL index for each index opened whose key is fields, + of fields, or UPPER() of them.\n"
          "\n"
          "Exit status: 0 done, 1 an error of the engine (or --exact found no key), 2 bad options\n"
          "(or standard output is a file the run reads);\n"

@@ -49,6 +49,8 @@ struct FieldColumn {
 // becomes "FIELD_n" after the column's place (from 1).
 void make_names_unique(std::vector<FieldColumn>& fields);
 
+struct SqlTable;
+
 struct ColumnSet {
   bool record_number = false;
   bool deleted = false;
@@ -61,6 +63,7 @@ struct ColumnSet {
   // against formula injection; a numeric field's number is no formula and stays as it is.
   bool formula_guard = false;
   std::vector<FieldColumn> fields;
+  SqlTable* sql_table = nullptr;  // an export into a database: the table written (sql_export.h)
 };
 
 struct RecordView {
