@@ -6,6 +6,7 @@
 
 #include "tools/vantorix-dump/integrity_check.h"
 #include "tools/vantorix-dump/options.h"
+#include "tools/vantorix-dump/sql_query.h"
 #include "tools/vantorix-dump/table_dump.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     std::fputs(version_text(), stdout);
     return exit_done;
   }
+  if (parsed.options->sql) return run_sql_query(*parsed.options, STDOUT_FILENO);
   if (parsed.options->check) return run_integrity_check(*parsed.options, STDOUT_FILENO);
   return run_table_dump(*parsed.options, STDOUT_FILENO);
 }

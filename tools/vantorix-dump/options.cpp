@@ -25,6 +25,7 @@ enum LongOnly : int {
   opt_version,
   opt_check,
   opt_threads,
+  opt_sql,
 };
 
 const option long_options[] = {
@@ -50,6 +51,7 @@ const option long_options[] = {
     {"version", no_argument, nullptr, opt_version},
     {"check", no_argument, nullptr, opt_check},
     {"threads", required_argument, nullptr, opt_threads},
+    {"sql", required_argument, nullptr, opt_sql},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -168,6 +170,9 @@ ParseResult parse_command_line(int argc, char** argv) {
         options.threads = n;
         break;
       }
+      case opt_sql:
+        options.sql = optarg;
+        break;
       case ':':
         return failure(std::string("option ") + argv[optind - 1] + " needs a value");
       default: {
@@ -182,6 +187,10 @@ ParseResult parse_command_line(int argc, char** argv) {
   if (options.check && (options.structure || options.seek_key || options.where))
     return failure("--check verifies the whole table: it takes no --structure, --seek or --where");
   if (optind >= argc) return failure("no data file given");
+  if (options.sql) {
+    options.sql_tables.assign(argv + optind, argv + argc);
+    return ParseResult{options, {}};
+  }
   if (argc - optind > 1)
     return failure(std::string("one data file only, not also '") + argv[optind + 1] + "'");
   options.data_file = argv[optind];
@@ -234,6 +243,9 @@ const char* help_text() {
          "      --threads N          format csv, tsv and json, and check, on N threads (default:\n"
          "                           one per processor the process may use, at most 64); the\n"
          "                           output is the same for every N\n"
+         "      --sql 'SELECT ...'   run one SQL statement over the tables named (FILE... after the\n"
+         "                           options), each a table named after its file, and write its\n"
+         "                           result in the chosen format\n"
          "  -v, --verbose            say on standard error which code page the text is read in\n"
          "  -h, --help               this text\n"
          "      --version            the program's version\n"

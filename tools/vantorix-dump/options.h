@@ -41,6 +41,8 @@ struct DumpOptions {
   bool verbose = false;    // say which code page the text is read in
   bool help = false;
   bool version = false;
+  std::optional<std::string> sql;       // --sql: a statement over the tables named
+  std::vector<std::string> sql_tables;  // with --sql: every table named, in order
 };
 
 struct ParseResult {
