@@ -172,8 +172,8 @@ std::string_view without_blanks(std::string_view text) {
   return without_trailing_blanks(text);
 }
 
-// A decimal number's text as SQLite's numeric affinity would store it: an integer, a real when
-// its digits survive a double, else the text itself.
+// A decimal number's text as SQLite's numeric affinity would store it: an integer when it is a
+// whole number (8657.00 too), a real when its digits survive a double, else the text itself.
 void result_decimal_text(sqlite3_context* out, std::string_view text) {
   const std::string number(without_blanks(text));
   if (number.empty()) {
@@ -196,7 +196,9 @@ void result_decimal_text(sqlite3_context* out, std::string_view text) {
   }
   int digits = 0;
   for (char c : number) digits += ascii_digit(c) ? 1 : 0;
-  if (digits > 15)
+  if (real == std::trunc(real) && std::fabs(real) < 9e15)
+    sqlite3_result_int64(out, static_cast<sqlite3_int64>(real));
+  else if (digits > 15)
     sqlite3_result_text(out, number.data(), static_cast<int>(number.size()), SQLITE_TRANSIENT);
   else
     sqlite3_result_double(out, real);
@@ -320,7 +322,8 @@ int open_table(const TableSpec& spec, DbfTable& table, std::string& schema, std:
 int connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab** out, char** error_out) {
   auto table = std::make_unique<DbfTable>();
   std::string schema;
-  if (argc <= 3) {
+  // The eponymous table is the one named as the module; any other is made by CREATE VIRTUAL TABLE.
+  if (argc <= 3 && sqlite3_stricmp(argv[2], argv[0]) == 0) {
     table->eponymous = true;
     schema = "CREATE TABLE x(recno INTEGER, deleted BOOLEAN, record TEXT, file HIDDEN, codepage HIDDEN)";
   } else {
@@ -345,6 +348,36 @@ int disconnect(sqlite3_vtab* vtab) {
   EngineMessages messages;  // closing reports nothing worth saying to SQL
   delete reinterpret_cast<DbfTable*>(vtab);
   return SQLITE_OK;
+}
+
+SqlOperand operand_of(sqlite3_value* value) {
+  SqlOperand operand;
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      operand.type = sqlite3_value_type(value) == SQLITE_INTEGER ? SqlOperand::Type::integer : SqlOperand::Type::real;
+      operand.number = sqlite3_value_double(value);
+      operand.is_number = true;
+      break;
+    case SQLITE_TEXT: {
+      operand.type = SqlOperand::Type::text;
+      // A text that reads wholly as a number compares as one with a numeric column.
+      const std::string text(without_blanks(reinterpret_cast<const char*>(sqlite3_value_text(value))));
+      char* end = nullptr;
+      const double number = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+      operand.is_number = !text.empty() && *end == '\0';
+      operand.number = number;
+      break;
+    }
+    case SQLITE_BLOB:
+      operand.type = SqlOperand::Type::blob;
+      return operand;
+    default:
+      return operand;
+  }
+  const unsigned char* text = sqlite3_value_text(value);
+  operand.text.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)));
+  return operand;
 }
 
 // ---- planning --------------------------------------------------------------------------------
@@ -420,7 +453,8 @@ int best_index(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     }
   }
 
-  double best_cost = records;
+  auto sort_cost = [&](double rows) { return info->nOrderBy > 0 ? rows * std::log2(rows + 1) : 0; };
+  double best_cost = records;  // the scan
   int best_index_number = -1;
   std::vector<int> best_args;
   std::string best_ops;
@@ -442,14 +476,13 @@ int best_index(sqlite3_vtab* vtab, sqlite3_index_info* info) {
       if (!c.usable || c.iColumn != column) continue;
       std::optional<Comparison> op = comparison_of(c.op);
       if (!op) continue;
-      if (*op == Comparison::like) {
-        // Only a pattern whose first characters are fixed bounds the keys.
-        sqlite3_value* pattern = nullptr;
-        if (sqlite3_vtab_rhs_value(info, i, &pattern) == SQLITE_OK && pattern != nullptr) {
-          const unsigned char* text = sqlite3_value_text(pattern);
-          if (text == nullptr || *text == '%' || *text == '_') continue;
-        }
-        if (lead.lead->form != KeyForm::upper_text && lead.lead->form != KeyForm::text) continue;
+      // A value known now (a constant) is tried at once: one that bounds no key is left to SQLite.
+      sqlite3_value* value = nullptr;
+      if (sqlite3_vtab_rhs_value(info, i, &value) == SQLITE_OK && value != nullptr) {
+        KeyRange trial;
+        if (!narrow_range(*lead.lead, *op, operand_of(value), *table.code_page, trial)) continue;
+      } else if (*op == Comparison::like && lead.lead->form != KeyForm::upper_text) {
+        continue;  // a pattern not known before the walk: its letters may be of either case
       }
       if (lead.lead->form == KeyForm::upper_text && *op != Comparison::equal && *op != Comparison::like) continue;
       args.push_back(i);
@@ -469,18 +502,15 @@ int best_index(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     double rows = records;
     if (equal)
       rows = std::max(1.0, records / 100);
-    else if (like || (lower && upper))
+    else if (like)
+      rows = records / 64;  // an exact prefix, where SQL's own bounds of a LIKE are wide
+    else if (lower && upper)
       rows = records / 16;
     else if (lower || upper)
       rows = records / 4;
-    double cost = rows * jump + 20;
-    // Walking the whole index to save SQLite a sort is worth it only when a sort would cost
-    // more than the jumps: a sort of n records costs about n log n.
-    if (args.empty()) cost = records * jump;
-    else if (!consumes && info->nOrderBy > 0) cost += rows * std::log2(rows + 1) * 0.1;
-    const double scan_cost = records + (info->nOrderBy > 0 && !consumes ? rows * std::log2(rows + 1) : 0);
-    if (cost < best_cost || (consumes && cost < scan_cost + records * std::log2(records + 1) * 0.2)) {
-      if (cost >= best_cost && !consumes) continue;
+    const double cost = args.empty() ? records * jump : rows * jump + 20;
+    // SQLite sorts what a plan does not give in order: that is part of the price of choosing it.
+    if (cost + (consumes ? 0 : sort_cost(rows)) < best_cost + (best_consumes ? 0 : sort_cost(best_rows))) {
       best_cost = cost;
       best_index_number = static_cast<int>(k);
       best_args = args;
@@ -602,36 +632,6 @@ int settle_scan(DbfCursor& cursor, int32_t from, EngineMessages& messages) {
   }
   cursor.eof = true;
   return SQLITE_OK;
-}
-
-SqlOperand operand_of(sqlite3_value* value) {
-  SqlOperand operand;
-  switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-      operand.type = sqlite3_value_type(value) == SQLITE_INTEGER ? SqlOperand::Type::integer : SqlOperand::Type::real;
-      operand.number = sqlite3_value_double(value);
-      operand.is_number = true;
-      break;
-    case SQLITE_TEXT: {
-      operand.type = SqlOperand::Type::text;
-      // A text that reads wholly as a number compares as one with a numeric column.
-      const std::string text(without_blanks(reinterpret_cast<const char*>(sqlite3_value_text(value))));
-      char* end = nullptr;
-      const double number = text.empty() ? 0 : std::strtod(text.c_str(), &end);
-      operand.is_number = !text.empty() && *end == '\0';
-      operand.number = number;
-      break;
-    }
-    case SQLITE_BLOB:
-      operand.type = SqlOperand::Type::blob;
-      return operand;
-    default:
-      return operand;
-  }
-  const unsigned char* text = sqlite3_value_text(value);
-  operand.text.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)));
-  return operand;
 }
 
 int filter_eponymous(DbfCursor& cursor, int argc, sqlite3_value** argv);
