@@ -11,6 +11,7 @@ packages=(
   poppler-utils cups printer-driver-cups-pdf
   dpkg-dev file desktop-file-utils man-db
   python3
+  libsqlite3-dev sqlite3 postgresql pgdbf
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 

@@ -25,6 +25,10 @@ enum LongOnly : int {
   opt_version,
   opt_check,
   opt_threads,
+  opt_replace,
+  opt_schema,
+  opt_pg_varchar,
+  opt_quiet,
   opt_sql,
 };
 
@@ -51,6 +55,11 @@ const option long_options[] = {
     {"version", no_argument, nullptr, opt_version},
     {"check", no_argument, nullptr, opt_check},
     {"threads", required_argument, nullptr, opt_threads},
+    {"output", required_argument, nullptr, 'o'},
+    {"replace", no_argument, nullptr, opt_replace},
+    {"schema", required_argument, nullptr, opt_schema},
+    {"pg-varchar", no_argument, nullptr, opt_pg_varchar},
+    {"quiet", no_argument, nullptr, opt_quiet},
     {"sql", required_argument, nullptr, opt_sql},
     {nullptr, 0, nullptr, 0},
 };
@@ -60,6 +69,8 @@ std::optional<OutputFormat> format_named(std::string_view name) {
   if (name == "csv") return OutputFormat::csv;
   if (name == "tsv") return OutputFormat::tsv;
   if (name == "json") return OutputFormat::json;
+  if (name == "sqlite") return OutputFormat::sqlite;
+  if (name == "postgres") return OutputFormat::postgres;
   return std::nullopt;
 }
 
@@ -80,6 +91,24 @@ bool split_field_list(std::string_view list, std::vector<std::string>& out) {
 
 ParseResult failure(std::string why) { return ParseResult{std::nullopt, std::move(why)}; }
 
+// The tables of an export into a database, and what goes with it: several tables in one run
+// take no option that names something in one table.
+ParseResult database_export(DumpOptions& options, int argc, char** argv) {
+  const bool sqlite = *options.format == OutputFormat::sqlite;
+  if (sqlite && options.output.empty()) return failure("--format sqlite needs --output FILE.db");
+  if (sqlite && (!options.schema.empty() || options.pg_varchar))
+    return failure("--schema and --pg-varchar go with --format postgres");
+  if (options.structure || options.check || options.show_key || !options.memo_texts)
+    return failure("--format sqlite and postgres write records: no --structure, --check, --key or --no-memo");
+  options.data_files.assign(argv + optind, argv + argc);
+  options.data_file = options.data_files.front();
+  if (options.data_files.size() > 1 && (!options.index_files.empty() || options.seek_key || options.where ||
+                                        !options.fields.empty() || options.limit))
+    return failure("--index, --seek, --where, --fields and --limit go with one table only");
+  if (options.seek_exact && !options.seek_key) return failure("--exact needs --seek");
+  return ParseResult{options, {}};
+}
+
 }  // namespace
 
 ParseResult parse_command_line(int argc, char** argv) {
@@ -87,7 +116,7 @@ ParseResult parse_command_line(int argc, char** argv) {
   opterr = 0;  // our own messages, with the usage line
   optind = 0;  // a fresh scan (0 also resets getopt's internal state)
   int c;
-  while ((c = getopt_long(argc, argv, ":si:rk:w:n:f:hv", long_options, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":si:rk:w:n:f:o:hv", long_options, nullptr)) != -1) {
     switch (c) {
       case 's':
         options.structure = true;
@@ -173,6 +202,23 @@ ParseResult parse_command_line(int argc, char** argv) {
       case opt_sql:
         options.sql = optarg;
         break;
+      case 'o':
+        if (*optarg == '\0') return failure("--output needs a file name");
+        options.output = optarg;
+        break;
+      case opt_replace:
+        options.replace = true;
+        break;
+      case opt_schema:
+        if (*optarg == '\0') return failure("--schema needs a schema name");
+        options.schema = optarg;
+        break;
+      case opt_pg_varchar:
+        options.pg_varchar = true;
+        break;
+      case opt_quiet:
+        options.quiet = true;
+        break;
       case ':':
         return failure(std::string("option ") + argv[optind - 1] + " needs a value");
       default: {
@@ -188,9 +234,15 @@ ParseResult parse_command_line(int argc, char** argv) {
     return failure("--check verifies the whole table: it takes no --structure, --seek or --where");
   if (optind >= argc) return failure("no data file given");
   if (options.sql) {
-    options.sql_tables.assign(argv + optind, argv + argc);
+    if (options.format && exports_to_database(*options.format))
+      return failure("--sql writes its result as table, csv, tsv or json");
+    options.data_files.assign(argv + optind, argv + argc);
+    options.data_file = options.data_files.front();
     return ParseResult{options, {}};
   }
+  if (options.format && exports_to_database(*options.format)) return database_export(options, argc, argv);
+  if (!options.output.empty() || options.replace || !options.schema.empty() || options.pg_varchar)
+    return failure("--output, --replace, --schema and --pg-varchar go with --format sqlite or postgres");
   if (argc - optind > 1)
     return failure(std::string("one data file only, not also '") + argv[optind + 1] + "'");
   options.data_file = argv[optind];
@@ -227,8 +279,9 @@ const char* help_text() {
          "      --deleted            a column with the deletion flag\n"
          "      --key                a column with the key of the ordering index, computed for the\n"
          "                           record\n"
-         "      --format table|csv|tsv|json\n"
-         "                           default: table when writing to a terminal, csv otherwise\n"
+         "      --format table|csv|tsv|json|sqlite|postgres\n"
+         "                           default: table when writing to a terminal, csv otherwise;\n"
+         "                           sqlite and postgres take several tables (see below)\n"
          "      --codepage CP        the code page of the text in the file: a number (437, 850, 852,\n"
          "                           866, 1250, 1251, 1252, ...), UTF-8, a name the system's\n"
          "                           converter knows, or auto; default (auto): VANTORIX_CODEPAGE, else\n"
@@ -247,8 +300,20 @@ const char* help_text() {
          "                           options), each a table named after its file, and write its\n"
          "                           result in the chosen format\n"
          "  -v, --verbose            say on standard error which code page the text is read in\n"
+         "  -o, --output FILE        sqlite: the database to write (needed); postgres: the script\n"
+         "                           (default: standard output)\n"
+         "      --replace            sqlite: write into an existing database; both: replace the\n"
+         "                           tables of the same names (only those)\n"
+         "      --schema NAME        postgres: create the tables in this schema\n"
+         "      --pg-varchar         postgres: character fields as varchar(width), not text\n"
+         "      --quiet              no progress line on standard error\n"
          "  -h, --help               this text\n"
          "      --version            the program's version\n"
+         "\n"
+         "\n"
+         "--format sqlite|postgres TABLE...: one SQL table per data file, named after the file,\n"
+         "with typed columns; deleted records left out unless --deleted (a _deleted column); an\n"
+         "SQL index for each index opened whose key is fields, + of fields, or UPPER() of them.\n"
          "\n"
          "Exit status: 0 done, 1 an error of the engine (or --exact found no key), 2 bad options;\n"
          "with --check: 0 sound, 1 a fault found, 2 bad options.\n";

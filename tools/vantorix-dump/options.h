@@ -12,7 +12,8 @@
 
 namespace vx::dump {
 
-enum class OutputFormat { table, csv, tsv, json };
+// sqlite and postgres write into a database (sql_export.h), not records as text.
+enum class OutputFormat { table, csv, tsv, json, sqlite, postgres };
 
 // The most threads --threads may ask for, and the most the default gives.
 constexpr int max_threads = 64;
@@ -41,9 +42,19 @@ struct DumpOptions {
   bool verbose = false;    // say which code page the text is read in
   bool help = false;
   bool version = false;
-  std::optional<std::string> sql;       // --sql: a statement over the tables named
-  std::vector<std::string> sql_tables;  // with --sql: every table named, in order
+  // Export into a database (--format sqlite or postgres).
+  std::vector<std::string> data_files;  // every table named, data_file the first of them
+  std::string output;                   // --output: the database, or the script (empty: stdout)
+  bool replace = false;                 // an existing database, and its tables this run writes
+  std::string schema;                   // PostgreSQL: the schema the tables go into
+  bool pg_varchar = false;              // PostgreSQL: character fields as varchar(width)
+  bool quiet = false;                   // no progress line
+  std::optional<std::string> sql;  // --sql: a statement over every table named (data_files)
 };
+
+inline bool exports_to_database(OutputFormat format) {
+  return format == OutputFormat::sqlite || format == OutputFormat::postgres;
+}
 
 struct ParseResult {
   std::optional<DumpOptions> options;  // none: error holds why

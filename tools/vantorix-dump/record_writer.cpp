@@ -12,6 +12,7 @@
 #include "engine/data/field_value.h"
 #include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/json_text.h"
+#include "tools/vantorix-dump/postgres_writer.h"
 
 namespace vx::dump {
 
@@ -654,6 +655,10 @@ std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const Colu
       return std::make_unique<JsonWriter>(columns, code_page, out);
     case OutputFormat::table:
       return std::make_unique<TableWriter>(columns, code_page, out);
+    case OutputFormat::postgres:
+      return make_postgres_row_writer(columns, code_page, out);
+    case OutputFormat::sqlite:
+      return nullptr;  // its rows go through its database's own writer (sqlite_writer.h)
   }
   return nullptr;
 }

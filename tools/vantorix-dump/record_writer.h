@@ -49,6 +49,8 @@ struct FieldColumn {
 // becomes "FIELD_n" after the column's place (from 1).
 void make_names_unique(std::vector<FieldColumn>& fields);
 
+struct SqlTable;
+
 struct ColumnSet {
   bool record_number = false;
   bool deleted = false;
@@ -57,6 +59,7 @@ struct ColumnSet {
   int32_t record_count = 0;  // sizes the record-number column of a table
   bool memo_texts = false;   // memo fields carry their texts (see above)
   std::vector<FieldColumn> fields;
+  SqlTable* sql_table = nullptr;  // an export into a database: the table written (sql_export.h)
 };
 
 struct RecordView {

@@ -270,10 +270,10 @@ std::vector<std::string> sql_table_names(const std::vector<std::string>& files) 
 int run_sql_query(const DumpOptions& options, int output_fd) {
   Database database;
   if (!database.error().empty()) return engine_failure(database.error());
-  const std::vector<std::string> names = sql_table_names(options.sql_tables);
+  const std::vector<std::string> names = sql_table_names(options.data_files);
   for (size_t i = 0; i < names.size(); ++i) {
     std::string create = "CREATE VIRTUAL TABLE " + quoted(names[i], '"') + " USING dbf(" +
-                         quoted(options.sql_tables[i], '\'');
+                         quoted(options.data_files[i], '\'');
     if (!options.code_page.empty()) create.append(", codepage=").append(quoted(options.code_page, '\''));
     if (options.show_deleted) create.append(", deleted=1");
     if (!options.open_group) create.append(", group=0");
@@ -282,7 +282,7 @@ int run_sql_query(const DumpOptions& options, int output_fd) {
     if (sqlite3_exec(database.get(), create.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
       const std::string why = error ? error : sqlite3_errmsg(database.get());
       sqlite3_free(error);
-      return engine_failure(options.sql_tables[i] + ": " + why);
+      return engine_failure(options.data_files[i] + ": " + why);
     }
   }
   OutputBuffer out(output_fd);

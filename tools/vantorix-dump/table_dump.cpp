@@ -26,6 +26,7 @@
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/parallel_writer.h"
 #include "tools/vantorix-dump/record_writer.h"
+#include "tools/vantorix-dump/sql_export.h"
 #include "tools/vantorix-dump/where_clause.h"
 
 namespace vx::dump {
@@ -149,8 +150,8 @@ class UndefinedBytesNotice {
 
 class TableDump {
  public:
-  TableDump(const DumpOptions& options, OutputBuffer& out)
-      : options_(options), out_(out), data_(&context_), memo_(&context_) {
+  TableDump(const DumpOptions& options, OutputBuffer& out, SqlTarget* target = nullptr)
+      : options_(options), out_(out), target_(target), data_(&context_), memo_(&context_) {
     context_.lock_before_read = 0;  // record locks are bookkeeping only; reading needs none
     context_.auto_open_index = options.open_group ? 1 : 0;
   }
@@ -187,8 +188,12 @@ class TableDump {
   bool take_memo_texts(std::vector<std::string_view>& values);
   bool engine_failed() const { return context_.error_code != 0; }
 
+  // The indexes open on the table, for an export's SQL indexes.
+  std::vector<IndexSource> index_sources();
+
   const DumpOptions& options_;
   OutputBuffer& out_;
+  SqlTarget* target_;  // an export into a database, or none
   DbContext context_;
   IndexedDataFile data_;
   std::vector<std::unique_ptr<Index>> indexes_;  // closed before the data file goes
@@ -320,6 +325,11 @@ int TableDump::write_records(Cursor& cursor) {
     columns.fields.push_back({std::string(field->name.view()), static_cast<char>(field->type), field->width,
                               field->decimal_count, field->codec, field->binary_block});
   make_names_unique(columns.fields);
+  if (target_) {
+    columns.sql_table = target_->begin_table(options_.data_file, columns, *code_page_,
+                                             std::min<int64_t>(columns.record_count, options_.limit.value_or(INT64_MAX)));
+    if (columns.sql_table == nullptr) return exit_engine_error;
+  }
   if (options_.show_key && have_record) {
     if (order->record_key(key) < 0) return exit_engine_error;
     columns.key_width = key.len();
@@ -332,12 +342,13 @@ int TableDump::write_records(Cursor& cursor) {
   const int threads = options_.threads > 0 ? options_.threads : std::min(usable_processors(), max_threads);
   ParallelWriter* parallel = nullptr;
   std::unique_ptr<RecordWriter> writer;
-  if (threads > 1 && format != OutputFormat::table) {
+  if (threads > 1 && format != OutputFormat::table && (!target_ || target_->formats_in_parallel())) {
     auto made = std::make_unique<ParallelWriter>(format, columns, *code_page_, out_, threads);
     parallel = made.get();
     writer = std::move(made);
   } else {
-    writer = make_record_writer(format, columns, *code_page_, out_);
+    writer = target_ ? target_->make_row_writer(columns, *code_page_, out_)
+                     : make_record_writer(format, columns, *code_page_, out_);
   }
   const UndefinedBytesNotice notice(*writer, *code_page_, format);
   writer->write_header();
@@ -487,10 +498,33 @@ int TableDump::run() {
     filter.predicate_arg = condition_.get();
   }
   Cursor cursor(data_, condition_ ? &filter : nullptr);
-  return write_records(cursor);
+  int status = write_records(cursor);
+  if (target_ && !target_->end_table(status == exit_done && !engine_failed(), index_sources()))
+    status = exit_engine_error;
+  return status;
+}
+
+std::vector<IndexSource> TableDump::index_sources() {
+  std::vector<IndexSource> sources;
+  for (DataIndex* index = data_.indexes.first(); index != nullptr; index = data_.indexes.next(index))
+    if (auto* tag = dynamic_cast<Tag*>(index))
+      sources.push_back({std::string(tag->name().view()), std::string(tag->expression().source().view())});
+  return sources;
 }
 
 }  // namespace
+
+int run_table_export(const DumpOptions& options, SqlTarget& target) {
+  StandardErrorPresenter presenter;
+  set_message_presenter(&presenter);
+  int status;
+  {
+    TableDump dump(options, target.out(), &target);
+    status = dump.run();
+  }
+  set_message_presenter(nullptr);
+  return status;
+}
 
 int run_table_dump(const DumpOptions& options, int output_fd) {
   StandardErrorPresenter presenter;

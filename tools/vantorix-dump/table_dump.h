@@ -16,4 +16,8 @@ inline constexpr int exit_bad_options = 2;
 // column without an index) are printed with the usage line.
 int run_table_dump(const DumpOptions& options, int output_fd);
 
+class SqlTarget;
+// The same walk of one table, its rows written into the target's database (sql_export.h).
+int run_table_export(const DumpOptions& options, SqlTarget& target);
+
 }  // namespace vx::dump

@@ -1,0 +1,25 @@
+// The tables into a SQLite database, through the system's libsqlite3.
+//
+// A new file, or with --replace an existing database whose tables of the same names are
+// replaced (the others are left as they are). Each table is written in one transaction: DROP
+// TABLE IF EXISTS (with --replace), CREATE TABLE, one prepared INSERT per row, CREATE INDEX,
+// COMMIT; a failure rolls it back, so that no part of it stays. A new file that ends with no
+// table is removed again; a new file is not synced on each commit, an existing one is.
+//
+// Values go in as the column's affinity keeps them: numbers as their digits into INTEGER, REAL
+// and NUMERIC(p,s) columns (SQLite stores each as an integer or a double, as it does every
+// number), dates and datetimes as ISO 8601 text, booleans as 1 and 0, blobs as blobs, text as
+// UTF-8; a value that is none of its type (a date field holding "20211345") as its stored text.
+#pragma once
+
+#include <memory>
+
+#include "tools/vantorix-dump/sql_export.h"
+
+namespace vx::dump {
+
+// The target for --output; none after saying why (the file exists without --replace, or it is
+// no database).
+std::unique_ptr<SqlTarget> open_sqlite_target(const DumpOptions& options);
+
+}  // namespace vx::dump
