@@ -329,6 +329,12 @@ TEST_F(DbfQueryTest, TheQuickLookGivesEveryRecordAsJson) {
   EXPECT_EQ(db_.rows("SELECT json_extract(record, '$.NAME'), json_extract(record, '$.AMOUNT') FROM dbf('" + path +
                      "') WHERE recno = 2"),
             db_.rows("SELECT NAME, AMOUNT FROM big WHERE recno = 2"));
+  EXPECT_EQ(db_.rows("SELECT json_extract(record, '$.NOTE') FROM dbf('" + path + "') WHERE recno = 7"),
+            db_.rows("SELECT NOTE FROM big WHERE recno = 7"));
+  // Two files in one statement, each call with its own columns.
+  EXPECT_EQ(db_.rows("SELECT count(*), max(json_extract(b.record, '$.CITY')), max(json_extract(t.record, '$.LAST')) "
+                     "FROM dbf('" + path + "') b JOIN dbf('" + fixture("test.dbf") + "') t ON t.recno = b.recno"),
+            db_.rows("SELECT count(*), max(b.CITY), max(t.LAST) FROM bigd b JOIN test t ON t.recno = b.recno"));
   EXPECT_NE(db_.failure("SELECT * FROM dbf('" + fixture("missing.dbf") + "')").find("Error #"), std::string::npos);
 }
 

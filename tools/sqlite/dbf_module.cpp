@@ -240,7 +240,11 @@ struct DbfTable {
 
 struct DbfCursor {
   sqlite3_vtab_cursor base{};
-  DbfTable* table = nullptr;
+  DbfTable* table = nullptr;  // the virtual table: errors go to it
+  // What the records are read by: the table itself, or for the eponymous form, the file named
+  // in this cursor's call (each call of dbf('FILE') in a statement may name another file).
+  const DbfTable* source = nullptr;
+  std::unique_ptr<DbfTable> named;
   std::unique_ptr<TableFiles> files;
   Plan plan = plan_scan;
   Tag* walk = nullptr;
@@ -548,6 +552,7 @@ int open_cursor(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
   auto& table = *reinterpret_cast<DbfTable*>(vtab);
   auto cursor = std::make_unique<DbfCursor>();
   cursor->table = &table;
+  cursor->source = &table;
   if (!table.eponymous) {
     cursor->files = std::make_unique<TableFiles>();
     std::string error;
@@ -578,7 +583,7 @@ bool read(DbfCursor& cursor, int32_t n, EngineMessages& messages) {
 }
 
 bool shown(const DbfCursor& cursor) {
-  return cursor.table->spec.deleted || cursor.files->data.record.ptr()[0] != '*';
+  return cursor.source->spec.deleted || cursor.files->data.record.ptr()[0] != '*';
 }
 
 // From the index's current entry on, in the walk's direction, to the first entry inside the
@@ -730,7 +735,7 @@ bool result_field(DbfCursor& cursor, const Column& column, Field& field, sqlite3
     sqlite3_result_null(out);
     return true;
   }
-  const CodePage& code_page = *cursor.table->code_page;
+  const CodePage& code_page = *cursor.source->code_page;
   std::string& text = cursor.scratch;
   text.clear();
   auto result_text = [&](std::string_view stored) {
@@ -813,7 +818,7 @@ bool result_field(DbfCursor& cursor, const Column& column, Field& field, sqlite3
   }
 }
 
-std::string record_json(DbfCursor& cursor);
+bool record_json(DbfCursor& cursor, std::string& json, std::string& error);
 
 int column(sqlite3_vtab_cursor* base, sqlite3_context* out, int n) {
   auto& cursor = *reinterpret_cast<DbfCursor*>(base);
@@ -822,7 +827,11 @@ int column(sqlite3_vtab_cursor* base, sqlite3_context* out, int n) {
     if (n == 0) sqlite3_result_int64(out, cursor.recno);
     if (n == 1) sqlite3_result_int(out, cursor.files->data.record.ptr()[0] == '*');
     if (n == 2) {
-      const std::string json = record_json(cursor);
+      std::string json, error;
+      if (!record_json(cursor, json, error)) {
+        sqlite3_result_error(out, error.c_str(), -1);
+        return SQLITE_ERROR;
+      }
       sqlite3_result_text(out, json.data(), static_cast<int>(json.size()), SQLITE_TRANSIENT);
     }
     return SQLITE_OK;
@@ -853,7 +862,6 @@ int refuse_write(sqlite3_vtab* vtab, int, sqlite3_value**, sqlite3_int64*) {
 // ---- the eponymous form: dbf('FILE' [, 'CODEPAGE']) --------------------------------------------
 
 int filter_eponymous(DbfCursor& cursor, int argc, sqlite3_value** argv) {
-  DbfTable& table = *cursor.table;
   TableSpec spec;
   spec.data_file = argc > 0 && sqlite3_value_text(argv[0]) ? reinterpret_cast<const char*>(sqlite3_value_text(argv[0])) : "";
   if (argc > 1 && sqlite3_value_text(argv[1])) spec.code_page = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
@@ -862,11 +870,10 @@ int filter_eponymous(DbfCursor& cursor, int argc, sqlite3_value** argv) {
   auto described = std::make_unique<DbfTable>();
   std::string schema, error;
   if (open_table(spec, *described, schema, error) != SQLITE_OK) return fail(cursor, error);
-  table.spec = spec;
-  table.spec.deleted = true;
-  table.code_page.emplace(std::move(*described->code_page));
-  table.columns = std::move(described->columns);
+  described->spec.deleted = true;
   cursor.files = std::move(described->files);
+  cursor.named = std::move(described);
+  cursor.source = cursor.named.get();
   cursor.key = std::make_unique<StrAlloc>(&cursor.files->context);
   EngineMessages messages;
   cursor.records = cursor.files->data.record_count();
@@ -892,11 +899,13 @@ void append_json_string(std::string_view utf8, std::string& out) {
   out.push_back('"');
 }
 
-// The fields of the current record as a JSON object, each value as its column would give it.
-std::string record_json(DbfCursor& cursor) {
-  std::string json = "{";
-  for (size_t i = 0; i < cursor.table->columns.size(); ++i) {
-    const Column& column = cursor.table->columns[i];
+// The fields of the current record as a JSON object, each value as its column would give it;
+// false after a memo that could not be read (the engine's message in error).
+bool record_json(DbfCursor& cursor, std::string& json, std::string& error) {
+  json = "{";
+  const CodePage& code_page = *cursor.source->code_page;
+  for (size_t i = 0; i < cursor.source->columns.size(); ++i) {
+    const Column& column = cursor.source->columns[i];
     Field& field = *cursor.files->data.field(static_cast<int16_t>(i + 1));
     if (i > 0) json.push_back(',');
     append_json_string(column.name, json);
@@ -931,13 +940,13 @@ std::string record_json(DbfCursor& cursor) {
           text.append(date.substr(0, 4)).append(1, '-').append(date.substr(4, 2)).append(1, '-');
           text.append(date.substr(6, 2));
         } else {
-          cursor.table->code_page->append_utf8(date, text);
+          code_page.append_utf8(date, text);
         }
         append_json_string(text, json);
         break;
       }
       case SqlKind::datetime:
-        if (!append_iso_datetime(field.codec, value, text)) cursor.table->code_page->append_utf8(value, text);
+        if (!append_iso_datetime(field.codec, value, text)) code_page.append_utf8(value, text);
         append_json_string(text, json);
         break;
       case SqlKind::blob:
@@ -946,15 +955,28 @@ std::string record_json(DbfCursor& cursor) {
         break;
       default:
         if (field.codec == FieldCodec::memo) {
-          json.append("null");  // the quick look leaves memo texts to a table of its own
+          MemoFile& memo = cursor.files->memo;
+          const int64_t block = memo.is_open() ? memo.block_of(value) : 0;
+          std::string memo_text;
+          if (block <= 0) {
+            json.append("null");
+            break;
+          }
+          EngineMessages messages;
+          if (memo.read(static_cast<uint32_t>(block), memo_text) != 0) {
+            error = messages.text();
+            return false;
+          }
+          code_page.append_utf8(memo_text, text);
+          append_json_string(text, json);
           break;
         }
-        cursor.table->code_page->append_utf8(without_trailing_blanks(value), text);
+        code_page.append_utf8(without_trailing_blanks(value), text);
         append_json_string(text, json);
     }
   }
   json.push_back('}');
-  return json;
+  return true;
 }
 
 sqlite3_module dbf_module = [] {
