@@ -537,6 +537,8 @@ int best_index(sqlite3_vtab* vtab, sqlite3_index_info* info) {
   std::string plan = std::to_string(best_index_number);
   plan.push_back(best_direction > 0 ? '+' : '-');
   plan.append(best_ops);
+  // For people reading EXPLAIN QUERY PLAN: the index by its name.
+  plan.append(" ").append(table.leads[static_cast<size_t>(best_index_number)].index->name().view());
   info->idxNum = plan_index;
   info->idxStr = sqlite3_mprintf("%s", plan.c_str());
   info->needToFreeIdxStr = 1;
@@ -660,14 +662,14 @@ int filter(sqlite3_vtab_cursor* base, int plan, const char* plan_text, int argc,
   }
   if (plan == plan_scan) return settle_scan(cursor, 1, messages);
 
-  // An index walk: "<index number><direction><comparison letters, one per argument>".
+  // An index walk: "<index number><direction><comparison letters, one per argument> <name>".
   char* rest = nullptr;
   const long number = std::strtol(plan_text, &rest, 10);
   const IndexLead& lead = cursor.table->leads.at(static_cast<size_t>(number));
   cursor.walk = files.indexes.at(static_cast<size_t>(number));
   cursor.direction = *rest++ == '-' ? -1 : 1;
   cursor.range = {};
-  for (int a = 0; a < argc && rest[a] != '\0'; ++a)
+  for (int a = 0; a < argc && rest[a] != '\0' && rest[a] != ' '; ++a)
     narrow_range(*lead.lead, letter_comparison(rest[a]), operand_of(argv[a]), *cursor.table->code_page,
                  cursor.range);
   Tag& index = *cursor.walk;
