@@ -309,6 +309,12 @@ TEST_F(DbfQueryTest, AnOrderTheWalkAnswersNeedsNoSort) {
     EXPECT_EQ(db_.plan(sql).find("B-TREE"), std::string::npos) << sql << "\n" << db_.plan(sql);
 }
 
+TEST_F(DbfQueryTest, AViewReadsTheTableItNames) {
+  ASSERT_EQ(db_.exec("CREATE VIEW cities AS SELECT CITY, count(*) AS n FROM big GROUP BY CITY"), SQLITE_OK) << db_.error();
+  EXPECT_EQ(db_.rows("SELECT * FROM cities ORDER BY CITY"),
+            db_.rows("SELECT CITY, count(*) AS n FROM o_big GROUP BY CITY ORDER BY CITY"));
+}
+
 TEST_F(DbfQueryTest, WritesFailAndLeaveTheFileAsItWas) {
   const auto bytes = [] {
     std::ifstream in(fixture("test.dbf"), std::ios::binary);

@@ -343,7 +343,6 @@ int connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
     *error_out = sqlite3_mprintf("dbf: %s (%s)", sqlite3_errmsg(db), schema.c_str());
     return rc;
   }
-  sqlite3_vtab_config(db, SQLITE_VTAB_DIRECTONLY);
   *out = &table.release()->base;
   return SQLITE_OK;
 }
