@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dbf_writer.h"
 #include "tests/tools/dump_runner.h"
 #include "tests/tools/fixture_files.h"
 #include "tests/tools/json_lines.h"
@@ -164,8 +165,12 @@ class Database {
           const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, c));
           EXPECT_EQ(base64(std::string(bytes ? bytes : "", sqlite3_column_bytes(statement, c))), json.text);
         } else {
-          // Text, an ISO date or datetime, or a value that is none of its type, kept as text.
-          ASSERT_EQ(type, SQLITE_TEXT);
+          // Text, an ISO date or datetime, or a value that is none of its type, kept as its
+          // text; one that reads as a number the column's affinity makes that number.
+          if (type != SQLITE_TEXT) {
+            EXPECT_NE(declared, "TEXT");
+          }
+          ASSERT_NE(type, SQLITE_NULL);
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
           EXPECT_EQ(std::string(text, sqlite3_column_bytes(statement, c)), json.text);
         }
@@ -241,6 +246,28 @@ TEST(SqliteExportTest, DeletedRecordsAreLeftOutUnlessAskedFor) {
             std::vector<std::string>{std::to_string(deleted)});
 }
 
+// A table whose values are not all of their types: a date that is no day, a fraction in an
+// integer field, more decimals than the field's, a logical of another letter; and text that
+// COPY must escape.
+std::string odd_values_table() {
+  const std::vector<test::DbfField> fields = {
+      {"DUE", 'D', 8, 0}, {"QTY", 'N', 5, 0}, {"PRICE", 'N', 6, 2}, {"OK", 'L', 1, 0}, {"NAME", 'C', 12, 0}};
+  return test::dbf_image(fields, {{{"20211345", "1.5", "12.345", "X", "a\tb\\c"}},
+                                  {{"20210304", "12", "12.34", "T", "plain"}}});
+}
+
+TEST(SqliteExportTest, AValueThatIsNoneOfItsTypeKeepsItsStoredText) {
+  // The date that is no day reads as a number: the DATE column's numeric affinity keeps it as one.
+  ScratchDir dir("sqlite-odd");
+  const std::string table = dir.write("odd.dbf", odd_values_table());
+  const std::string db = dir.write("odd.db", "");
+  std::filesystem::remove(db);
+  ASSERT_EQ(export_sqlite(db, {table}).exit_code, 0);
+  Database(db).expect_rows("odd", json_rows({table}));
+  EXPECT_EQ(Database(db).column("SELECT typeof(DUE) || ' ' || typeof(QTY) || ' ' || typeof(OK) FROM odd"),
+            (std::vector<std::string>{"integer real text", "text integer integer"}));
+}
+
 TEST(SqliteExportTest, SeveralTablesGoIntoOneDatabaseUnderNamesOfTheirOwn) {
   ScratchDir dir("sqlite-several");
   const std::string copy = dir.copy_fixture("test.dbf");
@@ -261,7 +288,7 @@ TEST(SqliteExportTest, AnExistingDatabaseIsWrittenOnlyWithReplaceWhichKeepsItsOt
   ASSERT_EQ(export_sqlite(db, {"--replace", "families/dbf_db3.dbf"}).exit_code, 0);
 
   const DumpRun refused = export_sqlite(db, {"--no-group", "test.dbf"});
-  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.exit_code, 2);
   EXPECT_NE(refused.err.find("--replace"), std::string::npos) << refused.err;
   EXPECT_EQ(Database(db).column("SELECT count(*) FROM test"), std::vector<std::string>{"3"});
 
@@ -277,14 +304,24 @@ TEST(SqliteExportTest, AnExistingDatabaseIsWrittenOnlyWithReplaceWhichKeepsItsOt
 
 TEST(SqliteExportTest, AnOutputThatIsAnInputIsNotWrittenOver) {
   ScratchDir dir("sqlite-input");
-  const std::string table = dir.copy_fixture("test.dbf");
-  const std::string before = read_whole_file(table);
-  for (const std::string format : {"sqlite", "postgres"}) {
-    SCOPED_TRACE(format);
-    const DumpRun run = run_dump({"--format", format, "--replace", "--output", table, "big.dbf", table});
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_NE(run.err.find("not written over"), std::string::npos) << run.err;
-    EXPECT_EQ(read_whole_file(table), before);
+  const std::string table = dir.copy_fixture("big.dbf");
+  const std::string memo = dir.copy_fixture("big.dbt");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {table, {"test.dbf", table}},  // the second of two tables
+      {memo, {table}},               // the memo file beside a table
+      {fixture("tlast.ntx"), {"-i", "tlast.ntx", "test.dbf"}},
+  };
+  for (const auto& [output, tables] : cases) {
+    const std::string before = read_whole_file(output);
+    for (const std::string format : {"sqlite", "postgres"}) {
+      SCOPED_TRACE(format + " " + output);
+      std::vector<std::string> args = {"--format", format, "--replace", "--output", output};
+      args.insert(args.end(), tables.begin(), tables.end());
+      const DumpRun run = run_dump(args);
+      EXPECT_EQ(run.exit_code, 2);
+      EXPECT_NE(run.err.find("not written over"), std::string::npos) << run.err;
+      EXPECT_EQ(read_whole_file(output), before);
+    }
   }
 }
 
@@ -572,6 +609,21 @@ TEST_F(PostgresExportTest, CharacterFieldsAreVarcharOfTheirWidthWhenAsked) {
   EXPECT_EQ(server_->rows("SELECT indexdef FROM pg_indexes WHERE schemaname = 'wide' ORDER BY indexname"),
             (std::vector<std::string>{"CREATE INDEX test_tage ON wide.test USING btree (\"AGE\")",
                                       "CREATE INDEX test_tlast ON wide.test USING btree (\"LAST\")"}));
+}
+
+TEST_F(PostgresExportTest, AValueItsColumnCannotHoldIsNullAndCountedInANote) {
+  ScratchDir dir("pg-odd");
+  const std::string table = dir.write("odd.dbf", odd_values_table());
+  const std::string script = dir.write("odd.sql", "");
+  const DumpRun run = run_dump({"--format", "postgres", "--replace", "--output", script, table});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  for (const std::string column : {"DUE", "QTY", "PRICE", "OK"})
+    EXPECT_NE(run.err.find("odd." + column + ": 1 values"), std::string::npos) << column << ": " << run.err;
+  EXPECT_EQ(run.err.find("odd.NAME"), std::string::npos) << run.err;
+  const CommandRun load = server_->load(script);
+  ASSERT_EQ(load.exit_code, 0) << load.out;
+  EXPECT_EQ(server_->rows("SELECT concat_ws('|', \"DUE\", \"QTY\", \"PRICE\", \"OK\", \"NAME\") FROM odd"),
+            (std::vector<std::string>{"a\tb\\c", "2021-03-04|12|12.34|t|plain"}));
 }
 
 TEST_F(PostgresExportTest, ADamagedTableIsRolledBackAndTheTablesBeforeItKept) {

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -79,11 +81,16 @@ SqlTable* SqlTarget::begin_table(const std::string& data_file, const ColumnSet& 
   }
   table->deleted_column = columns.deleted;
   if (columns.deleted) {
+    // SQL names are the same in any case.
+    auto taken = [&](const std::string& name) {
+      return std::any_of(table->column_names.begin(), table->column_names.end(), [&](const std::string& column) {
+        return column.size() == name.size() && std::equal(column.begin(), column.end(), name.begin(), [](char a, char b) {
+                 return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+      });
+    };
     std::string name = "_deleted";
-    for (int n = 2; std::find(table->column_names.begin(), table->column_names.end(), name) !=
-                    table->column_names.end();
-         ++n)
-      name = "_deleted_" + std::to_string(n);
+    for (int n = 2; taken(name); ++n) name = "_deleted_" + std::to_string(n);
     table->column_names.push_back(std::move(name));
   }
   table->expected_records = expected_records;
@@ -255,12 +262,26 @@ class KeyReader {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The output must be none of the files read.
+std::string lower_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The output must be none of the files read: the tables, the indexes named, and the files
+// named like a table beside it (its memo file, group file, code page file).
 bool output_is_an_input(const DumpOptions& options) {
   struct stat output {};
   if (::stat(options.output.c_str(), &output) != 0) return false;
   std::vector<std::string> inputs = options.data_files;
   inputs.insert(inputs.end(), options.index_files.begin(), options.index_files.end());
+  for (const std::string& table : options.data_files) {
+    const std::filesystem::path path(table);
+    const std::string stem = lower_case(path.stem().string());
+    std::error_code unreadable;
+    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
+    for (const auto& entry : std::filesystem::directory_iterator(dir, unreadable))
+      if (lower_case(entry.path().stem().string()) == stem) inputs.push_back(entry.path().string());
+  }
   for (const std::string& input : inputs) {
     struct stat read {};
     if (::stat(input.c_str(), &read) == 0 && same_file(read, output)) return true;
@@ -278,6 +299,12 @@ int run_sql_export(const DumpOptions& options) {
   if (!options.output.empty() && output_is_an_input(options)) {
     const std::string shown = escape_controls(options.output, true);
     std::fprintf(stderr, "vantorix-dump: %s is a file this run reads: it is not written over\n", shown.c_str());
+    return exit_bad_options;
+  }
+  if (*options.format == OutputFormat::sqlite && !options.replace && std::filesystem::exists(options.output)) {
+    const std::string shown = escape_controls(options.output, true);
+    std::fprintf(stderr, "vantorix-dump: %s exists: --replace writes into it, replacing the tables of this run\n",
+                 shown.c_str());
     return exit_bad_options;
   }
   std::unique_ptr<SqlTarget> target = *options.format == OutputFormat::sqlite ? open_sqlite_target(options)

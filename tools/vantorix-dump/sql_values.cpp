@@ -1,6 +1,8 @@
 #include "tools/vantorix-dump/sql_values.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 
 #include "engine/data/date.h"
@@ -81,6 +83,9 @@ SqlValueForm sql_value(const FieldColumn& field, std::string_view stored,
     case FieldCodec::decimal: {
       const std::string_view number = trim_blanks(stored);
       if (!append_sql_number(number, out)) return as_unfit(number, code_page, out, undefined);
+      // A number too large for a double (1E9999) is none a database reads: null, as in JSON.
+      if (out.find_first_of("eE") != std::string::npos && !std::isfinite(std::strtod(out.c_str(), nullptr)))
+        return SqlValueForm::null;
       return SqlValueForm::number;
     }
     case FieldCodec::int32_le:

@@ -99,7 +99,6 @@ class SqliteTarget final : public SqlTarget {
       std::string statement = "CREATE INDEX " + quoted_identifier(index) + " ON " + quoted_identifier(table.name) + " (";
       for (size_t i = 0; i < elements.size(); ++i) statement.append(i > 0 ? ", " : "").append(elements[i]);
       statement.append(")");
-      if (options_.replace) run("DROP INDEX IF EXISTS " + quoted_identifier(index));
       if (!run(statement)) {
         run("ROLLBACK");
         return false;
@@ -183,11 +182,6 @@ std::unique_ptr<SqlTarget> open_sqlite_target(const DumpOptions& options) {
   const std::string shown = escape_controls(options.output, true);
   struct stat existing {};
   const bool exists = ::stat(options.output.c_str(), &existing) == 0;
-  if (exists && !options.replace) {
-    std::fprintf(stderr, "vantorix-dump: %s exists: --replace writes into it, replacing the tables of this run\n",
-                 shown.c_str());
-    return nullptr;
-  }
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(options.output.c_str(), &db, flags, nullptr) != SQLITE_OK) {

@@ -9,7 +9,8 @@
 // Values go in as the column's affinity keeps them: numbers as their digits into INTEGER, REAL
 // and NUMERIC(p,s) columns (SQLite stores each as an integer or a double, as it does every
 // number), dates and datetimes as ISO 8601 text, booleans as 1 and 0, blobs as blobs, text as
-// UTF-8; a value that is none of its type (a date field holding "20211345") as its stored text.
+// UTF-8; a value that is none of its type (a logical "X", a date field holding "20211345") as
+// its stored text, which the column's affinity makes a number when it reads as one.
 #pragma once
 
 #include <memory>
@@ -18,8 +19,8 @@
 
 namespace vx::dump {
 
-// The target for --output; none after saying why (the file exists without --replace, or it is
-// no database).
+// The target for --output (a file that exists only with --replace); none after saying why (it
+// is no database, or cannot be opened).
 std::unique_ptr<SqlTarget> open_sqlite_target(const DumpOptions& options);
 
 }  // namespace vx::dump
