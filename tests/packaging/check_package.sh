@@ -21,6 +21,13 @@ for f in usr/bin/vantorix usr/bin/vantorix-dump \
   [ -e "$work/root/$f" ] || { echo "missing from the package: /$f"; fail=1; }
 done
 [ -x "$work/root/usr/bin/vantorix" ] || { echo "/usr/bin/vantorix is not executable"; fail=1; }
+# The SQLite extension, in the library directory (multiarch or not, as the build's prefix gives).
+module=$(find "$work/root/usr/lib" -name vantorix_sqlite.so | head -n 1)
+[ -n "$module" ] || { echo "missing from the package: vantorix_sqlite.so in /usr/lib"; fail=1; }
+if [ -n "$module" ] && command -v sqlite3 >/dev/null; then
+  sqlite3 :memory: ".load ${module%.so}" "SELECT 1" >/dev/null ||
+    { echo "sqlite3 cannot load the packaged extension"; fail=1; }
+fi
 "$work/root/usr/bin/vantorix-dump" --version | grep -qx "vantorix-dump $version" ||
   { echo "the packaged vantorix-dump does not say version $version"; fail=1; }
 "$work/root/usr/bin/vantorix" --version | grep -qx "vantorix $version" ||

@@ -6,6 +6,7 @@
 
 #include "tools/vantorix-dump/integrity_check.h"
 #include "tools/vantorix-dump/options.h"
+#include "tools/vantorix-dump/sql_query.h"
 #include "tools/vantorix-dump/sql_export.h"
 #include "tools/vantorix-dump/table_dump.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     std::fputs(version_text(), stdout);
     return exit_done;
   }
+  if (parsed.options->sql) return run_sql_query(*parsed.options, STDOUT_FILENO);
   if (parsed.options->check) return run_integrity_check(*parsed.options, STDOUT_FILENO);
   if (parsed.options->format && exports_to_database(*parsed.options->format)) return run_sql_export(*parsed.options);
   return run_table_dump(*parsed.options, STDOUT_FILENO);

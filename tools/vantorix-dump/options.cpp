@@ -30,6 +30,7 @@ enum LongOnly : int {
   opt_schema,
   opt_pg_varchar,
   opt_quiet,
+  opt_sql,
 };
 
 const option long_options[] = {
@@ -61,6 +62,7 @@ const option long_options[] = {
     {"schema", required_argument, nullptr, opt_schema},
     {"pg-varchar", no_argument, nullptr, opt_pg_varchar},
     {"quiet", no_argument, nullptr, opt_quiet},
+    {"sql", required_argument, nullptr, opt_sql},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -203,6 +205,9 @@ ParseResult parse_command_line(int argc, char** argv) {
         options.threads = n;
         break;
       }
+      case opt_sql:
+        options.sql = optarg;
+        break;
       case 'o':
         if (*optarg == '\0') return failure("--output needs a file name");
         options.output = optarg;
@@ -234,6 +239,13 @@ ParseResult parse_command_line(int argc, char** argv) {
   if (options.check && (options.structure || options.seek_key || options.where))
     return failure("--check verifies the whole table: it takes no --structure, --seek or --where");
   if (optind >= argc) return failure("no data file given");
+  if (options.sql) {
+    if (options.format && exports_to_database(*options.format))
+      return failure("--sql writes its result as table, csv, tsv or json");
+    options.data_files.assign(argv + optind, argv + argc);
+    options.data_file = options.data_files.front();
+    return ParseResult{options, {}};
+  }
   if (options.format && exports_to_database(*options.format)) return database_export(options, argc, argv);
   if (!options.output.empty() || options.replace || !options.schema.empty() || options.pg_varchar)
     return failure("--output, --replace, --schema and --pg-varchar go with --format sqlite or postgres");
@@ -294,6 +306,9 @@ const char* help_text() {
          "      --threads N          format csv, tsv, json and postgres, and check, on N threads\n"
          "                           (default: one per processor the process may use, at most 64);\n"
          "                           the output is the same for every N\n"
+         "      --sql 'SELECT ...'   run one SQL statement over the tables named (FILE... after the\n"
+         "                           options), each a table named after its file, and write its\n"
+         "                           result in the chosen format\n"
          "  -v, --verbose            say on standard error which code page the text is read in\n"
          "  -o, --output FILE        sqlite: the database to write (needed); postgres: the script\n"
          "                           (default: standard output)\n"

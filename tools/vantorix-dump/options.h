@@ -51,6 +51,7 @@ struct DumpOptions {
   std::string schema;                   // PostgreSQL: the schema the tables go into
   bool pg_varchar = false;              // PostgreSQL: character fields as varchar(width)
   bool quiet = false;                   // no progress line
+  std::optional<std::string> sql;  // --sql: a statement over every table named (data_files)
 };
 
 inline bool exports_to_database(OutputFormat format) {

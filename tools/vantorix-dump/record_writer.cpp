@@ -145,6 +145,8 @@ class ScanningConverter {
 
 // ---- csv and tsv ----------------------------------------------------------------------------
 
+}  // namespace
+
 // RFC 4180: a value holding a comma, a quote or a line break is quoted, quotes doubled.
 void quote_csv(std::string& text, size_t start) {
   if (text.find('"', start) == std::string::npos) {
@@ -185,6 +187,8 @@ void escape_tsv(std::string& text, size_t start) {
     }
   }
 }
+
+namespace {
 
 // What sets one delimited format apart from the other: what separates values and ends lines,
 // which bytes a value may not hold as they are, and how a value holding one is rewritten.

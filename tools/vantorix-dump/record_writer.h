@@ -97,6 +97,11 @@ class RecordWriter {
 std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const ColumnSet& columns,
                                                  const CodePage& code_page, OutputBuffer& out);
 
+// Rewrites the value that starts at `start` of text: quoted as RFC 4180 quotes a csv value, or
+// with tab, line breaks and backslash escaped as tsv writes them.
+void quote_csv(std::string& text, size_t start);
+void escape_tsv(std::string& text, size_t start);
+
 // Leading and trailing blanks removed.
 std::string_view trim_blanks(std::string_view text);
 
