@@ -8,6 +8,7 @@
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
+#include "app/find_record.h"
 #include "app/table_code_page.h"
 #include "engine/data/date.h"
 #include "engine/data/field.h"
@@ -119,10 +120,22 @@ void drawDeletedMark(HDC dc, int32_t y) {
   drawCell(dc, margin, x, "*", deleted ? 1 : 0);
 }
 
+// The cell a find marked stands out in white on blue.
+constexpr COLORREF markedText = RGB(255, 255, 255);
+constexpr COLORREF markedBack = RGB(0, 84, 166);
+
 void drawRow(HDC dc, int32_t y) {
   const int16_t unit = state.columnUnit;
   drawDeletedMark(dc, y);
+  const bool markedRow = markedRecord() > 0 && markedRecord() == dataFile().record_number();
   forEachShownColumn([&](int16_t i, Column& column) {
+    const bool marked = markedRow && i == markedField();
+    COLORREF textBefore = 0;
+    COLORREF backBefore = 0;
+    if (marked) {
+      textBefore = SetTextColor(dc, markedText);
+      backBefore = SetBkColor(dc, markedBack);
+    }
     char* text = column.valueText;
     const size_t room = size_t{column.width} + column.decimals;  // characters before the end
     const RECT cell = cellRect(i, y);
@@ -162,6 +175,10 @@ void drawRow(HDC dc, int32_t y) {
           drawCell(dc, cell, column.screenX, shown.c_str(), static_cast<int>(shown.size()));
         break;
       }
+    }
+    if (marked) {
+      SetTextColor(dc, textBefore);
+      SetBkColor(dc, backBefore);
     }
   });
 }

@@ -7,10 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/browser_state.h"
 #include "app/column_table.h"
+#include "engine/data/field.h"
 
 enum class PlaceMode : int16_t { advance = 32, retreat = 64, refill = 128 };
 
@@ -31,6 +34,8 @@ int16_t paintHeader(HDC dc, int32_t y);
 int16_t paintRows(HDC dc);
 // Fills the valueText of the shown columns from the current record.
 void loadRowValues();
+// The text the grid shows for a value the engine reads from binary bytes, or a null one.
+std::string shownValue(const vx::Field& field, std::string_view value);
 // The columns the grid shows now, in order: from firstColumn on, the hidden ones passed over,
 // up to the first column off the screen after one was on it.
 std::vector<int16_t> shownColumns();

@@ -14,6 +14,7 @@
 #include "app/data_printout.h"
 #include "app/engine_presenter.h"
 #include "app/file_info.h"
+#include "app/find_record.h"
 #include "app/grid.h"
 #include "app/index_menu.h"
 #include "app/index_slots.h"
@@ -33,7 +34,8 @@ HACCEL acceleratorTable = nullptr;
 // The menu items that need an open data file and follow it together.
 constexpr UINT fileMenuItems[] = {cmdStructure,  cmdFileInfo,  cmdCheckFile,   cmdOpenIndex,
                                   cmdHide,       cmdFilterOn,  cmdGotoTop,     cmdGotoBottom,
-                                  cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile};
+                                  cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile,
+                                  cmdFind,       cmdFindNext,  cmdFindPrevious, cmdGotoRecord};
 
 constexpr const char* aboutCaption = "About this Program - ";
 
@@ -230,6 +232,19 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case cmdPrintFile:
       printRecords("Print File: Db data for ", state.firstRecord, state.lastRecord);
       return 0;
+    // Find and Go to record
+    case cmdFind:
+      commandFind(window);
+      return 0;
+    case cmdFindNext:
+      commandFindAgain(window, 1);
+      return 0;
+    case cmdFindPrevious:
+      commandFindAgain(window, -1);
+      return 0;
+    case cmdGotoRecord:
+      commandGotoRecord(window);
+      return 0;
     default:
       return DefWindowProc(window, WM_COMMAND, wParam, lParam);
   }
@@ -338,6 +353,7 @@ void setWindowTitle(HWND window, const char* fileName, int16_t shortForm) {
 }
 
 void refreshAfterOpen(HWND window) {
+  clearFindMark();
   state.vScrollPos = 1;
   state.hScrollPos = 1;
   paintEverythingNext();

@@ -421,6 +421,8 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char
 SIZE GetTextExtent(HDC dc, const char* text, int length);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 COLORREF SetTextColor(HDC dc, COLORREF color);
+// The colour an opaque text output fills its rectangle with; answers the one before.
+COLORREF SetBkColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
 
 constexpr int WHITE_BRUSH = 0;
