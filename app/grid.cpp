@@ -9,6 +9,7 @@
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/find_record.h"
+#include "app/status_line.h"
 #include "app/table_code_page.h"
 #include "engine/data/date.h"
 #include "engine/data/field.h"
@@ -467,6 +468,7 @@ void gridPaint(HWND window) {
     state.structOverlap = 0;
   }
   EndPaint(window, &paint);
+  showWhereAmI();
 }
 
 void gridHScroll(HWND window, WPARAM code, LPARAM position) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // One row of help: a popup number (1 system menu, 2 File ... 6 Print), a command id, or -1
 // for the idle row; and its text.
@@ -13,6 +14,14 @@ struct MenuHelpRow {
 
 constexpr int menuHelpRows = 27;
 extern const MenuHelpRow menuHelpTable[menuHelpRows];
+
+// The part at the right end of the idle row: where the grid stands ("Record 1,234 of 20,000",
+// the top row's record), "Filter: 1,234 records" while a filter is on, and the code page the
+// table is read in; empty while no table is open.
+std::string whereText();
+// Draws the status line again when the part has changed since it was drawn; the grid calls it
+// after each paint.
+void showWhereAmI();
 
 // The row shown now.
 int16_t statusEntry();

@@ -20,6 +20,8 @@
 #include "app/index_slots.h"
 #include "app/platform/test_hooks.h"
 #include "app/shell.h"
+#include "app/status_line.h"
+#include "app/table_code_page.h"
 #include "tests/support/browser_harness.h"
 
 namespace {
@@ -272,6 +274,45 @@ TEST_F(FindRecordTest, GoToARecordTheFilterPassesOverSaysSo) {
   ASSERT_NE(outside, 0);
   EXPECT_EQ(gotoRecord(outside), 0);
   EXPECT_EQ(gotoRecord(state.lastRecord), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The right end of the idle status line: the top row's record, the filter's count, the code page.
+TEST_F(FindRecordTest, TheStatusLineTellsWhereTheGridStands) {
+  const std::string codePage = "    " + tableCodePage().name;
+  EXPECT_EQ(whereText(), "Record 1 of 500" + codePage);
+  const auto lines = platform_test::shownTextLines(state.statusWindow);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find(statusIdleText()), std::string::npos);  // the notice stays
+  EXPECT_NE(lines.front().find("Record 1 of 500"), std::string::npos);
+  ASSERT_EQ(gotoRecord(250), 1);
+  refreshAfterOpen(state.mainWindow);
+  runCommand(cmdGotoRecord, [](HWND dialog) {
+    platform_test::typeText(dialog, idGotoNumber, "250");
+    platform_test::clickButton(dialog, idGotoOk);
+  });
+  EXPECT_EQ(whereText(), "Record 250 of 500" + codePage);
+  EXPECT_NE(platform_test::shownTextLines(state.statusWindow).front().find("Record 250 of 500"), std::string::npos);
+
+  copyText(state.filterFieldName, "STATE", sizeof state.filterFieldName);
+  state.filterFieldName[12] = 'C';
+  copyText(state.filterText, "CA", sizeof state.filterText);
+  ASSERT_EQ(applyFilter(), 1);
+  refreshAfterOpen(state.mainWindow);
+  int kept = 0;
+  for (int32_t r = 1; r <= 500; ++r) {
+    dataFile().go(r);
+    if (std::string(dataFile().field_by_name(vx::StrPtr("STATE"))->ptr(), 2) == "CA") ++kept;
+  }
+  returnTo(state.topRecord);
+  EXPECT_EQ(whereText(), "Record " + std::to_string(state.firstRecord) + " of 500    Filter: " +
+                             std::to_string(kept) + " records" + codePage);
+  // A help text takes the whole line while a menu item is highlighted.
+  SendMessage(state.statusWindow, WM_MENUSELECT, cmdSeek, MAKELONG(MF_HILITE, 0));
+  EXPECT_EQ(platform_test::shownTextLines(state.statusWindow).front().find("Record "), std::string::npos);
 }
 
 }  // namespace
