@@ -64,8 +64,9 @@ const std::string noReport;
 vx::check::CheckRequest requestForOpenTable() {
   vx::check::CheckRequest request;
   request.table = std::string(dataFile().file.view());
-  for (int16_t slot = 0; slot < state.indexCount; ++slot)
-    request.indexes.emplace_back(slotIndex(slot).file().view());
+  for (int16_t slot = 0; slot < state.indexCount; ++slot) {
+    if (slot != sortedSlot()) request.indexes.emplace_back(slotIndex(slot).file().view());  // no file
+  }
   request.open_group = dbContext().auto_open_index != 0;
   request.code_page = tableCodePage().name;
   return request;

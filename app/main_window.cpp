@@ -9,6 +9,7 @@
 #include "app/browser_state.h"
 #include "app/check_window.h"
 #include "app/code_page_menu.h"
+#include "app/column_sort.h"
 #include "app/command_line.h"
 #include "app/copy_rows.h"
 #include "app/data_printout.h"
@@ -252,6 +253,10 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
 
 // Page Up and Page Down move through the columns; the records page with Ctrl+PageUp/Down.
 LRESULT onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
+  if (key == VK_ESCAPE && sortRunning()) {
+    cancelSort();
+    return 0;
+  }
   struct KeyScroll {
     WPARAM key;
     UINT message;
@@ -310,6 +315,18 @@ LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_VSCROLL:
       if (state.fileOpen != 0) gridVScroll(window, wParam, lParam);
+      return 0;
+    // Sorting by a column
+    case WM_LBUTTONDOWN: {
+      const int16_t heading = headingAt(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+      if (heading > 0) commandSortByColumn(window, heading);
+      return 0;
+    }
+    case sortProgressMessage:
+      sortProgress(window, wParam);
+      return 0;
+    case sortDoneMessage:
+      sortDone(window, wParam);
       return 0;
     case WM_LBUTTONDBLCLK:
       openMemoAt(window, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
@@ -463,6 +480,7 @@ int messageLoop() {
 
 void shutDown() {
   stopFileCheck();
+  cancelSort();
   if (state.fileOpen != 0) closeDataFile();
   freePrinterSetup();
 }

@@ -54,6 +54,7 @@ struct StatusLine {
   HMENU popups[popupCount] = {};
   std::string idleText;
   std::string whereShown;  // the right part as last drawn
+  std::string note;        // shown instead while work runs beside the window
 };
 
 StatusLine status;
@@ -142,6 +143,7 @@ void drawRow(HWND window, HDC dc) {
 }  // namespace
 
 std::string whereText() {
+  if (!status.note.empty()) return status.note;
   if (state.fileOpen == 0) return "";
   std::string text;
   if (state.topRecord >= 1 && static_cast<uint32_t>(state.topRecord) <= state.recordCount)
@@ -151,6 +153,11 @@ std::string whereText() {
   if (state.filterOn) text += "    Filter: " + grouped(recordsUnderFilter()) + " records";
   text += "    " + tableCodePage().name;
   return text;
+}
+
+void setStatusNote(const std::string& note) {
+  status.note = note;
+  if (state.statusWindow != nullptr) InvalidateRect(state.statusWindow, nullptr, 1);
 }
 
 void showWhereAmI() {

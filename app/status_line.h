@@ -19,6 +19,9 @@ extern const MenuHelpRow menuHelpTable[menuHelpRows];
 // the top row's record), "Filter: 1,234 records" while a filter is on, and the code page the
 // table is read in; empty while no table is open.
 std::string whereText();
+// A note the part shows instead while work runs beside the window ("Sorting by NAME: 45%,
+// Esc stops"); an empty one gives the part back. The line is drawn again.
+void setStatusNote(const std::string& note);
 // Draws the status line again when the part has changed since it was drawn; the grid calls it
 // after each paint.
 void showWhereAmI();

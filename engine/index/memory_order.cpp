@@ -157,8 +157,9 @@ int16_t MemoryOrder::build(IndexedDataFile& data, int16_t field_number, bool des
   return 0;
 }
 
-void MemoryOrder::attach() {
-  if (data_ == nullptr || attached_) return;
+void MemoryOrder::attach(IndexedDataFile& data) {
+  close();
+  data_ = &data;
   data_->indexes.add(this);
   data_->select_index(this);
   attached_ = true;

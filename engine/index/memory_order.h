@@ -44,14 +44,15 @@ class MemoryOrder : public DataIndex {
   static bool orders_type(const Field& field);
 
   // Reads every record of the open table and sorts them by field number `field` (1-based):
-  // 0 built (the order is not yet in the file's list: attach it); refused_type; cancelled when
+  // 0 built (the order is in no file's list yet: attach it); refused_type; cancelled when
   // `cancel` became true on the way (checked every few thousand records); -1 when the engine
   // reported a read failure. `done` counts the records read, then the sort's progress, up to
   // twice the record count. `threads` 0 takes the usable processors.
   int16_t build(IndexedDataFile& data, int16_t field, bool descending, const std::atomic<bool>* cancel = nullptr,
                 std::atomic<int64_t>* done = nullptr, int threads = 0);
-  // Joins the data file's indexes and becomes its order; close takes it out again.
-  void attach();
+  // Joins the indexes of that data file, the one it was built from or another open on the same
+  // table, and becomes its order; close takes it out again.
+  void attach(IndexedDataFile& data);
   void close();
   bool is_open() const { return attached_; }
 

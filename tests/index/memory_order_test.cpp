@@ -99,7 +99,7 @@ TEST_P(MemoryOrderTest, ListsTheRecordsAsAStableSortOfTheirValues) {
   EXPECT_EQ(order.records(), expected(c));
 
   // The data file walks the same order through it, both ways.
-  order.attach();
+  order.attach(data);
   std::vector<uint32_t> walked;
   for (int16_t r = data.top(); r == 0 && data.at_eof() == 0; r = data.skip(1))
     walked.push_back(static_cast<uint32_t>(data.record_number()));
@@ -134,7 +134,7 @@ TEST_F(MemoryOrderTest, SeeksAKeyAsTypedForEachType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " field " + std::to_string(c.field));
     ASSERT_EQ(order.build(data, c.field, c.descending), 0);
-    order.attach();
+    order.attach(data);
     const int16_t found = data.seek(StrPtr(c.typed));
     EXPECT_EQ(found, c.result);
     if (found != res_eof) {
