@@ -204,8 +204,29 @@ void layoutColumns(HDC dc, int32_t leftX, int16_t unit) {
     const int32_t w =
         characters >= nameLength ? int32_t{unit} * characters : textWidth(dc, column.name, nameLength);
     x += w + columnGap + 2;
+    column.minimumSpan = column.type == 'C' || column.type == 'M' ? 2 * int32_t{unit} + columnGap + 2
+                                                                 : w + columnGap + 2;
   }
   columnTable[static_cast<int16_t>(state.fieldCount + 1)].xStart = x;
+}
+
+int16_t columnEdgeAt(int32_t x, int32_t y) {
+  if (state.fileOpen == 0 || y < 0 || y >= state.yFirstRow) return 0;
+  int16_t found = 0;
+  forEachShownColumn([&](int16_t i, Column& column) {
+    const int32_t ruleEnd = column.screenX + columnTable.span(i) - columnGap - 2;
+    if (x >= ruleEnd - 3 && x < column.screenX + columnTable.span(i)) found = i;
+  });
+  return found;
+}
+
+void setColumnSpan(HWND window, int16_t i, int32_t span) {
+  if (i < 1 || i > state.fieldCount) return;
+  const int32_t before = columnTable.span(i);
+  columnTable.setSpan(i, span);
+  if (columnTable.span(i) == before) return;
+  // As after a resize: the columns placed again, the bar's need and the whole grid.
+  SendMessage(window, WM_SIZE, 0, 0);
 }
 
 int16_t paintHeader(HDC dc, int32_t y) {

@@ -26,6 +26,14 @@ constexpr int16_t noColumnToTheLeft = -5;
 // The column that becomes firstColumn on a page to the left, or noColumnToTheLeft.
 int16_t pageLeftTarget();
 
+// The column whose right edge is at x on the header lines (the end of its heading's rule, or the
+// gap after it), or 0.
+int16_t columnEdgeAt(int32_t x, int32_t y);
+// Gives column i that room (its span), as far as its minimumSpan allows, and draws the grid
+// again. A text column keeps two characters; a number, date or logical column never gets
+// narrower than laid out, so that no digit of it is cut.
+void setColumnSpan(HWND window, int16_t i, int32_t span);
+
 // Goes back to a record the grid shows (topRecord or bottomRecord).
 void returnTo(int32_t record);
 

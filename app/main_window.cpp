@@ -10,6 +10,7 @@
 #include "app/check_window.h"
 #include "app/code_page_menu.h"
 #include "app/column_sort.h"
+#include "app/column_table.h"
 #include "app/command_line.h"
 #include "app/copy_rows.h"
 #include "app/data_printout.h"
@@ -31,6 +32,14 @@
 namespace {
 
 HACCEL acceleratorTable = nullptr;
+// The column whose edge the left button drags (0 for none), its room and the x where the
+// drag began: the edge follows the mouse by as much as it moved.
+struct ColumnDrag {
+  int16_t column = 0;
+  int32_t span = 0;
+  int32_t fromX = 0;
+};
+ColumnDrag drag;
 
 // The menu items that need an open data file and follow it together.
 constexpr UINT fileMenuItems[] = {cmdStructure,  cmdFileInfo,  cmdCheckFile,   cmdOpenIndex,
@@ -316,12 +325,26 @@ LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_VSCROLL:
       if (state.fileOpen != 0) gridVScroll(window, wParam, lParam);
       return 0;
-    // Sorting by a column
+    // Sorting by a column, and its width dragged at its heading's edge
     case WM_LBUTTONDOWN: {
-      const int16_t heading = headingAt(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+      const auto x = static_cast<int16_t>(LOWORD(lParam));
+      const auto y = static_cast<int16_t>(HIWORD(lParam));
+      drag = ColumnDrag{columnEdgeAt(x, y), 0, x};
+      if (drag.column > 0) {
+        drag.span = columns().span(drag.column);
+        return 0;
+      }
+      const int16_t heading = headingAt(x, y);
       if (heading > 0) commandSortByColumn(window, heading);
       return 0;
     }
+    case WM_MOUSEMOVE:
+      if (drag.column > 0 && state.fileOpen != 0)
+        setColumnSpan(window, drag.column, drag.span + static_cast<int16_t>(LOWORD(lParam)) - drag.fromX);
+      return 0;
+    case WM_LBUTTONUP:
+      drag = ColumnDrag{};
+      return 0;
     case sortProgressMessage:
       sortProgress(window, wParam);
       return 0;

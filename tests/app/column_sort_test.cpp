@@ -1,7 +1,8 @@
 // Sorting by a click on a column heading of test.dbf: the order it builds against a stable
 // sort of the field's values read directly, ascending and then descending on a second click;
 // its Index menu slot, seeking in it and closing it; a memo field of big.dbf refused; a sort
-// stopped.
+// stopped. Dragging a heading's edge: the column wider or narrower, never below its least room,
+// until the table is opened again.
 #include "app/column_sort.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,53 @@ TEST_F(ColumnSortTest, AMemoFieldIsRefusedAndAStoppedSortChangesNothing) {
   platform_test::pumpEvents();
   EXPECT_EQ(state.indexCount, before);
   EXPECT_EQ(dataFile().selected_index(), order);
+}
+
+// Drags the right edge of the field's heading by dx pixels with the left button.
+void dragEdge(int16_t field, int32_t dx) {
+  const Column& column = columns()[field];
+  const int32_t edge = column.screenX + columns().span(field) - 2;
+  const int32_t y = state.yHeader + 2;
+  SendMessage(state.mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(edge, y));
+  SendMessage(state.mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(edge + dx / 2, y));
+  SendMessage(state.mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(edge + dx, y));
+  SendMessage(state.mainWindow, WM_LBUTTONUP, 0, MAKELONG(edge + dx, y));
+  platform_test::pumpEvents();
+}
+
+TEST_F(ColumnSortTest, DraggingAHeadingsEdgeWidensOrNarrowsItsColumnUntilTheTableCloses) {
+  const int16_t first = fieldNumber("FIRST"), last = fieldNumber("LAST"), age = fieldNumber("AGE");
+  const int32_t firstSpan = columns().span(first);
+  const int32_t lastSpan = columns().span(last);
+  const int16_t indexCount = state.indexCount;
+
+  dragEdge(first, 60);
+  EXPECT_FALSE(sortRunning());  // the edge is no click on the heading
+  EXPECT_EQ(state.indexCount, indexCount);
+  EXPECT_EQ(columns().span(first), firstSpan + 60);
+  EXPECT_EQ(columns().span(last), lastSpan);
+  EXPECT_EQ(columns()[last].screenX, columns()[first].screenX + firstSpan + 60);  // the next one moved along
+  // The grid shows it: LAST's heading drawn where its column now starts.
+  bool headingMoved = false;
+  for (const auto& run : platform_test::shownTextRuns(state.mainWindow)) {
+    if (run.y == state.yHeader && run.text == "LAST" && run.x == columns()[last].screenX) headingMoved = true;
+  }
+  EXPECT_TRUE(headingMoved);
+
+  dragEdge(first, -firstSpan * 3);  // a text column keeps two characters
+  EXPECT_EQ(columns().span(first), columns()[first].minimumSpan);
+  EXPECT_LT(columns().span(first), firstSpan);
+
+  if (columns()[age].screenX <= 0) SendMessage(state.mainWindow, WM_HSCROLL, SB_THUMBPOSITION, MAKELONG(age, 0));
+  const int32_t ageSpan = columns().span(age);
+  dragEdge(age, -20);  // a number never gets narrower than laid out
+  EXPECT_EQ(columns().span(age), ageSpan);
+  dragEdge(age, 20);
+  EXPECT_EQ(columns().span(age), ageSpan + 20);
+
+  ASSERT_TRUE(browser_harness::openByDialog(fixtures + "/test.dbf"));
+  EXPECT_EQ(columns().span(first), firstSpan);
+  EXPECT_EQ(columns().span(age), ageSpan);
 }
 
 }  // namespace
