@@ -42,6 +42,10 @@ const MenuHelpRow menuHelpTable[menuHelpRows] = {
     {cmdLastField, "Scroll the data displayed to show the last unhidden field in the Db data record."},
     {firstIndexCommand, "Select this index to make it the current index."},
     {cmdCheckFile, "Check the open Dbase III file, its memo file and its indexes for damage"},
+    {cmdFind, "Find a text in the fields of the records, from the top row on, in the current order."},
+    {cmdFindNext, "Find the next record that holds the text looked for last."},
+    {cmdFindPrevious, "Find the previous record that holds the text looked for last."},
+    {cmdGotoRecord, "Go to a record by its number."},
 };
 
 namespace {

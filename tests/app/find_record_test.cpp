@@ -313,6 +313,9 @@ TEST_F(FindRecordTest, TheStatusLineTellsWhereTheGridStands) {
   // A help text takes the whole line while a menu item is highlighted.
   SendMessage(state.statusWindow, WM_MENUSELECT, cmdSeek, MAKELONG(MF_HILITE, 0));
   EXPECT_EQ(platform_test::shownTextLines(state.statusWindow).front().find("Record "), std::string::npos);
+  SendMessage(state.statusWindow, WM_MENUSELECT, cmdFind, MAKELONG(MF_HILITE, 0));
+  EXPECT_EQ(platform_test::shownTextLines(state.statusWindow).front(),
+            "Find a text in the fields of the records, from the top row on, in the current order.");
 }
 
 }  // namespace
