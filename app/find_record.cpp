@@ -21,8 +21,6 @@
 namespace {
 
 FindRequest request;
-int32_t marked = 0;
-int16_t markedColumn = 0;
 // Set when the dialog filled the request: Find Next and Find Previous have something to find.
 bool requestMade = false;
 
@@ -79,8 +77,8 @@ void showCurrentRecord(HWND window) {
   paintEverythingNext();
   state.vScrollPos = state.topRecord;
   SendMessage(window, WM_SIZE, 0, 0);
-  if (markedColumn > 0 && columns()[markedColumn].screenX <= 0) {
-    SendMessage(window, WM_HSCROLL, SB_THUMBPOSITION, MAKELONG(markedColumn, 0));
+  if (state.markedField > 0 && columns()[state.markedField].screenX <= 0) {
+    SendMessage(window, WM_HSCROLL, SB_THUMBPOSITION, MAKELONG(state.markedField, 0));
   }
   InvalidateRect(window, nullptr, 1);
   UpdateWindow(window);
@@ -117,18 +115,15 @@ void showNotFound(HWND window) {
 }  // namespace
 
 FindRequest& findRequest() { return request; }
-int32_t markedRecord() { return marked; }
-int16_t markedField() { return markedColumn; }
-
 void clearFindMark() {
-  marked = 0;
-  markedColumn = 0;
+  state.markedRecord = 0;
+  state.markedField = 0;
 }
 
 int16_t findNext(int32_t direction, bool includeCurrent) {
   const vx::TextMatch match(request.text, request.wholeField, request.matchCase);
   if (match.empty() || state.fileOpen == 0) return 0;
-  const int32_t from = marked > 0 ? marked : state.topRecord;
+  const int32_t from = state.markedRecord > 0 ? state.markedRecord : state.topRecord;
   returnTo(from);
   vx::DbContext& context = dbContext();
   bool first = includeCurrent && inOrder();
@@ -138,8 +133,8 @@ int16_t findNext(int32_t direction, bool includeCurrent) {
     if (BrowseCursor::eof() || context.error_code != 0) break;
     const int16_t field = matchingField(match);
     if (field > 0) {
-      marked = BrowseCursor::recNo();
-      markedColumn = field;
+      state.markedRecord = BrowseCursor::recNo();
+      state.markedField = field;
       return 1;
     }
   }

@@ -37,7 +37,8 @@ struct FindRequest {
 FindRequest& findRequest();
 
 // Looks for the request's text from the current record (1 forward, -1 back); `includeCurrent`
-// tests the current record itself first. 1 found (the record is current and marked), 0 not.
+// tests the current record itself first. 1 found (the record is current and its cell marked in
+// markedRecord and markedField, which the grid draws highlighted), 0 not.
 int16_t findNext(int32_t direction, bool includeCurrent);
 // The main window's commands: Find (the dialog, then a find from the top row on), Find Next,
 // Find Previous and Go to record, each with its message when nothing was found.
@@ -48,8 +49,6 @@ void commandGotoRecord(HWND window);
 // the filter hides it. In an index order the index stands on the record's entry.
 int16_t gotoRecord(int32_t n);
 
-// The cell a find marked: the grid draws it highlighted while the record is on screen.
-int32_t markedRecord();
-int16_t markedField();
-// Forgets the mark (a new table, a new order).
+// Forgets the cell a find marked (markedRecord and markedField of the state), as after a new
+// table or a new order.
 void clearFindMark();

@@ -8,7 +8,6 @@
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
-#include "app/find_record.h"
 #include "app/status_line.h"
 #include "app/table_code_page.h"
 #include "engine/data/date.h"
@@ -128,9 +127,9 @@ constexpr COLORREF markedBack = RGB(0, 84, 166);
 void drawRow(HDC dc, int32_t y) {
   const int16_t unit = state.columnUnit;
   drawDeletedMark(dc, y);
-  const bool markedRow = markedRecord() > 0 && markedRecord() == dataFile().record_number();
+  const bool markedRow = state.markedRecord > 0 && state.markedRecord == dataFile().record_number();
   forEachShownColumn([&](int16_t i, Column& column) {
-    const bool marked = markedRow && i == markedField();
+    const bool marked = markedRow && i == state.markedField;
     COLORREF textBefore = 0;
     COLORREF backBefore = 0;
     if (marked) {

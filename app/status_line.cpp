@@ -7,7 +7,6 @@
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/check_window.h"
-#include "app/grid.h"
 #include "app/shell.h"
 #include "app/table_code_page.h"
 
@@ -93,7 +92,11 @@ int64_t recordsUnderFilter() {
   if (condition == filterCount.condition) return filterCount.records;
   int64_t records = 0;
   for (int16_t s = BrowseCursor::top(); s == 0 && !BrowseCursor::eof(); s = BrowseCursor::skip(1)) ++records;
-  returnTo(state.topRecord);
+  if (state.topRecord >= 1 && static_cast<uint32_t>(state.topRecord) <= state.recordCount) {
+    BrowseCursor::goTo(state.topRecord);
+  } else {
+    BrowseCursor::top();
+  }
   filterCount = FilterCount{condition, records};
   return records;
 }

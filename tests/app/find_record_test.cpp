@@ -96,14 +96,14 @@ class FindRecordTest : public ::testing::Test {
     refreshAfterOpen(state.mainWindow);
     std::vector<int32_t> forward;
     for (bool first = true; findNext(1, first) != 0; first = false) {
-      forward.push_back(markedRecord());
-      BrowseCursor::goTo(markedRecord());
-      EXPECT_EQ(markedField(), expectedField(r)) << "record " << markedRecord();
+      forward.push_back(state.markedRecord);
+      BrowseCursor::goTo(state.markedRecord);
+      EXPECT_EQ(state.markedField, expectedField(r)) << "record " << state.markedRecord;
       if (forward.size() > expected.size()) break;
     }
     EXPECT_EQ(forward, expected);
     std::vector<int32_t> back;
-    while (findNext(-1, false) != 0) back.push_back(markedRecord());
+    while (findNext(-1, false) != 0) back.push_back(state.markedRecord);
     std::vector<int32_t> expectedBack(expected.rbegin(), expected.rend());
     if (!expectedBack.empty()) expectedBack.erase(expectedBack.begin());  // it starts on the last
     EXPECT_EQ(back, expectedBack);
@@ -192,8 +192,8 @@ TEST_F(FindRecordTest, TheDialogFindsFromTheTopRowAndMarksTheCell) {
     platform_test::typeText(dialog, idFindText, "simpson");
     platform_test::clickButton(dialog, idFindOk);
   });
-  EXPECT_EQ(markedRecord(), expected[0]);
-  EXPECT_EQ(markedField(), fieldNumber("LAST"));
+  EXPECT_EQ(state.markedRecord, expected[0]);
+  EXPECT_EQ(state.markedField, fieldNumber("LAST"));
   EXPECT_EQ(state.topRecord, expected[0]);
   // The marked cell is drawn on blue; the cell left of it and the one under it are not.
   const Column& last = columns()[fieldNumber("LAST")];
@@ -205,10 +205,10 @@ TEST_F(FindRecordTest, TheDialogFindsFromTheTopRowAndMarksTheCell) {
   EXPECT_EQ(shown.at(last.screenX + 1, y + state.lineHeight), RGB(255, 255, 255));
   EXPECT_EQ(shown.at(first.screenX + 1, y), RGB(255, 255, 255));
   SendMessage(state.mainWindow, WM_COMMAND, cmdFindNext, 0);
-  EXPECT_EQ(markedRecord(), expected[1]);
+  EXPECT_EQ(state.markedRecord, expected[1]);
   EXPECT_EQ(state.topRecord, expected[1]);
   SendMessage(state.mainWindow, WM_COMMAND, cmdFindPrevious, 0);
-  EXPECT_EQ(markedRecord(), expected[0]);
+  EXPECT_EQ(state.markedRecord, expected[0]);
   // Past the last one: a message, and the grid stays where it was.
   findRequest() = request("nobody at all");
   SendMessage(state.mainWindow, WM_COMMAND, cmdFindNext, 0);
