@@ -7,6 +7,7 @@
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/check_window.h"
+#include "app/count_text.h"
 #include "app/shell.h"
 #include "app/table_code_page.h"
 
@@ -61,13 +62,6 @@ struct StatusLine {
 };
 
 StatusLine status;
-
-// A count with thousands' separators: 1,234,567.
-std::string grouped(int64_t n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-  return n < 0 ? "-" + digits : digits;
-}
 
 // The records a filter keeps, counted once for each filter put in force: the filter is known
 // by its condition, and the count is made by a walk of its order, which is then left where
