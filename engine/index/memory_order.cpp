@@ -18,20 +18,28 @@ namespace vx {
 
 namespace {
 
-constexpr size_t number_key_width = 8;
+constexpr size_t number_key_width = 16;
 // How often the reading loop looks at the cancel flag and tells its progress.
 constexpr int32_t records_per_check = 4096;
 
-// The key bytes of a double: big-endian, its sign bit flipped for a positive number and every
-// bit for a negative one, so that the bytes compare as the numbers do; above the blank key.
+// The key of a double: its bits, the sign bit flipped for a positive number and every bit for
+// a negative one, as 16 upper-case hex digits, so that the keys compare as the numbers do, hold
+// no zero byte and stand above the blank key (all "0").
 void put_number_key(double value, char* out) {
   uint64_t bits = std::bit_cast<uint64_t>(value);
   bits = (bits & (uint64_t{1} << 63)) != 0 ? ~bits : bits | (uint64_t{1} << 63);
   if (bits == 0) bits = 1;  // a negative NaN would meet the blank key
-  for (int i = 7; i >= 0; --i) {
-    out[i] = static_cast<char>(bits & 0xFF);
-    bits >>= 8;
+  constexpr char hex[] = "0123456789ABCDEF";
+  for (int i = 15; i >= 0; --i) {
+    out[i] = hex[bits & 0xF];
+    bits >>= 4;
   }
+}
+
+// A number key as put_number_key writes it: 16 upper-case hex digits.
+bool is_number_key(std::string_view text) {
+  return text.size() == number_key_width &&
+         text.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
 }
 
 bool is_number(const Field& field) { return kind_of(field.codec) == ValueKind::number; }
@@ -71,7 +79,7 @@ void MemoryOrder::key_of_current(char* out) const {
     std::memcpy(out, field->ptr(), key_width_);
     return;
   }
-  std::memset(out, 0, key_width_);
+  std::memset(out, '0', key_width_);
   const std::string_view value = field_value(*field, NullStyle::shown);
   if (value.data() == nullptr) return;
   std::string text;
@@ -272,9 +280,11 @@ int16_t MemoryOrder::report_damage() {
 void MemoryOrder::text_to_key(Str& target, const Str& text) {
   std::string key;
   const Field* field = data_ != nullptr ? data_->field(field_) : nullptr;
-  if (kind_ == 'N') {
+  if (kind_ == 'N' && is_number_key(text.view())) {
+    key.assign(text.view());  // in key form already
+  } else if (kind_ == 'N') {
     const std::optional<double> number = typed_number(text.view());
-    key.assign(number_key_width, '\0');
+    key.assign(number_key_width, '0');
     if (number) put_number_key(*number, key.data());
   } else if (field != nullptr && field->codec == FieldCodec::date) {
     key = seek_key_text(text.view(), 'd', 8, 0);

@@ -9,9 +9,13 @@
 // Key forms (all compared as unsigned bytes):
 //   C, L    the stored bytes;
 //   D       the stored CCYYMMDD (a blank date, all blanks, comes first);
-//   numbers (N F I + B O Y) 8 bytes: the value's IEEE double made order-preserving; a blank or
-//           null number is all zero bytes and comes before every number.
+//   numbers (N F I + B O Y) 16 hex digits of the value's IEEE double made order-preserving; a
+//           blank or null number is all "0" and comes before every number. No key holds a
+//           zero byte, so a key goes wherever a C string does.
 // Memo, general, picture, blob, varbinary and datetime fields have no order here: refused.
+//
+// A text handed to text_to_key is turned into key form: a number as typed (or already in key
+// form), a date as people type it, a text as it is.
 //
 // Memory: the keys (record count × key width), 4 bytes a record for the order, and while it
 // sorts 16 bytes a record (prefix and record number) for the pairs.

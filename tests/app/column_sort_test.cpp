@@ -18,6 +18,7 @@
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/column_table.h"
+#include "app/file_pick.h"
 #include "app/grid.h"
 #include "app/index_menu.h"
 #include "app/index_slots.h"
@@ -145,6 +146,39 @@ TEST_F(ColumnSortTest, SeeksInTheSortedOrderAndClosesIt) {
   EXPECT_NE(dataFile().selected_index(), nullptr);  // the group file's index before it
   for (int16_t s = 0; s < state.indexCount; ++s)
     EXPECT_EQ(std::string(state.indexNames[s]).find("(sorted"), std::string::npos);
+}
+
+// A number and a date are sought as typed, also under a filter, which checks that the record it
+// reached still carries the key.
+TEST_F(ColumnSortTest, SeeksANumberAndADateTypedAsPeopleDoUnderAFilter) {
+  copyText(state.filterFieldName, "STATE", sizeof state.filterFieldName);
+  state.filterFieldName[12] = 'C';
+  copyText(state.filterText, "CA", sizeof state.filterText);
+  ASSERT_EQ(applyFilter(), 1);
+  refreshAfterOpen(state.mainWindow);
+  for (const char* name : {"AGE", "HIREDATE"}) {
+    SCOPED_TRACE(name);
+    const int16_t field = fieldNumber(name);
+    const bool number = std::string(name) == "AGE";
+    clickHeading(field);
+    // The key: a value of a record the filter keeps, typed as people do (the age as digits, a
+    // year of the date); the record sought is the first of the order that carries it.
+    const std::vector<int32_t> order = walked();
+    ASSERT_GT(order.size(), 3u);
+    BrowseCursor::goTo(order[order.size() / 2]);
+    const std::string typed = number ? std::to_string(std::stoi(stored(field))) : stored(field).substr(0, 4);
+    int32_t expected = 0;
+    for (const int32_t r : order) {
+      BrowseCursor::goTo(r);
+      const std::string value = number ? std::to_string(std::stoi(stored(field))) : stored(field).substr(0, 4);
+      if (value == typed) {
+        expected = r;
+        break;
+      }
+    }
+    ASSERT_EQ(seekKey(typed.c_str()), 1) << typed;
+    EXPECT_EQ(state.topRecord, expected);
+  }
 }
 
 TEST_F(ColumnSortTest, AMemoFieldIsRefusedAndAStoppedSortChangesNothing) {
