@@ -10,6 +10,7 @@
 #include "engine/base/error.h"
 #include "engine/data/field_condition.h"
 #include "engine/data/typed_value.h"
+#include "engine/index/memory_order.h"
 #include "engine/index/tree_walk.h"
 
 namespace {
@@ -24,6 +25,12 @@ std::string soughtKey;
 // zero-filled key text; anything else, and a key typed in that form already, as typed.
 std::string keyInIndexForm(const char* text) {
   vx::DataIndex* index = dataFile().selected_index();
+  if (dynamic_cast<vx::MemoryOrder*>(index) != nullptr) {
+    // An order sorted in memory puts the text in its own key form.
+    vx::StrAlloc key(&dbContext());
+    index->text_to_key(key, vx::StrPtr(text));
+    return std::string(key.view());
+  }
   const auto* walk = dynamic_cast<const vx::TreeWalk*>(index);
   if (index == nullptr || walk == nullptr) return text;
   return vx::seek_key_text(text, index->key_type(), walk->header().key_size, walk->header().key_decimals);

@@ -74,6 +74,8 @@ struct BrowserState {
   int16_t matchStyle = partialMatch;
   int16_t caseSensitive = 0;
   char seekText[textBufferSize] = {};
+  int32_t markedRecord = 0;  // the record and field of the cell a find marked; 0 for none
+  int16_t markedField = 0;
   int16_t hideMode = unhidingFields;
   char messageText[textBufferSize] = {};  // scratch for message box texts
 

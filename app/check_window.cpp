@@ -14,6 +14,7 @@
 
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
+#include "app/count_text.h"
 #include "app/index_slots.h"
 #include "app/platform/modeless.h"
 #include "app/platform/utf8_clipboard.h"
@@ -64,8 +65,9 @@ const std::string noReport;
 vx::check::CheckRequest requestForOpenTable() {
   vx::check::CheckRequest request;
   request.table = std::string(dataFile().file.view());
-  for (int16_t slot = 0; slot < state.indexCount; ++slot)
-    request.indexes.emplace_back(slotIndex(slot).file().view());
+  for (int16_t slot = 0; slot < state.indexCount; ++slot) {
+    if (slot != sortedSlot()) request.indexes.emplace_back(slotIndex(slot).file().view());  // no file
+  }
   request.open_group = dbContext().auto_open_index != 0;
   request.code_page = tableCodePage().name;
   return request;
@@ -97,18 +99,6 @@ void runCheck(CheckRun* check, vx::check::CheckRequest request) {
 }
 
 std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
-
-// 8531968 as "8,531,968": counts of millions are read at a glance.
-std::string grouped(int64_t count) {
-  const std::string digits = std::to_string(count);
-  const size_t sign = count < 0 ? 1 : 0;
-  std::string text = digits.substr(0, sign);
-  for (size_t at = sign; at < digits.size(); ++at) {
-    if (at > sign && (digits.size() - at) % 3 == 0) text += ',';
-    text += digits[at];
-  }
-  return text;
-}
 
 // "Checking file 1 of 2, BIG.DBF: records 4,096 of 20,000 (20%)"
 std::string progressLine(CheckRun& check) {

@@ -1,5 +1,6 @@
 #include "app/column_table.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/base/global_block.h"
@@ -39,4 +40,10 @@ void ColumnTable::free() {
   vx::global_free_block(records_);
   records_ = nullptr;
   fieldCount_ = 0;
+}
+
+void ColumnTable::setSpan(int16_t i, int32_t span) {
+  if (i < 1 || i > fieldCount_) return;
+  const int32_t delta = std::max(span, std::max<int32_t>(records_[i].minimumSpan, 1)) - this->span(i);
+  for (int16_t j = static_cast<int16_t>(i + 1); j <= fieldCount_ + 1; ++j) records_[j].xStart += delta;
 }

@@ -4,8 +4,8 @@
 // field i in the order of the file; record fieldCount + 1 holds only `xStart`, the right end
 // of the last column. Invariants while a file is open:
 //   - xStart grows strictly from record 1 to record fieldCount + 1; column i takes
-//     xStart(i + 1) - xStart(i) pixels, its gap to the next column included, for as long as
-//     the file is open;
+//     xStart(i + 1) - xStart(i) pixels, its gap to the next column included, as laid out at
+//     the open until the user drags its edge, never fewer than minimumSpan;
 //   - screenX is 0 for every column that is not on the screen;
 //   - valueText of record i holds width + decimals + 1 characters and is always terminated.
 // Pixel positions are 32-bit: a few wide character fields already pass 32,767 pixels.
@@ -25,6 +25,7 @@ struct Column {
   int16_t hidden = 0;         // 1 when the user hid the column
   char type = 0;              // the field's type letter
   vx::FieldCodec codec = vx::FieldCodec::text;  // how the field's bytes read
+  int32_t minimumSpan = 0;  // the least room a dragged edge leaves the column
 };
 
 // Owns the column records and their value buffers. Allocation never throws: a table or a
@@ -52,6 +53,8 @@ class ColumnTable {
 
   // The room column i takes in the grid, the gap to the next column included.
   int32_t span(int16_t i) const { return records_[i + 1].xStart - records_[i].xStart; }
+  // Gives column i that room (at least its minimumSpan); the later columns move along.
+  void setSpan(int16_t i, int32_t span);
 
  private:
   Column* records_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
+#include "app/status_line.h"
 #include "app/table_code_page.h"
 #include "engine/data/date.h"
 #include "engine/data/field.h"
@@ -119,10 +120,22 @@ void drawDeletedMark(HDC dc, int32_t y) {
   drawCell(dc, margin, x, "*", deleted ? 1 : 0);
 }
 
+// The cell a find marked stands out in white on blue.
+constexpr COLORREF markedText = RGB(255, 255, 255);
+constexpr COLORREF markedBack = RGB(0, 84, 166);
+
 void drawRow(HDC dc, int32_t y) {
   const int16_t unit = state.columnUnit;
   drawDeletedMark(dc, y);
+  const bool markedRow = state.markedRecord > 0 && state.markedRecord == dataFile().record_number();
   forEachShownColumn([&](int16_t i, Column& column) {
+    const bool marked = markedRow && i == state.markedField;
+    COLORREF textBefore = 0;
+    COLORREF backBefore = 0;
+    if (marked) {
+      textBefore = SetTextColor(dc, markedText);
+      backBefore = SetBkColor(dc, markedBack);
+    }
     char* text = column.valueText;
     const size_t room = size_t{column.width} + column.decimals;  // characters before the end
     const RECT cell = cellRect(i, y);
@@ -163,6 +176,10 @@ void drawRow(HDC dc, int32_t y) {
         break;
       }
     }
+    if (marked) {
+      SetTextColor(dc, textBefore);
+      SetBkColor(dc, backBefore);
+    }
   });
 }
 
@@ -186,8 +203,29 @@ void layoutColumns(HDC dc, int32_t leftX, int16_t unit) {
     const int32_t w =
         characters >= nameLength ? int32_t{unit} * characters : textWidth(dc, column.name, nameLength);
     x += w + columnGap + 2;
+    column.minimumSpan = column.type == 'C' || column.type == 'M' ? 2 * int32_t{unit} + columnGap + 2
+                                                                 : w + columnGap + 2;
   }
   columnTable[static_cast<int16_t>(state.fieldCount + 1)].xStart = x;
+}
+
+int16_t columnEdgeAt(int32_t x, int32_t y) {
+  if (state.fileOpen == 0 || y < 0 || y >= state.yFirstRow) return 0;
+  int16_t found = 0;
+  forEachShownColumn([&](int16_t i, Column& column) {
+    const int32_t ruleEnd = column.screenX + columnTable.span(i) - columnGap - 2;
+    if (x >= ruleEnd - 3 && x < column.screenX + columnTable.span(i)) found = i;
+  });
+  return found;
+}
+
+void setColumnSpan(HWND window, int16_t i, int32_t span) {
+  if (i < 1 || i > state.fieldCount) return;
+  const int32_t before = columnTable.span(i);
+  columnTable.setSpan(i, span);
+  if (columnTable.span(i) == before) return;
+  // As after a resize: the columns placed again, the bar's need and the whole grid.
+  SendMessage(window, WM_SIZE, 0, 0);
 }
 
 int16_t paintHeader(HDC dc, int32_t y) {
@@ -450,6 +488,7 @@ void gridPaint(HWND window) {
     state.structOverlap = 0;
   }
   EndPaint(window, &paint);
+  showWhereAmI();
 }
 
 void gridHScroll(HWND window, WPARAM code, LPARAM position) {

@@ -7,10 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/browser_state.h"
 #include "app/column_table.h"
+#include "engine/data/field.h"
 
 enum class PlaceMode : int16_t { advance = 32, retreat = 64, refill = 128 };
 
@@ -23,6 +26,14 @@ constexpr int16_t noColumnToTheLeft = -5;
 // The column that becomes firstColumn on a page to the left, or noColumnToTheLeft.
 int16_t pageLeftTarget();
 
+// The column whose right edge is at x on the header lines (the end of its heading's rule, or the
+// gap after it), or 0.
+int16_t columnEdgeAt(int32_t x, int32_t y);
+// Gives column i that room (its span), as far as its minimumSpan allows, and draws the grid
+// again. A text column keeps two characters; a number, date or logical column never gets
+// narrower than laid out, so that no digit of it is cut.
+void setColumnSpan(HWND window, int16_t i, int32_t span);
+
 // Goes back to a record the grid shows (topRecord or bottomRecord).
 void returnTo(int32_t record);
 
@@ -31,6 +42,8 @@ int16_t paintHeader(HDC dc, int32_t y);
 int16_t paintRows(HDC dc);
 // Fills the valueText of the shown columns from the current record.
 void loadRowValues();
+// The text the grid shows for a value the engine reads from binary bytes, or a null one.
+std::string shownValue(const vx::Field& field, std::string_view value);
 // The columns the grid shows now, in order: from firstColumn on, the hidden ones passed over,
 // up to the first column off the screen after one was on it.
 std::vector<int16_t> shownColumns();

@@ -170,3 +170,15 @@ void closeChosenIndex() {
   }
   refreshAfterOpen(state.mainWindow);
 }
+
+void showSortedSlot(HWND window, int16_t slot, int16_t indexCountBefore) {
+  if (state.indexCount > indexCountBefore) {
+    showOpenedSlot(indexCountBefore);
+  } else {
+    if (state.otherIndex >= 0 && state.otherIndex < state.indexCount && state.otherIndex != slot)
+      checkSlotItem(state.otherIndex, false);
+    ModifyMenu(indexMenu(), slotPosition(slot), MF_BYPOSITION | MF_STRING | MF_CHECKED,
+               static_cast<uintptr_t>(state.indexMenuIds[slot]), itemText(slot).c_str());
+  }
+  refreshAfterOpen(window);
+}

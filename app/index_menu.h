@@ -22,3 +22,6 @@ bool openGroupIndexes();
 // Opens an index named on the command line as if it had been confirmed in the Open Index
 // dialog; a name that fails gets the engine's message and changes nothing.
 void openIndexAtStart(HWND window, const char* name);
+// The menu's side of a sorted order put into `slot` (indexCountBefore: the slots in use
+// before): a new item, or the slot's item renamed, checked as the current slot.
+void showSortedSlot(HWND window, int16_t slot, int16_t indexCountBefore);

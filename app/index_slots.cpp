@@ -14,6 +14,9 @@
 namespace {
 
 vx::Index* slotTable[indexSlotCount] = {};
+// The order sorted in memory and the slot it stands in (it follows the slot when slots swap).
+std::unique_ptr<vx::MemoryOrder> sorted;
+int16_t sortedAt = -1;
 
 bool validSlot(int16_t slot) { return slot >= 0 && slot < indexSlotCount; }
 
@@ -52,6 +55,34 @@ vx::Index& slotIndex(int16_t slot) {
 void swapIndexSlots(int16_t a, int16_t b) {
   if (slotTable[0] == nullptr) fillIndexSlots();
   std::swap(slotTable[a], slotTable[b]);
+  if (sortedAt == a) {
+    sortedAt = b;
+  } else if (sortedAt == b) {
+    sortedAt = a;
+  }
+}
+
+int16_t sortedSlot() {
+  return sorted != nullptr && sorted->is_open() && sortedAt >= 0 && sortedAt < state.indexCount ? sortedAt : -1;
+}
+
+vx::MemoryOrder* sortedOrder() { return sortedSlot() >= 0 ? sorted.get() : nullptr; }
+
+int16_t putSortedOrder(std::unique_ptr<vx::MemoryOrder> order, const char* name) {
+  int16_t slot = sortedSlot();
+  if (slot < 0) {
+    if (state.indexCount >= indexSlotCount) return indexSlotsFull;
+    slot = state.indexCount++;
+  }
+  if (sorted != nullptr) sorted->close();
+  sorted = std::move(order);
+  sortedAt = slot;
+  sorted->attach(dataFile());
+  computeRecordRange();
+  copyText(state.indexNames[slot], name, sizeof state.indexNames[0]);
+  state.otherIndex = state.currentIndex;
+  state.currentIndex = slot;
+  return slot;
 }
 
 int16_t openIndexSlot(const char* name) {
@@ -96,13 +127,22 @@ int16_t closeIndexSlot(int16_t slot) {
   if (!validSlot(slot)) return 0;
   vx::DbContext& context = dbContext();
   vx::swap_error_code(&context, 0);
-  slotIndex(slot).close();
+  if (slot == sortedSlot()) {
+    sorted->close();
+  } else {
+    slotIndex(slot).close();
+  }
   if (context.error_code != 0) return 0;
   computeRecordRange();
   return 1;
 }
 
 void selectIndexSlot(int16_t slot) {
+  if (validSlot(slot) && slot == sortedSlot()) {
+    dataFile().select_index(sorted.get());
+    computeRecordRange();
+    return;
+  }
   if (!validSlot(slot) || !slotIndex(slot).is_open()) return;
   dataFile().select_index(&slotIndex(slot));
   computeRecordRange();

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/index/index.h"
+#include "engine/index/memory_order.h"
 
 // Makes slot s refer to the s-th Index object again; done at start-up.
 void fillIndexSlots();
@@ -34,3 +36,14 @@ int16_t closeIndexSlot(int16_t slot);
 // Makes the slot's index the order of the data file and computes the record range. A slot
 // that holds no open index changes nothing.
 void selectIndexSlot(int16_t slot);
+
+// One slot may hold an order sorted in memory instead of an index file: a click on a column
+// heading puts it there, in the slot it had or in slot indexCount, made the order and current
+// (otherIndex then holds the slot current before). Its name is the one given ("(sorted by
+// NAME)"); it closes, is chosen and is sought in as an index file's slot is. The slot it went
+// into, or indexSlotsFull.
+int16_t putSortedOrder(std::unique_ptr<vx::MemoryOrder> order, const char* name);
+// The slot that holds the sorted order, or -1.
+int16_t sortedSlot();
+// The sorted order, or none.
+vx::MemoryOrder* sortedOrder();

@@ -9,11 +9,14 @@
 #include "app/browser_state.h"
 #include "app/check_window.h"
 #include "app/code_page_menu.h"
+#include "app/column_sort.h"
+#include "app/column_table.h"
 #include "app/command_line.h"
 #include "app/copy_rows.h"
 #include "app/data_printout.h"
 #include "app/engine_presenter.h"
 #include "app/file_info.h"
+#include "app/find_record.h"
 #include "app/grid.h"
 #include "app/index_menu.h"
 #include "app/index_slots.h"
@@ -29,11 +32,20 @@
 namespace {
 
 HACCEL acceleratorTable = nullptr;
+// The column whose edge the left button drags (0 for none), its room and the x where the
+// drag began: the edge follows the mouse by as much as it moved.
+struct ColumnDrag {
+  int16_t column = 0;
+  int32_t span = 0;
+  int32_t fromX = 0;
+};
+ColumnDrag drag;
 
 // The menu items that need an open data file and follow it together.
 constexpr UINT fileMenuItems[] = {cmdStructure,  cmdFileInfo,  cmdCheckFile,   cmdOpenIndex,
                                   cmdHide,       cmdFilterOn,  cmdGotoTop,     cmdGotoBottom,
-                                  cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile};
+                                  cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile,
+                                  cmdFind,       cmdFindNext,  cmdFindPrevious, cmdGotoRecord};
 
 constexpr const char* aboutCaption = "About this Program - ";
 
@@ -230,6 +242,19 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case cmdPrintFile:
       printRecords("Print File: Db data for ", state.firstRecord, state.lastRecord);
       return 0;
+    // Find and Go to record
+    case cmdFind:
+      commandFind(window);
+      return 0;
+    case cmdFindNext:
+      commandFindAgain(window, 1);
+      return 0;
+    case cmdFindPrevious:
+      commandFindAgain(window, -1);
+      return 0;
+    case cmdGotoRecord:
+      commandGotoRecord(window);
+      return 0;
     default:
       return DefWindowProc(window, WM_COMMAND, wParam, lParam);
   }
@@ -237,6 +262,10 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
 
 // Page Up and Page Down move through the columns; the records page with Ctrl+PageUp/Down.
 LRESULT onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
+  if (key == VK_ESCAPE && sortRunning()) {
+    cancelSort();
+    return 0;
+  }
   struct KeyScroll {
     WPARAM key;
     UINT message;
@@ -296,6 +325,32 @@ LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_VSCROLL:
       if (state.fileOpen != 0) gridVScroll(window, wParam, lParam);
       return 0;
+    // Sorting by a column, and its width dragged at its heading's edge
+    case WM_LBUTTONDOWN: {
+      const auto x = static_cast<int16_t>(LOWORD(lParam));
+      const auto y = static_cast<int16_t>(HIWORD(lParam));
+      drag = ColumnDrag{columnEdgeAt(x, y), 0, x};
+      if (drag.column > 0) {
+        drag.span = columns().span(drag.column);
+        return 0;
+      }
+      const int16_t heading = headingAt(x, y);
+      if (heading > 0) commandSortByColumn(window, heading);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (drag.column > 0 && state.fileOpen != 0)
+        setColumnSpan(window, drag.column, drag.span + static_cast<int16_t>(LOWORD(lParam)) - drag.fromX);
+      return 0;
+    case WM_LBUTTONUP:
+      drag = ColumnDrag{};
+      return 0;
+    case sortProgressMessage:
+      sortProgress(window, wParam);
+      return 0;
+    case sortDoneMessage:
+      sortDone(window, wParam);
+      return 0;
     case WM_LBUTTONDBLCLK:
       openMemoAt(window, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
       return 0;
@@ -338,6 +393,7 @@ void setWindowTitle(HWND window, const char* fileName, int16_t shortForm) {
 }
 
 void refreshAfterOpen(HWND window) {
+  clearFindMark();
   state.vScrollPos = 1;
   state.hScrollPos = 1;
   paintEverythingNext();
@@ -447,6 +503,7 @@ int messageLoop() {
 
 void shutDown() {
   stopFileCheck();
+  cancelSort();
   if (state.fileOpen != 0) closeDataFile();
   freePrinterSetup();
 }

@@ -4,6 +4,7 @@
 
 #include "app/browser_state.h"
 #include "app/dialog_controls.h"
+#include "app/file_pick.h"
 #include "app/index_slots.h"
 #include "app/view_dialogs.h"
 #include "engine/base/str.h"
@@ -16,6 +17,12 @@ char indexExprText[textBufferSize] = {};
 void copyIndexExpression() {
   indexExprText[0] = '\0';
   if (state.currentIndex < 0 || state.currentIndex >= state.indexCount) return;
+  if (state.currentIndex == sortedSlot()) {
+    // A sorted order's key is its field.
+    const char* name = state.indexNames[state.currentIndex];
+    copyText(indexExprText, name, sizeof indexExprText);
+    return;
+  }
   vx::Index& index = slotIndex(state.currentIndex);
   if (!index.is_open()) return;
   const vx::Str& source = index.expression().source();

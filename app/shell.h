@@ -31,6 +31,11 @@ enum Command : WORD {
   cmdPageDown = 89,
   cmdCopyRows = 90,  // Ctrl+C; no menu item
   cmdExit = 99,
+  // Find and Go to record
+  cmdFind = 500,
+  cmdFindNext = 501,
+  cmdFindPrevious = 502,
+  cmdGotoRecord = 503,
   cmdAbout = 899,
   indexSeparatorId = 788,
 };

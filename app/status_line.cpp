@@ -3,9 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/browse_cursor.h"
+#include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/check_window.h"
+#include "app/count_text.h"
 #include "app/shell.h"
+#include "app/table_code_page.h"
 
 const MenuHelpRow menuHelpTable[menuHelpRows] = {
     {-1, "                                                                                              "},
@@ -38,6 +42,10 @@ const MenuHelpRow menuHelpTable[menuHelpRows] = {
     {cmdLastField, "Scroll the data displayed to show the last unhidden field in the Db data record."},
     {firstIndexCommand, "Select this index to make it the current index."},
     {cmdCheckFile, "Check the open Dbase III file, its memo file and its indexes for damage"},
+    {cmdFind, "Find a text in the fields of the records, from the top row on, in the current order."},
+    {cmdFindNext, "Find the next record that holds the text looked for last."},
+    {cmdFindPrevious, "Find the previous record that holds the text looked for last."},
+    {cmdGotoRecord, "Go to a record by its number."},
 };
 
 namespace {
@@ -49,9 +57,43 @@ struct StatusLine {
   HMENU systemMenu = nullptr;
   HMENU popups[popupCount] = {};
   std::string idleText;
+  std::string whereShown;  // the right part as last drawn
+  std::string note;        // shown instead while work runs beside the window
 };
 
 StatusLine status;
+
+// The records a filter keeps, counted once for each filter put in force: the filter is known
+// by its condition, and the count is made by a walk of its order, which is then left where
+// the grid stands.
+struct FilterCount {
+  std::string condition;
+  int64_t records = 0;
+};
+FilterCount filterCount;
+
+std::string filterCondition() {
+  const vx::RecordFilter& filter = recordFilter();
+  return std::to_string(reinterpret_cast<uintptr_t>(filter.predicate)) + ":" +
+         std::to_string(reinterpret_cast<uintptr_t>(filter.predicate_arg)) + ":" + state.filterFieldName + ":" +
+         std::to_string(state.filterOperator) + ":" + std::to_string(state.matchStyle) + ":" +
+         std::to_string(state.caseSensitive) + ":" + state.dataFileName + ":" + std::to_string(state.recordCount) + ":" +
+         state.filterText;
+}
+
+int64_t recordsUnderFilter() {
+  const std::string condition = filterCondition();
+  if (condition == filterCount.condition) return filterCount.records;
+  int64_t records = 0;
+  for (int16_t s = BrowseCursor::top(); s == 0 && !BrowseCursor::eof(); s = BrowseCursor::skip(1)) ++records;
+  if (state.topRecord >= 1 && static_cast<uint32_t>(state.topRecord) <= state.recordCount) {
+    BrowseCursor::goTo(state.topRecord);
+  } else {
+    BrowseCursor::top();
+  }
+  filterCount = FilterCount{condition, records};
+  return records;
+}
 
 // The idle row with the program's notice written over the start of its blanks.
 std::string idleWithNotice() {
@@ -87,9 +129,42 @@ void drawRow(HWND window, HDC dc) {
   // command's »).
   SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
   ExtTextOut(dc, 0, 0, ETO_OPAQUE, &client, text, static_cast<UINT>(std::strlen(text)), nullptr);
+  // The idle row also tells where the grid stands, at its right end; a help text keeps the
+  // whole line.
+  status.whereShown = status.entry == 0 ? whereText() : std::string();
+  if (status.whereShown.empty()) return;
+  const auto length = static_cast<int>(status.whereShown.size());
+  const int32_t width = GetTextExtent(dc, status.whereShown.c_str(), length).cx;
+  const int32_t blank = GetTextExtent(dc, "  ", 2).cx;
+  const RECT part{client.right - width - 2 * blank, client.top, client.right, client.bottom};
+  ExtTextOut(dc, part.left + blank, 0, ETO_OPAQUE, &part, status.whereShown.c_str(), static_cast<UINT>(length),
+             nullptr);
 }
 
 }  // namespace
+
+std::string whereText() {
+  if (!status.note.empty()) return status.note;
+  if (state.fileOpen == 0) return "";
+  std::string text;
+  if (state.topRecord >= 1 && static_cast<uint32_t>(state.topRecord) <= state.recordCount)
+    text = "Record " + grouped(state.topRecord) + " of " + grouped(state.recordCount);
+  else
+    text = "No record of " + grouped(state.recordCount);
+  if (state.filterOn) text += "    Filter: " + grouped(recordsUnderFilter()) + " records";
+  text += "    " + tableCodePage().name;
+  return text;
+}
+
+void setStatusNote(const std::string& note) {
+  status.note = note;
+  if (state.statusWindow != nullptr) InvalidateRect(state.statusWindow, nullptr, 1);
+}
+
+void showWhereAmI() {
+  if (state.statusWindow == nullptr || status.entry != 0) return;
+  if (whereText() != status.whereShown) InvalidateRect(state.statusWindow, nullptr, 1);
+}
 
 int16_t statusEntry() { return status.entry; }
 

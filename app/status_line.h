@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // One row of help: a popup number (1 system menu, 2 File ... 6 Print), a command id, or -1
 // for the idle row; and its text.
@@ -11,8 +12,19 @@ struct MenuHelpRow {
   char text[128];
 };
 
-constexpr int menuHelpRows = 27;
+constexpr int menuHelpRows = 31;
 extern const MenuHelpRow menuHelpTable[menuHelpRows];
+
+// The part at the right end of the idle row: where the grid stands ("Record 1,234 of 20,000",
+// the top row's record), "Filter: 1,234 records" while a filter is on, and the code page the
+// table is read in; empty while no table is open.
+std::string whereText();
+// A note the part shows instead while work runs beside the window ("Sorting by NAME: 45%,
+// Esc stops"); an empty one gives the part back. The line is drawn again.
+void setStatusNote(const std::string& note);
+// Draws the status line again when the part has changed since it was drawn; the grid calls it
+// after each paint.
+void showWhereAmI();
 
 // The row shown now.
 int16_t statusEntry();

@@ -337,6 +337,10 @@ COLORREF SetTextColor(HDC dc, COLORREF color) {
   if (dc == nullptr) return 0;
   return std::exchange(dc->textColor, color);
 }
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+  if (dc == nullptr) return 0;
+  return std::exchange(dc->backColor, color);
+}
 int SetBkMode(HDC dc, int mode) {
   if (dc == nullptr || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
   return std::exchange(dc->backMode, mode);

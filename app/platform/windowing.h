@@ -143,6 +143,7 @@ constexpr UINT WM_INITMENUPOPUP = 0x0117;
 // highlighted popup (flags then hold MF_POPUP); LOWORD(lParam) the item's flags, 0xFFFF when the
 // menu closed; HIWORD(lParam) is 0 (a menu handle does not fit a word).
 constexpr UINT WM_MENUSELECT = 0x011F;
+constexpr UINT WM_MOUSEMOVE = 0x0200;  // wParam MK_ keys, lParam the client x (low), y (high)
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;  // wParam MK_ keys, lParam the client x (low), y (high)
@@ -421,6 +422,8 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char
 SIZE GetTextExtent(HDC dc, const char* text, int length);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 COLORREF SetTextColor(HDC dc, COLORREF color);
+// The colour an opaque text output fills its rectangle with; answers the one before.
+COLORREF SetBkColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
 
 constexpr int WHITE_BRUSH = 0;

@@ -93,6 +93,26 @@ void ClientWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   SendMessage(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELONG(at.x(), at.y()));
 }
 
+// The left button pressed, moved while held (the widget keeps the mouse until it is let go) and
+// let go reach the window at its client position.
+void ClientWidget::mousePressEvent(QMouseEvent* event) {
+  if (!isLive(window) || event->button() != Qt::LeftButton) return;
+  const QPoint at = event->position().toPoint();
+  SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(at.x(), at.y()));
+}
+
+void ClientWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!isLive(window) || (event->buttons() & Qt::LeftButton) == 0) return;
+  const QPoint at = event->position().toPoint();
+  SendMessage(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(at.x(), at.y()));
+}
+
+void ClientWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (!isLive(window) || event->button() != Qt::LeftButton) return;
+  const QPoint at = event->position().toPoint();
+  SendMessage(window, WM_LBUTTONUP, 0, MAKELONG(at.x(), at.y()));
+}
+
 void ClientWidget::wheelEvent(QWheelEvent* event) {
   if (isLive(window)) scrollByWheel(window, event);
 }

@@ -4,6 +4,7 @@
 #include "app/code_page_menu.h"
 #include "app/resources/check_dialogs.h"
 #include "app/resources/fileopen_dialog.h"
+#include "app/resources/find_dialogs.h"
 #include "app/resources/index_dialog_templates.h"
 #include "app/resources/memo_dialog.h"
 #include "app/resources/printersetup_dialog.h"
@@ -42,6 +43,11 @@ constexpr MenuItemTemplate findItems[] = {
     {"Goto &Bottom\tCtrl+End", cmdGotoBottom, grayed},
     {"Goto &First Field\tHome", cmdFirstField, grayed},
     {"Goto &Last Field\tEnd", cmdLastField, grayed},
+    {nullptr, 0, MF_SEPARATOR},
+    {"&Find...\tCtrl+F", cmdFind, grayed},
+    {"Find &Next\tCtrl+F3", cmdFindNext, grayed},
+    {"Find &Previous\tShift+F3", cmdFindPrevious, grayed},
+    {"&Go to Record...\tCtrl+G", cmdGotoRecord, grayed},
 };
 constexpr MenuItemTemplate printItems[] = {
     {"&Screen...", cmdPrintScreen, grayed},
@@ -76,6 +82,11 @@ constexpr AcceleratorEntry mainAccelerators[] = {
     {FVIRTKEY | FALT, 'F', cmdFilterOff},
     {FVIRTKEY | FALT, 'S', cmdSeek},
     {FVIRTKEY | FCONTROL, 'C', cmdCopyRows},
+    // Find and Go to; F3 alone closes an index, so the next find is Ctrl+F3.
+    {FVIRTKEY | FCONTROL, 'F', cmdFind},
+    {FVIRTKEY | FCONTROL, VK_F3, cmdFindNext},
+    {FVIRTKEY | FSHIFT, VK_F3, cmdFindPrevious},
+    {FVIRTKEY | FCONTROL, 'G', cmdGotoRecord},
 };
 constexpr AcceleratorTable mainMenuAccelerators{mainAccelerators};
 
@@ -99,6 +110,8 @@ constexpr NamedResource<DialogTemplate> dialogs[] = {
     {"MEMOVIEW", &memoViewDialog},
     {"CHECKFILE", &checkFileDialog},
     {"CHECKSAVE", &checkSaveDialog},
+    {"FIND", &findDialog},
+    {"GOTORECORD", &gotoRecordDialog},
 };
 constexpr NamedResource<IconTemplate> icons[] = {
     {"TABVIEW", &tabviewIcon},

@@ -116,7 +116,12 @@ TEST_F(ShellTest, StartsWithTheNoFileTitleGrayedMenusAndNoScrollBars) {
        {"Goto &Top\tCtrl+Home", false},
        {"Goto &Bottom\tCtrl+End", false},
        {"Goto &First Field\tHome", false},
-       {"Goto &Last Field\tEnd", false}},
+       {"Goto &Last Field\tEnd", false},
+       {"", true},
+       {"&Find...\tCtrl+F", false},
+       {"Find &Next\tCtrl+F3", false},
+       {"Find &Previous\tShift+F3", false},
+       {"&Go to Record...\tCtrl+G", false}},
       {{"&Screen...", false}, {"&File...", false}},
   };
   const std::vector<std::string> bar = {"&File", "&Index", "&Data View", "Fi&nd Record", "&Print"};
@@ -158,6 +163,10 @@ TEST_F(ShellTest, EveryAcceleratorReachesItsCommand) {
       {'F', {.alt = true}, cmdFilterOff},
       {'S', {.alt = true}, cmdSeek},
       {'C', {.control = true}, cmdCopyRows},
+      {'F', {.control = true}, cmdFind},
+      {VK_F3, {.control = true}, cmdFindNext},
+      {VK_F3, {.shift = true}, cmdFindPrevious},
+      {'G', {.control = true}, cmdGotoRecord},
   };
   for (const auto& accelerator : accelerators) {
     enableEveryItem();  // Open with no file grays them again
