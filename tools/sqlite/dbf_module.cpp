@@ -13,11 +13,11 @@
 #include "engine/base/code_page.h"
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
-#include "engine/data/date.h"
 #include "engine/data/field_value.h"
 #include "engine/data/indexed_data_file.h"
 #include "engine/data/memo_file.h"
 #include "engine/data/sql_column_type.h"
+#include "engine/data/sql_value.h"
 #include "engine/data/table_code_page.h"
 #include "engine/index/index.h"
 #include "tools/sqlite/key_range.h"
@@ -254,6 +254,7 @@ struct DbfCursor {
   int32_t recno = 0;  // of the current record
   bool eof = true;
   std::string scratch;
+  std::string memo_text;  // the text or bytes a memo or blob field names
   std::unique_ptr<StrAlloc> key;
 };
 
@@ -728,95 +729,58 @@ int rowid(sqlite3_vtab_cursor* base, sqlite3_int64* out) {
   return SQLITE_OK;
 }
 
-// The value of a field in the cursor's current record, as its SQL kind gives it; false after
-// a memo that could not be read (the message in error).
-bool result_field(DbfCursor& cursor, const Column& column, Field& field, sqlite3_context* out, std::string& error) {
-  const std::string_view value = field_value(field);
-  if (value.data() == nullptr) {
-    sqlite3_result_null(out);
-    return true;
-  }
-  const CodePage& code_page = *cursor.source->code_page;
-  std::string& text = cursor.scratch;
-  text.clear();
-  auto result_text = [&](std::string_view stored) {
-    code_page.append_utf8(stored, text);
-    sqlite3_result_text(out, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  };
-  switch (field.codec) {
-    case FieldCodec::memo:
-    case FieldCodec::blob: {
-      MemoFile& memo = cursor.files->memo;
-      const int64_t block = memo.is_open() ? memo.block_of(value) : 0;
-      if (block <= 0) {
-        sqlite3_result_null(out);
-        return true;
-      }
-      EngineMessages messages;
-      std::string memo_text;
-      if (memo.read(static_cast<uint32_t>(block), memo_text) != 0) {
-        error = messages.text();
-        return false;
-      }
-      if (field.codec == FieldCodec::blob)
-        sqlite3_result_blob(out, memo_text.data(), static_cast<int>(memo_text.size()), SQLITE_TRANSIENT);
-      else
-        result_text(memo_text);
+// The value of a field in the cursor's current record as a column of its SQL type takes it
+// (sql_value.h: the export's values), in the cursor's scratch; a memo's or blob's is what it
+// names in the memo file. False after a memo that could not be read (the message in error).
+bool field_sql_value(DbfCursor& cursor, Field& field, SqlValueForm& form, std::string& error) {
+  std::string_view value = field_value(field);
+  if (value.data() != nullptr && (field.codec == FieldCodec::memo || field.codec == FieldCodec::blob)) {
+    MemoFile& memo = cursor.files->memo;
+    const int64_t block = memo.is_open() ? memo.block_of(value) : 0;
+    if (block <= 0) {
+      form = SqlValueForm::null;
       return true;
     }
-    case FieldCodec::varchar:
-      result_text(value);
-      return true;
-    case FieldCodec::varbinary:
-      sqlite3_result_blob(out, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-      return true;
-    case FieldCodec::datetime:
-    case FieldCodec::timestamp:
-      if (append_iso_datetime(field.codec, value, text))
-        sqlite3_result_text(out, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-      else
-        result_text(without_blanks(value));
-      return true;
-    default:
+    EngineMessages messages;
+    if (memo.read(static_cast<uint32_t>(block), cursor.memo_text) != 0) {
+      error = messages.text();
+      return false;
+    }
+    value = cursor.memo_text;
+  }
+  bool undefined = false;
+  form = sql_value(field.codec, value, *cursor.source->code_page, cursor.scratch, undefined);
+  return true;
+}
+
+// The value of a field in the cursor's current record as SQLite's result; false after a memo
+// that could not be read (the message in error).
+bool result_field(DbfCursor& cursor, Field& field, sqlite3_context* out, std::string& error) {
+  SqlValueForm form;
+  if (!field_sql_value(cursor, field, form, error)) return false;
+  const std::string& text = cursor.scratch;
+  switch (form) {
+    case SqlValueForm::null:
+      sqlite3_result_null(out);
+      break;
+    case SqlValueForm::number:
+      result_decimal_text(out, text);
+      break;
+    case SqlValueForm::yes:
+    case SqlValueForm::no:
+      sqlite3_result_int(out, form == SqlValueForm::yes ? 1 : 0);
+      break;
+    case SqlValueForm::bytes:
+      sqlite3_result_blob(out, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      break;
+    case SqlValueForm::text:
+    case SqlValueForm::date:
+    case SqlValueForm::datetime:
+    case SqlValueForm::unfit:  // no value of its type: the stored text, as the export keeps it
+      sqlite3_result_text(out, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
       break;
   }
-  switch (column.type.kind) {
-    case SqlKind::integer:
-    case SqlKind::numeric:
-    case SqlKind::real:
-      if (field.codec == FieldCodec::decimal) {
-        result_decimal_text(out, value);
-      } else if (append_number_text(field.codec, value, text)) {
-        result_decimal_text(out, text);
-      } else {
-        sqlite3_result_null(out);
-      }
-      return true;
-    case SqlKind::date: {
-      const std::string_view date = without_blanks(value);
-      if (date.size() == 8 && is_valid_date(date)) {
-        text.append(date.substr(0, 4)).append(1, '-').append(date.substr(4, 2)).append(1, '-');
-        text.append(date.substr(6, 2));
-        sqlite3_result_text(out, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-      } else {
-        result_text(date);  // not a date: as it stands
-      }
-      return true;
-    }
-    case SqlKind::boolean: {
-      const char letter = ascii_upper(without_blanks(value).empty() ? ' ' : without_blanks(value).front());
-      if (letter == 'T' || letter == 'Y')
-        sqlite3_result_int(out, 1);
-      else if (letter == 'F' || letter == 'N')
-        sqlite3_result_int(out, 0);
-      else
-        sqlite3_result_null(out);
-      return true;
-    }
-    default:
-      result_text(without_trailing_blanks(value));
-      return true;
-  }
+  return true;
 }
 
 bool record_json(DbfCursor& cursor, std::string& json, std::string& error);
@@ -846,8 +810,7 @@ int column(sqlite3_vtab_cursor* base, sqlite3_context* out, int n) {
     return SQLITE_OK;
   }
   std::string error;
-  if (!result_field(cursor, table.columns[static_cast<size_t>(n)], *cursor.files->data.field(static_cast<int16_t>(n + 1)),
-                    out, error)) {
+  if (!result_field(cursor, *cursor.files->data.field(static_cast<int16_t>(n + 1)), out, error)) {
     sqlite3_result_error(out, error.c_str(), -1);
     return SQLITE_ERROR;
   }
@@ -904,76 +867,39 @@ void append_json_string(std::string_view utf8, std::string& out) {
 // false after a memo that could not be read (the engine's message in error).
 bool record_json(DbfCursor& cursor, std::string& json, std::string& error) {
   json = "{";
-  const CodePage& code_page = *cursor.source->code_page;
   for (size_t i = 0; i < cursor.source->columns.size(); ++i) {
     const Column& column = cursor.source->columns[i];
-    Field& field = *cursor.files->data.field(static_cast<int16_t>(i + 1));
     if (i > 0) json.push_back(',');
     append_json_string(column.name, json);
     json.push_back(':');
-    const std::string_view value = field_value(field);
-    if (value.data() == nullptr) {
-      json.append("null");
-      continue;
-    }
-    std::string& text = cursor.scratch;
-    text.clear();
-    switch (column.type.kind) {
-      case SqlKind::integer:
-      case SqlKind::numeric:
-      case SqlKind::real:
-        if (field.codec == FieldCodec::decimal) text.append(without_blanks(value));
-        else if (!append_number_text(field.codec, value, text)) text.clear();
-        if (text.empty() || !std::isfinite(std::strtod(text.c_str(), nullptr)))
-          json.append("null");
-        else
-          json.append(text);
+    SqlValueForm form;
+    if (!field_sql_value(cursor, *cursor.files->data.field(static_cast<int16_t>(i + 1)), form, error)) return false;
+    const std::string& text = cursor.scratch;
+    switch (form) {
+      case SqlValueForm::null:
+        json.append("null");
         break;
-      case SqlKind::boolean: {
-        const std::string_view letter = without_blanks(value);
-        const char c = letter.empty() ? ' ' : ascii_upper(letter.front());
-        json.append(c == 'T' || c == 'Y' ? "true" : c == 'F' || c == 'N' ? "false" : "null");
+      case SqlValueForm::number:
+        json.append(text);
+        break;
+      case SqlValueForm::yes:
+        json.append("true");
+        break;
+      case SqlValueForm::no:
+        json.append("false");
+        break;
+      case SqlValueForm::bytes: {
+        std::string encoded;
+        append_base64(text, encoded);
+        append_json_string(encoded, json);
         break;
       }
-      case SqlKind::date: {
-        const std::string_view date = without_blanks(value);
-        if (date.size() == 8 && is_valid_date(date)) {
-          text.append(date.substr(0, 4)).append(1, '-').append(date.substr(4, 2)).append(1, '-');
-          text.append(date.substr(6, 2));
-        } else {
-          code_page.append_utf8(date, text);
-        }
+      case SqlValueForm::text:
+      case SqlValueForm::date:
+      case SqlValueForm::datetime:
+      case SqlValueForm::unfit:
         append_json_string(text, json);
         break;
-      }
-      case SqlKind::datetime:
-        if (!append_iso_datetime(field.codec, value, text)) code_page.append_utf8(value, text);
-        append_json_string(text, json);
-        break;
-      case SqlKind::blob:
-        append_base64(value, text);
-        append_json_string(text, json);
-        break;
-      default:
-        if (field.codec == FieldCodec::memo) {
-          MemoFile& memo = cursor.files->memo;
-          const int64_t block = memo.is_open() ? memo.block_of(value) : 0;
-          std::string memo_text;
-          if (block <= 0) {
-            json.append("null");
-            break;
-          }
-          EngineMessages messages;
-          if (memo.read(static_cast<uint32_t>(block), memo_text) != 0) {
-            error = messages.text();
-            return false;
-          }
-          code_page.append_utf8(memo_text, text);
-          append_json_string(text, json);
-          break;
-        }
-        code_page.append_utf8(without_trailing_blanks(value), text);
-        append_json_string(text, json);
     }
   }
   json.push_back('}');

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "engine/data/date.h"
+#include "engine/data/sql_value.h"
 #include "tools/vantorix-dump/engine_text.h"
-#include "tools/vantorix-dump/sql_values.h"
 
 namespace vx::dump {
 
@@ -72,7 +72,7 @@ class PostgresRowWriter final : public RecordWriter {
     if (append_plain_value(i, record.fields[i], text)) return;
     bool undefined = false;
     const SqlColumnType& type = table_.column_types[i];
-    const SqlValueForm form = sql_value(columns_.fields[i], record.fields[i], code_page_, scratch_, undefined);
+    const SqlValueForm form = sql_value(columns_.fields[i].codec, record.fields[i], code_page_, scratch_, undefined);
     if (undefined) ++values_with_undefined_bytes_;
     switch (form) {
       case SqlValueForm::null:

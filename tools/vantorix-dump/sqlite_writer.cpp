@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
+#include "engine/data/sql_value.h"
 #include "tools/vantorix-dump/engine_text.h"
-#include "tools/vantorix-dump/sql_values.h"
 
 namespace vx::dump {
 
@@ -154,7 +154,7 @@ void SqliteRowWriter::write_record(const RecordView& record) {
   for (size_t i = 0; i < record.fields.size(); ++i, ++column) {
     bool undefined = false;
     std::string& value = values_[i];
-    const SqlValueForm form = sql_value(columns_.fields[i], record.fields[i], code_page_, value, undefined);
+    const SqlValueForm form = sql_value(columns_.fields[i].codec, record.fields[i], code_page_, value, undefined);
     if (undefined) ++values_with_undefined_bytes_;
     const int size = static_cast<int>(value.size());
     switch (form) {

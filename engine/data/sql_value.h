@@ -1,5 +1,5 @@
 // A stored value as a column of its SQL type takes it (sql_column_type.h), for the writers of
-// both databases. The values are those of the dump's JSON: text in UTF-8 less its trailing
+// both databases and the SQL virtual table alike. The values are those of the dump's JSON: text in UTF-8 less its trailing
 // blanks (memos and varchar as stored), numbers as their digits, dates and datetimes as ISO
 // 8601, logicals as booleans, blobs and varbinary as their bytes, every null as null.
 #pragma once
@@ -9,9 +9,9 @@
 
 #include "engine/base/code_page.h"
 #include "engine/data/sql_column_type.h"
-#include "tools/vantorix-dump/record_writer.h"
+#include "engine/data/table_layout.h"
 
-namespace vx::dump {
+namespace vx {
 
 enum class SqlValueForm : uint8_t {
   null,
@@ -26,9 +26,10 @@ enum class SqlValueForm : uint8_t {
              // types values, PostgreSQL, cannot hold it
 };
 
-// Puts the value in `out` (cleared first) and tells its form. undefined is set when the text
-// held a byte the code page has no character for.
-SqlValueForm sql_value(const FieldColumn& field, std::string_view stored,
+// Puts the value of a field read through codec in `out` (cleared first) and tells its form;
+// stored is the field's value (field_value.h), a memo's or blob's the text it names. undefined
+// is set when the text held a byte the code page has no character for.
+SqlValueForm sql_value(FieldCodec codec, std::string_view stored,
                        const CodePage& code_page, std::string& out, bool& undefined);
 
 // Whether a number of the form above fits the column: an integer column takes digits alone
@@ -36,4 +37,4 @@ SqlValueForm sql_value(const FieldColumn& field, std::string_view stored,
 // the point and s after it; real takes every number.
 bool number_fits(const SqlColumnType& type, std::string_view number);
 
-}  // namespace vx::dump
+}  // namespace vx

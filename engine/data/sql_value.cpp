@@ -1,4 +1,4 @@
-#include "tools/vantorix-dump/sql_values.h"
+#include "engine/data/sql_value.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,11 +8,17 @@
 #include "engine/data/date.h"
 #include "engine/data/field_value.h"
 
-namespace vx::dump {
+namespace vx {
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
 
 // A stored decimal number in the form SQL reads: the sign, the integer digits without leading
 // zeros, the fraction and the exponent as stored. Stored numbers may lack the integer digits
@@ -60,11 +66,11 @@ SqlValueForm as_unfit(std::string_view stored, const CodePage& code_page, std::s
 
 }  // namespace
 
-SqlValueForm sql_value(const FieldColumn& field, std::string_view stored,
-                       const CodePage& code_page, std::string& out, bool& undefined) {
+SqlValueForm sql_value(FieldCodec codec, std::string_view stored, const CodePage& code_page, std::string& out,
+                       bool& undefined) {
   out.clear();
   if (stored.data() == nullptr) return SqlValueForm::null;
-  switch (field.codec) {
+  switch (codec) {
     case FieldCodec::text: {
       std::string_view text = stored;
       while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -93,7 +99,7 @@ SqlValueForm sql_value(const FieldColumn& field, std::string_view stored,
     case FieldCodec::double_le:
     case FieldCodec::double_flipped:
     case FieldCodec::currency:
-      return append_number_text(field.codec, stored, out) ? SqlValueForm::number : SqlValueForm::null;
+      return append_number_text(codec, stored, out) ? SqlValueForm::number : SqlValueForm::null;
     case FieldCodec::date: {
       const std::string_view date = trim_blanks(stored);
       if (date.size() != 8 || !is_valid_date(date)) return as_unfit(date, code_page, out, undefined);
@@ -102,7 +108,7 @@ SqlValueForm sql_value(const FieldColumn& field, std::string_view stored,
     }
     case FieldCodec::datetime:
     case FieldCodec::timestamp:
-      if (append_iso_datetime(field.codec, stored, out)) return SqlValueForm::datetime;
+      if (append_iso_datetime(codec, stored, out)) return SqlValueForm::datetime;
       return as_unfit(stored, code_page, out, undefined);
     case FieldCodec::logical: {
       const std::string_view letter = trim_blanks(stored);
@@ -145,4 +151,4 @@ bool number_fits(const SqlColumnType& type, std::string_view number) {
   return false;
 }
 
-}  // namespace vx::dump
+}  // namespace vx
