@@ -244,7 +244,7 @@ BOOL GOTODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             if (*c >= '0' && *c <= '9') {
               digits += *c;
             } else if (*c != ',' && *c != ' ') {
-              digits = "0";
+              digits.assign(1, '0');
               break;
             }
           }

@@ -152,7 +152,8 @@ std::string sql_name(std::string_view wanted, const std::vector<std::string>& ta
   if (name.size() > longest) name.resize(longest);
   std::string unique = name;
   for (int n = 2; std::find(taken.begin(), taken.end(), unique) != taken.end(); ++n) {
-    const std::string suffix = "_" + std::to_string(n);
+    std::string suffix(1, '_');
+    suffix.append(std::to_string(n));
     unique = name.substr(0, longest - suffix.size());
     unique.append(suffix);
   }

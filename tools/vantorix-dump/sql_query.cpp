@@ -17,6 +17,7 @@
 #include "tools/vantorix-dump/json_text.h"
 #include "tools/vantorix-dump/output_buffer.h"
 #include "tools/vantorix-dump/record_writer.h"
+#include "tools/vantorix-dump/sql_export.h"
 #include "tools/vantorix-dump/table_dump.h"
 
 namespace vx::dump {
@@ -252,17 +253,12 @@ int run_statement(sqlite3* db, const DumpOptions& options, OutputBuffer& out) {
 }  // namespace
 
 std::vector<std::string> sql_table_names(const std::vector<std::string>& files) {
+  // Named as the export names its tables.
   std::vector<std::string> names;
-  std::set<std::string> given;
   for (const std::string& file : files) {
     std::string stem = file.substr(file_name_start(file));
     if (size_t dot = file_extension_dot(stem); dot != std::string::npos) stem.resize(dot);
-    for (char& c : stem) c = ascii_lower(c);
-    if (stem.empty()) stem = "t";
-    std::string name = stem;
-    for (int n = 2; given.count(name) != 0; ++n) name = stem + "_" + std::to_string(n);
-    given.insert(name);
-    names.push_back(name);
+    names.push_back(sql_name(stem, names));
   }
   return names;
 }
