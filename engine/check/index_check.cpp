@@ -47,6 +47,8 @@ class IndexChecker {
     std::future<void> done;
     // The worker's room for the entries by record and the records copied.
     std::vector<uint64_t> by_record;
+    std::vector<uint64_t> sorting;        // the other half of the sort's passes
+    std::vector<uint32_t> digit_starts;   // where each digit's entries go in a pass
     std::vector<int32_t> numbers;
     std::string bytes;
   };
@@ -347,11 +349,29 @@ void IndexChecker::send_run() {
 }
 
 void IndexChecker::order_by_record(KeyRun& run) {
+  const size_t count = run.entries.size();
   std::vector<uint64_t>& by_record = run.by_record;
-  by_record.resize(run.entries.size());
-  for (size_t i = 0; i < run.entries.size(); ++i)
-    by_record[i] = uint64_t{static_cast<uint32_t>(run.entries[i].record)} << 32 | i;
-  std::sort(by_record.begin(), by_record.end());
+  std::vector<uint64_t>& spare = run.sorting;
+  by_record.resize(count);
+  spare.resize(count);
+  uint32_t highest = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const auto record = static_cast<uint32_t>(run.entries[i].record);
+    highest = std::max(highest, record);
+    by_record[i] = uint64_t{record} << 32 | i;
+  }
+  // A radix sort on the record number, twelve bits a pass and only as many passes as the
+  // highest number needs (two up to 16 million): several times quicker than comparing.
+  constexpr unsigned digit_bits = 12;
+  constexpr uint64_t digit_mask = (uint64_t{1} << digit_bits) - 1;
+  std::vector<uint32_t>& starts = run.digit_starts;
+  for (unsigned shift = 0; shift < 32 && (highest >> shift) != 0; shift += digit_bits) {
+    starts.assign(digit_mask + 2, 0);
+    for (const uint64_t entry : by_record) ++starts[(entry >> (32 + shift) & digit_mask) + 1];
+    for (size_t digit = 1; digit < starts.size(); ++digit) starts[digit] += starts[digit - 1];
+    for (const uint64_t entry : by_record) spare[starts[entry >> (32 + shift) & digit_mask]++] = entry;
+    by_record.swap(spare);
+  }
 }
 
 bool IndexChecker::mark_present(const KeyRun& run, SharedBitSet& present) {
