@@ -32,6 +32,10 @@ class SharedBitSet {
     const uint64_t bit = uint64_t{1} << (n % 64);
     return (words_[static_cast<size_t>(n / 64)].fetch_or(bit, std::memory_order_relaxed) & bit) != 0;
   }
+  // Sets the bits of word `word` given in `bits`; false when one of them was set already.
+  bool set_all_new(int64_t word, uint64_t bits) {
+    return (words_[static_cast<size_t>(word)].fetch_or(bits, std::memory_order_relaxed) & bits) == 0;
+  }
   bool test(int64_t n) const {
     return (words_[static_cast<size_t>(n / 64)].load(std::memory_order_relaxed) >> (n % 64) & 1) != 0;
   }

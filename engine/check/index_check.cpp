@@ -47,6 +47,8 @@ class IndexChecker {
     std::future<void> done;
     // The worker's room for the entries by record and the records copied.
     std::vector<uint64_t> by_record;
+    std::vector<uint64_t> sorting;        // the other half of the sort's passes
+    std::vector<uint32_t> digit_starts;   // where each digit's entries go in a pass
     std::vector<int32_t> numbers;
     std::string bytes;
   };
@@ -135,6 +137,11 @@ class IndexChecker {
   void start_filling();
   // Computes and compares the run's keys, record by record in the order of their numbers.
   void compute_keys(KeyRun& run, KeyMaker* maker) const;
+  // The run's entries by record number (in the high half), each with its place in the run.
+  static void order_by_record(KeyRun& run);
+  // Marks the records of a run ordered by record as present; false when one is there twice, in
+  // the run or before it.
+  static bool mark_present(const KeyRun& run, SharedBitSet& present);
   // Adds the oldest run's findings to the report, in the order of the walk.
   void take_oldest_run();
   void take_every_run();
@@ -341,18 +348,60 @@ void IndexChecker::send_run() {
   start_filling();
 }
 
+void IndexChecker::order_by_record(KeyRun& run) {
+  const size_t count = run.entries.size();
+  std::vector<uint64_t>& by_record = run.by_record;
+  std::vector<uint64_t>& spare = run.sorting;
+  by_record.resize(count);
+  spare.resize(count);
+  uint32_t highest = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const auto record = static_cast<uint32_t>(run.entries[i].record);
+    highest = std::max(highest, record);
+    by_record[i] = uint64_t{record} << 32 | i;
+  }
+  // A radix sort on the record number, twelve bits a pass and only as many passes as the
+  // highest number needs (two up to 16 million): several times quicker than comparing.
+  constexpr unsigned digit_bits = 12;
+  constexpr uint64_t digit_mask = (uint64_t{1} << digit_bits) - 1;
+  std::vector<uint32_t>& starts = run.digit_starts;
+  for (unsigned shift = 0; shift < 32 && (highest >> shift) != 0; shift += digit_bits) {
+    starts.assign(digit_mask + 2, 0);
+    for (const uint64_t entry : by_record) ++starts[(entry >> (32 + shift) & digit_mask) + 1];
+    for (size_t digit = 1; digit < starts.size(); ++digit) starts[digit] += starts[digit - 1];
+    for (const uint64_t entry : by_record) spare[starts[entry >> (32 + shift) & digit_mask]++] = entry;
+    by_record.swap(spare);
+  }
+}
+
+bool IndexChecker::mark_present(const KeyRun& run, SharedBitSet& present) {
+  // In record order the bits of a word come together: one atomic step a word, not one an entry
+  // scattered over the whole set.
+  int64_t word = -1;
+  uint64_t bits = 0;
+  int32_t before = 0;
+  for (const uint64_t entry : run.by_record) {
+    const auto record = static_cast<int32_t>(entry >> 32);
+    if (record == before) return false;
+    before = record;
+    if (record / 64 != word) {
+      if (word >= 0 && !present.set_all_new(word, bits)) return false;
+      word = record / 64;
+      bits = 0;
+    }
+    bits |= uint64_t{1} << (record % 64);
+  }
+  return word < 0 || present.set_all_new(word, bits);
+}
+
 void IndexChecker::compute_keys(KeyRun& run, KeyMaker* maker) const {
   const size_t count = run.entries.size();
   run.outcomes.assign(count, KeyRun::Outcome::not_computed);
   run.differing.clear();
   run.failures.clear();
   if (maker == nullptr) return;
-  // The entries by record number (in the high half), each with its place in the run.
-  std::vector<uint64_t>& by_record = run.by_record;
-  by_record.resize(count);
-  for (size_t i = 0; i < count; ++i)
-    by_record[i] = uint64_t{static_cast<uint32_t>(run.entries[i].record)} << 32 | i;
-  std::sort(by_record.begin(), by_record.end());
+  order_by_record(run);
+  const std::vector<uint64_t>& by_record = run.by_record;
   const auto key_size = static_cast<size_t>(header_.key_size);
   const size_t length = input_.record_length;
   // The records are copied a few hundred kilobytes at a time, however long they are.
@@ -475,8 +524,14 @@ void IndexChecker::walk_subtree(Subtree& subtree, SharedBitSet& reached, SharedB
   int64_t kept_differing = 0;
   bool keys_failed = false;
   bool uncomputed = false;
+  bool repeated = false;  // a record met twice: the walk on one thread reports it
   const auto check_run = [&] {
-    if (!keys_failed) compute_keys(run, maker);
+    if (!keys_failed) {
+      compute_keys(run, maker);
+    } else {
+      order_by_record(run);
+    }
+    if (!mark_present(run, present)) repeated = true;
     std::sort(run.differing.begin(), run.differing.end());
     std::sort(run.failures.begin(), run.failures.end());
     auto differing = run.differing.begin();
@@ -538,11 +593,11 @@ void IndexChecker::walk_subtree(Subtree& subtree, SharedBitSet& reached, SharedB
     ++subtree.entries;
     subtree.last_key.assign(key);
     subtree.last_record = record;
-    if (record < 1 || record > input_.table_records || present.test_and_set(record)) return false;
+    if (record < 1 || record > input_.table_records) return false;
     run.entries.push_back({record, step.offset});
     run.stored.append(key);
     if (run.entries.size() == entries_per_run_) check_run();
-    return !uncomputed;
+    return !uncomputed && !repeated;
   };
   subtree.sound = false;
   // A worker without its engine objects leaves every key to the walk on the calling thread.
@@ -568,7 +623,7 @@ void IndexChecker::walk_subtree(Subtree& subtree, SharedBitSet& reached, SharedB
     if (!descend(block.child(child), step.depth + 1)) return;  // step is not used after the push
   }
   if (!run.entries.empty()) check_run();
-  subtree.sound = !uncomputed;
+  subtree.sound = !uncomputed && !repeated;
 }
 
 bool IndexChecker::walk_on_workers(std::optional<SharedBitSet>& present) {

@@ -239,7 +239,7 @@ TEST(IntegrityCheckThreadsTest, TheEnginesMessagesAreFindingsAndThePresenterIsPu
 TEST(IntegrityCheckThreadsTest, EveryThreadCountGivesTheReportOfOneThread) {
   const std::vector<test::DbfField> fields = {{"NAME", 'C', 12, 0}, {"N", 'N', 6, 0}, {"CITY", 'C', 8, 0}};
   std::vector<test::DbfRecord> records;
-  std::vector<test::NtxEntry> sound_tree, damaged_tree, other_keys;
+  std::vector<test::NtxEntry> sound_tree, damaged_tree, near_twice, far_twice, other_keys;
   constexpr int32_t count = 40000;
   for (int32_t n = 1; n <= count; ++n) {
     std::string name = "K" + std::to_string((n * 7919) % count);
@@ -254,6 +254,10 @@ TEST(IntegrityCheckThreadsTest, EveryThreadCountGivesTheReportOfOneThread) {
     if (n == 20000) record = 20001;      // 20001 has two entries, 20000 none
     if (n == 30000) record = count + 5;  // out of range
     damaged_tree.push_back({name, record});
+    // A record with a second entry and no other fault: 7679 (key K10001) also under K10002 beside
+    // it, in one leaf; 20001 also far from it.
+    near_twice.push_back({name, n == 25358 ? 7679 : n});
+    far_twice.push_back({name, n == 20000 ? 20001 : n});
   }
   test::TempDir dir("check");
   const std::string table = dir.write("many.dbf", test::dbf_image(fields, records));
@@ -263,12 +267,14 @@ TEST(IntegrityCheckThreadsTest, EveryThreadCountGivesTheReportOfOneThread) {
   layout.fill = 20;  // a deep tree: many subtrees
   const std::string sound = dir.write("sound.ntx", test::ntx_image(layout, sound_tree));
   const std::string damaged = dir.write("damaged.ntx", test::ntx_image(layout, damaged_tree));
+  const std::string near = dir.write("near.ntx", test::ntx_image(layout, near_twice));
+  const std::string far = dir.write("far.ntx", test::ntx_image(layout, far_twice));
   const std::string other = dir.write("other.ntx", test::ntx_image(layout, other_keys));
   CheckRequest request{
-      .table = table, .indexes = {sound, damaged, other}, .open_group = false, .code_page = "1252"};
+      .table = table, .indexes = {sound, damaged, near, far, other}, .open_group = false, .code_page = "1252"};
   request.threads = 1;
   const CheckReport alone = run_integrity_check(request);
-  ASSERT_EQ(alone.files().size(), 4u);
+  ASSERT_EQ(alone.files().size(), 6u);
   EXPECT_EQ(alone.files()[0].kinds,
             (std::map<std::string, int64_t>{{"code_page", 2}, {"numeric_value", count / 97}}));
   std::vector<std::string> named;  // each field once, at its first such byte, in record order
@@ -281,7 +287,11 @@ TEST(IntegrityCheckThreadsTest, EveryThreadCountGivesTheReportOfOneThread) {
                                                                     {"key_mismatch", count / 211 + 1},
                                                                     {"missing_record", 2},
                                                                     {"record_range", 1}}));
-  EXPECT_EQ(alone.files()[3].kinds, (std::map<std::string, int64_t>{{"key_mismatch", count}}));
+  for (const size_t twice : {3, 4})
+    EXPECT_EQ(alone.files()[twice].kinds, (std::map<std::string, int64_t>{{"duplicate_record", 1},
+                                                                         {"key_mismatch", count / 211 + 1},
+                                                                         {"missing_record", 1}}));
+  EXPECT_EQ(alone.files()[5].kinds, (std::map<std::string, int64_t>{{"key_mismatch", count}}));
   for (const int threads : {2, 3, 8}) {
     request.threads = threads;
     EXPECT_EQ(summary(run_integrity_check(request)), summary(alone)) << threads << " threads";

@@ -104,8 +104,11 @@ class ScanningConverter {
     const char* const end = p + stored.size();
     while (p < end) {
       const char* run = p;
-      if (word_scan_)
+      if (word_scan_) {
         while (end - p >= 8 && plain_word(p)) p += 8;
+        // The rest of a run at least eight long: its last eight bytes, some seen already.
+        if (p < end && end - p < 8 && end - run >= 8 && plain_word(end - 8)) p = end;
+      }
       while (p < end && plain_[static_cast<unsigned char>(*p)]) ++p;
       if (p > run) text.append(run, static_cast<size_t>(p - run));
       if (p == end) break;
@@ -677,6 +680,12 @@ std::string_view trim_blanks(std::string_view text) {
   const char* first = text.data();
   const char* last = first + text.size();
   while (first < last && *first == ' ') ++first;
+  // Text fields are mostly padding: it goes eight blanks at a time.
+  constexpr uint64_t blanks = 0x2020202020202020ULL;
+  for (uint64_t word; last - first >= 8; last -= 8) {
+    std::memcpy(&word, last - 8, sizeof word);
+    if (word != blanks) break;
+  }
   while (last > first && last[-1] == ' ') --last;
   return {first, static_cast<size_t>(last - first)};
 }
