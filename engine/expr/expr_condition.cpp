@@ -71,7 +71,7 @@ std::string overloads_in_words(int16_t row) {
   }
   std::string text;
   for (size_t i = 0; i < overloads.size(); ++i) {
-    if (i > 0) text += i + 1 == overloads.size() ? " or " : "; ";
+    if (i > 0) text += i + 1 == overloads.size() ? "; or " : "; ";
     text += overloads[i];
   }
   return text + " for " + quoted_name(op_table[row]);
