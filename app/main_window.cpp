@@ -13,6 +13,7 @@
 #include "app/copy_rows.h"
 #include "app/data_printout.h"
 #include "app/engine_presenter.h"
+#include "app/expr_filter.h"
 #include "app/file_info.h"
 #include "app/grid.h"
 #include "app/index_menu.h"
@@ -33,7 +34,8 @@ HACCEL acceleratorTable = nullptr;
 // The menu items that need an open data file and follow it together.
 constexpr UINT fileMenuItems[] = {cmdStructure,  cmdFileInfo,  cmdCheckFile,   cmdOpenIndex,
                                   cmdHide,       cmdFilterOn,  cmdGotoTop,     cmdGotoBottom,
-                                  cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile};
+                                  cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile,
+                                  cmdFilterExpression};
 
 constexpr const char* aboutCaption = "About this Program - ";
 
@@ -132,6 +134,23 @@ void commandFilterOff(HWND window) {
   refreshAfterOpen(window);
 }
 
+// As Set Filter On does, with the condition the dialog compiled; Set Filter Off ends it too.
+void commandFilterExpression(HWND window) {
+  if (state.fileOpen == 0) return;
+  if (DialogBox(appInstance, "EXPRFILTER", window, EXPRFILTERDLGPROC) <= 0) return;
+  const bool filterWasOn = state.filterOn != 0;
+  if (applyExpressionFilter() != 0) {
+    setMenuItem(cmdFilterOff, true);
+    refreshAfterOpen(window);
+  } else {
+    showExpressionFilterFailure(window);
+    if (filterWasOn) {
+      recordOrderEnds();
+      refreshAfterOpen(window);
+    }
+  }
+}
+
 void commandSeek(HWND window) {
   if (DialogBox(appInstance, "SEEK", window, SEEKDLGPROC) <= 0) return;
   if (seekKey(state.seekText) != 0) {
@@ -205,6 +224,9 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
       return 0;
     case cmdSeek:
       commandSeek(window);
+      return 0;
+    case cmdFilterExpression:
+      commandFilterExpression(window);
       return 0;
     case cmdGotoTop:
       sendScroll(window, WM_VSCROLL, SB_TOP);

@@ -3,6 +3,7 @@
 #include "app/check_window.h"
 #include "app/code_page_menu.h"
 #include "app/resources/check_dialogs.h"
+#include "app/resources/expr_filter_template.h"
 #include "app/resources/fileopen_dialog.h"
 #include "app/resources/index_dialog_templates.h"
 #include "app/resources/memo_dialog.h"
@@ -37,6 +38,7 @@ constexpr MenuItemTemplate dataViewItems[] = {
 constexpr MenuItemTemplate findItems[] = {
     {"Set Filter &On...\tAlt+N", cmdFilterOn, grayed},
     {"Set Filter O&ff\tAlt+F", cmdFilterOff, grayed},
+    {"Filter by &Expression...\tCtrl+E", cmdFilterExpression, grayed},
     {"&Seek...\tAlt+S", cmdSeek, grayed},
     {"Goto &Top\tCtrl+Home", cmdGotoTop, grayed},
     {"Goto &Bottom\tCtrl+End", cmdGotoBottom, grayed},
@@ -76,6 +78,9 @@ constexpr AcceleratorEntry mainAccelerators[] = {
     {FVIRTKEY | FALT, 'F', cmdFilterOff},
     {FVIRTKEY | FALT, 'S', cmdSeek},
     {FVIRTKEY | FCONTROL, 'C', cmdCopyRows},
+    // Keys of today's programs, beyond the first ones.
+    {FVIRTKEY | FCONTROL, 'O', cmdOpenFile},
+    {FVIRTKEY | FCONTROL, 'E', cmdFilterExpression},
 };
 constexpr AcceleratorTable mainMenuAccelerators{mainAccelerators};
 
@@ -93,6 +98,7 @@ constexpr NamedResource<DialogTemplate> dialogs[] = {
     {"HIDEFIELD", &hideFieldDialog},
     {"SEEK", &seekDialog},
     {"LOCATE", &locateDialog},
+    {"EXPRFILTER", &exprFilterDialog},
     {"PRINTERSETUP", &printerSetupDialogTemplate},
     {"INDEXOPEN", &indexOpenDialog},
     {"INDEXCLOSE", &indexCloseDialog},
