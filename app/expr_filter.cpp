@@ -28,8 +28,26 @@ Conditions& conditions() {
 // The text as typed (UTF-8), kept for the dialog's next opening and for the failure message.
 std::string typedText;
 
+// The text in lines of at most `width` characters, broken at blanks: the static under the edit
+// does not wrap by itself.
+std::string wrapped(const std::string& text, size_t width) {
+  std::string lines;
+  size_t lineStart = 0;
+  size_t lastBlank = std::string::npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') lastBlank = lines.size();
+    lines += text[i];
+    if (lines.size() - lineStart > width && lastBlank != std::string::npos && lastBlank > lineStart) {
+      lines[lastBlank] = '\n';
+      lineStart = lastBlank + 1;
+      lastBlank = std::string::npos;
+    }
+  }
+  return lines;
+}
+
 void showProblem(HWND dialog, const vx::ExprProblem& problem) {
-  const std::string text = describe_problem(problem);
+  const std::string text = wrapped(describe_problem(problem), 72);
   SetDlgItemText(dialog, idExprFilterProblem, text.c_str());
   HWND edit = GetDlgItem(dialog, idExprFilterText);
   SetFocus(edit);

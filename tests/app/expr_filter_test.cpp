@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -65,6 +66,7 @@ Typed typeExpression(const std::string& text) {
     platform_test::clickButton(info.window, idExprFilterOk);
     ++typed.rounds;
     typed.problem = dialogText(info.window, idExprFilterProblem);
+    std::replace(typed.problem.begin(), typed.problem.end(), '\n', ' ');  // lines as the dialog wraps them
     if (!typed.problem.empty()) {
       platform_test::clickButton(info.window, idExprFilterCancel);
       typed.endedByCancel = true;

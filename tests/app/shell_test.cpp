@@ -112,6 +112,7 @@ TEST_F(ShellTest, StartsWithTheNoFileTitleGrayedMenusAndNoScrollBars) {
       {{"&Hide...\tF7", false}, {"&Unhide...\tF8", false}, {"&Code Page", true}},
       {{"Set Filter &On...\tAlt+N", false},
        {"Set Filter O&ff\tAlt+F", false},
+       {"Filter by &Expression...\tCtrl+E", false},
        {"&Seek...\tAlt+S", false},
        {"Goto &Top\tCtrl+Home", false},
        {"Goto &Bottom\tCtrl+End", false},
@@ -158,6 +159,8 @@ TEST_F(ShellTest, EveryAcceleratorReachesItsCommand) {
       {'F', {.alt = true}, cmdFilterOff},
       {'S', {.alt = true}, cmdSeek},
       {'C', {.control = true}, cmdCopyRows},
+      {'O', {.control = true}, cmdOpenFile},
+      {'E', {.control = true}, cmdFilterExpression},
   };
   for (const auto& accelerator : accelerators) {
     enableEveryItem();  // Open with no file grays them again
