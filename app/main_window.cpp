@@ -64,6 +64,21 @@ void readTextMetrics(HWND window) {
   state.statusHeight = static_cast<int16_t>(metrics.tmHeight + 2 * GetSystemMetrics(SM_CYBORDER));
 }
 
+// The grid's font a point larger or smaller (steps), or the layer's again (0): its rows and
+// columns are measured and placed anew; the status line keeps its own font and height.
+void zoomGrid(HWND window, int steps) {
+  const int16_t statusHeight = state.statusHeight;
+  SetWindowFontPoints(window, steps == 0 ? 0 : GetWindowFontPoints(window) + steps);
+  readTextMetrics(window);
+  state.statusHeight = statusHeight;
+  if (state.fileOpen != 0) state.needLayout = 1;
+  RECT client;
+  GetClientRect(window, &client);
+  SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELONG(client.right, client.bottom));
+  paintEverythingNext();
+  InvalidateRect(window, nullptr, 1);
+}
+
 void showAbout(HWND window) {
   const std::string caption = std::string(aboutCaption) + programName + programVersion;
   const std::string text = std::string(programName) + programVersion +
@@ -228,6 +243,15 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case cmdFilterExpression:
       commandFilterExpression(window);
       return 0;
+    case cmdZoomIn:
+      zoomGrid(window, +1);
+      return 0;
+    case cmdZoomOut:
+      zoomGrid(window, -1);
+      return 0;
+    case cmdZoomReset:
+      zoomGrid(window, 0);
+      return 0;
     case cmdGotoTop:
       sendScroll(window, WM_VSCROLL, SB_TOP);
       return 0;
@@ -320,6 +344,14 @@ LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_LBUTTONDBLCLK:
       openMemoAt(window, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+      return 0;
+    case WM_MOUSEWHEEL:
+      // A point per notch, larger away from the user; a fine wheel's part notch is a point too.
+      if ((LOWORD(wParam) & MK_CONTROL) != 0) {
+        const int turn = static_cast<int16_t>(HIWORD(wParam));
+        const int notches = turn / 120 != 0 ? turn / 120 : (turn > 0 ? 1 : -1);
+        zoomGrid(window, notches);
+      }
       return 0;
     case WM_MENUSELECT:
       if (state.statusWindow != nullptr) SendMessage(state.statusWindow, WM_MENUSELECT, wParam, lParam);

@@ -100,6 +100,10 @@ int qtKeyOf(WPARAM key) {
       return Qt::Key_Backspace;
     case VK_SPACE:
       return Qt::Key_Space;
+    case VK_OEM_PLUS:
+      return Qt::Key_Plus;
+    case VK_OEM_MINUS:
+      return Qt::Key_Minus;
     default:
       return 0;
   }

@@ -147,6 +147,11 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;  // wParam MK_ keys, lParam the client x (low), y (high)
 constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_CONTROL = 0x0008;
+// The wheel turned with Ctrl held (without Ctrl it scrolls the window's bars): wParam
+// MAKELONG(MK_ keys, the turn as a signed count, 120 a notch away from the user), lParam the
+// client x (low), y (high).
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_USER = 0x0400;
 
 // WM_SYSCOMMAND commands
@@ -208,6 +213,8 @@ constexpr WPARAM VK_F9 = 0x78;
 constexpr WPARAM VK_F10 = 0x79;
 constexpr WPARAM VK_F11 = 0x7A;
 constexpr WPARAM VK_F12 = 0x7B;
+constexpr WPARAM VK_OEM_PLUS = 0xBB;   // the "=" and "+" key, and "+" of the keypad
+constexpr WPARAM VK_OEM_MINUS = 0xBD;  // the "-" key, and "-" of the keypad
 
 // ---------------------------------------------------------------------------------------------
 // Window classes and windows
@@ -437,6 +444,13 @@ HGDIOBJ GetStockObject(int object);  // cast to HBRUSH for the brushes
 HBRUSH CreateSolidBrush(COLORREF color);
 // Fonts: SYSTEM_FONT and ANSI_VAR_FONT; answers the font selected before, none for others.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// The size in points of the font in which the window's device contexts draw and measure (the
+// layer's font at another size), kept within the bounds below; 0 or less gives the window the
+// layer's font again. Both answer the size now in force.
+constexpr int minWindowFontPoints = 6;
+constexpr int maxWindowFontPoints = 40;
+int SetWindowFontPoints(HWND window, int points);
+int GetWindowFontPoints(HWND window);
 
 constexpr int COLOR_SCROLLBAR = 0;
 constexpr int COLOR_BACKGROUND = 1;

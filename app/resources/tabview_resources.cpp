@@ -81,6 +81,10 @@ constexpr AcceleratorEntry mainAccelerators[] = {
     // Keys of today's programs, beyond the first ones.
     {FVIRTKEY | FCONTROL, 'O', cmdOpenFile},
     {FVIRTKEY | FCONTROL, 'E', cmdFilterExpression},
+    {FVIRTKEY | FCONTROL, VK_OEM_PLUS, cmdZoomIn},
+    {FVIRTKEY | FCONTROL | FSHIFT, VK_OEM_PLUS, cmdZoomIn},  // "+" typed with Shift
+    {FVIRTKEY | FCONTROL, VK_OEM_MINUS, cmdZoomOut},
+    {FVIRTKEY | FCONTROL, '0', cmdZoomReset},
 };
 constexpr AcceleratorTable mainMenuAccelerators{mainAccelerators};
 

@@ -161,6 +161,10 @@ TEST_F(ShellTest, EveryAcceleratorReachesItsCommand) {
       {'C', {.control = true}, cmdCopyRows},
       {'O', {.control = true}, cmdOpenFile},
       {'E', {.control = true}, cmdFilterExpression},
+      {VK_OEM_PLUS, {.control = true}, cmdZoomIn},
+      {VK_OEM_PLUS, {.control = true, .shift = true}, cmdZoomIn},
+      {VK_OEM_MINUS, {.control = true}, cmdZoomOut},
+      {'0', {.control = true}, cmdZoomReset},
   };
   for (const auto& accelerator : accelerators) {
     enableEveryItem();  // Open with no file grays them again
