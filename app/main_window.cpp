@@ -1,8 +1,11 @@
 // The entry point and the main window: start-up and shutdown, TABVIEWWNDPROC with its message
 // table, the keyboard mapping and the command table, the title and the menu enabling.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
@@ -77,6 +80,24 @@ void zoomGrid(HWND window, int steps) {
   SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELONG(client.right, client.bottom));
   paintEverythingNext();
   InvalidateRect(window, nullptr, 1);
+}
+
+// Each file dropped on the window opens as if chosen in its Open dialog: an index (.ntx) as an
+// index of the open table, anything else as the table, whose indexes then follow it.
+void openDroppedFiles(HWND window, HDROP drop) {
+  const UINT count = DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0);
+  std::vector<std::string> tables;
+  std::vector<std::string> indexes;
+  for (UINT i = 0; i < count; ++i) {
+    std::string name(DragQueryFile(drop, i, nullptr, 0), '\0');
+    DragQueryFile(drop, i, name.data(), static_cast<UINT>(name.size() + 1));
+    const bool isIndex = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".ntx") == 0;
+    (isIndex ? indexes : tables).push_back(name);
+  }
+  DragFinish(drop);
+  if (!tables.empty()) openAtStart(window, tables.front().c_str());
+  if (state.fileOpen == 0) return;
+  for (const std::string& index : indexes) openIndexAtStart(window, index.c_str());
 }
 
 void showAbout(HWND window) {
@@ -318,6 +339,7 @@ LRESULT onSize(HWND window, WPARAM sizeType, LPARAM size) {
 LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
+      DragAcceptFiles(window, 1);
       readTextMetrics(window);
       SetFileNameText(window, 1);  // the title names the open file and index
       setWindowTitle(window, "", 0);
@@ -344,6 +366,9 @@ LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_LBUTTONDBLCLK:
       openMemoAt(window, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+      return 0;
+    case WM_DROPFILES:
+      openDroppedFiles(window, reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_MOUSEWHEEL:
       // A point per notch, larger away from the user; a fine wheel's part notch is a point too.

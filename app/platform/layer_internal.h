@@ -38,6 +38,8 @@ class QPrinter;
 class QPainter;
 class QWheelEvent;
 class QMouseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 
 struct BrushObject {
   COLORREF color = 0;
@@ -251,6 +253,8 @@ class FrameWidget : public QWidget {
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 };
 

@@ -152,6 +152,18 @@ constexpr WPARAM MK_CONTROL = 0x0008;
 // MAKELONG(MK_ keys, the turn as a signed count, 120 a notch away from the user), lParam the
 // client x (low), y (high).
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+// Files dropped on a window that accepts them (DragAcceptFiles): wParam the HDROP, which the
+// procedure reads with DragQueryFile and gives back with DragFinish; it lives until the
+// message returns.
+constexpr UINT WM_DROPFILES = 0x0233;
+struct DropObject;
+using HDROP = DropObject*;
+void DragAcceptFiles(HWND window, BOOL accept);
+// The index-th file name of the drop (as the system spells file names) cut to size - 1 bytes
+// and NUL-ended; its length. Index 0xFFFFFFFF answers how many files were dropped; a null
+// buffer, the name's length.
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
+void DragFinish(HDROP drop);
 constexpr UINT WM_USER = 0x0400;
 
 // WM_SYSCOMMAND commands
