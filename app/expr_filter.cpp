@@ -130,7 +130,8 @@ int16_t applyExpressionFilter() {
 
 void showExpressionFilterFailure(HWND owner) {
   if (dbContext().error_code != 0) return;
-  const std::string text = "No records for which the expression:\n\n" + typedText + "\n\nis true were found in the file.";
+  const std::string text =
+      "No records for which the expression:\n\n" + typedText + "\n\nis true were found in the file.";
   MessageBox(owner, text.c_str(), "Filter Error", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -35,10 +35,9 @@ namespace {
 HACCEL acceleratorTable = nullptr;
 
 // The menu items that need an open data file and follow it together.
-constexpr UINT fileMenuItems[] = {cmdStructure,  cmdFileInfo,  cmdCheckFile,   cmdOpenIndex,
-                                  cmdHide,       cmdFilterOn,  cmdGotoTop,     cmdGotoBottom,
-                                  cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile,
-                                  cmdFilterExpression};
+constexpr UINT fileMenuItems[] = {
+    cmdStructure,  cmdFileInfo,   cmdCheckFile, cmdOpenIndex,   cmdHide,      cmdFilterOn,        cmdGotoTop,
+    cmdGotoBottom, cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile, cmdFilterExpression};
 
 constexpr const char* aboutCaption = "About this Program - ";
 

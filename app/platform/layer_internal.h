@@ -162,7 +162,7 @@ struct WindowObject {
   HMENU systemMenu = nullptr;
   QMenuBar* menuBar = nullptr;
   ScrollBarState bars[2];
-  QPoint wheelRest;  // the part of a wheel turn too small for a line yet
+  QPoint wheelRest;    // the part of a wheel turn too small for a line yet
   int fontPoints = 0;  // the size of the window's own font; 0: the layer's font
   QFont ownFont;       // the layer's font at fontPoints, while fontPoints is set
   std::map<std::string, HANDLE> properties;

@@ -59,10 +59,8 @@ int16_t RecordFilter::skip(int32_t n) {
   const int64_t steps = std::llabs(static_cast<int64_t>(n));
   for (int64_t step = 0; step < steps; ++step) {
     const int32_t started_on = data_file->record_number();
-    // A step that did not move (the first record, the end of the file) ends the skip: asking the
-    // predicate about the record it stayed on would take that record again, for ever.
-    const int16_t moved = data_file->skip(direction);
-    const int16_t answer = moved != 0 ? moved : advance(direction);
+    data_file->skip(direction);
+    const int16_t answer = advance(direction);
     if (answer == res_keep_record) continue;
     if (answer != res_eof && answer != res_bof) return answer;
     if (direction > 0) return end_of_file();

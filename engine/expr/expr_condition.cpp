@@ -139,8 +139,10 @@ bool ExprCondition::refuse(uint32_t position, std::string what, std::string expe
 bool ExprCondition::compile(std::string_view text) {
   DbContext& context = expr_.context();
   if (context.error_code != 0) return refuse(0, error_text(context.error_code), "no earlier error pending");
-  if (text.find_first_not_of(' ') == std::string_view::npos) return refuse(0, "The expression is empty", "an expression");
-  if (text.size() > 0xFFFF) return refuse(0xFFFF, error_text(err_expr_overflow), expected_for(err_expr_overflow, -1));
+  if (text.find_first_not_of(' ') == std::string_view::npos)
+    return refuse(0, "The expression is empty", "an expression");
+  if (text.size() > 0xFFFF)
+    return refuse(0xFFFF, error_text(err_expr_overflow), expected_for(err_expr_overflow, -1));
 
   int16_t code = 0;
   {
@@ -152,8 +154,10 @@ bool ExprCondition::compile(std::string_view text) {
   }
   if (code != 0) {
     const char* what = error_text(code);
-    const uint32_t at = code == err_expr_not_complete ? static_cast<uint32_t>(text.size()) : expr_.failure_position();
-    return refuse(at, what != nullptr ? what : "The expression cannot be read", expected_for(code, expr_.failure_row()));
+    const uint32_t at =
+        code == err_expr_not_complete ? static_cast<uint32_t>(text.size()) : expr_.failure_position();
+    return refuse(at, what != nullptr ? what : "The expression cannot be read",
+                  expected_for(code, expr_.failure_row()));
   }
   if (expr_.parsed_length() < text.size()) {
     expr_.clear_code();

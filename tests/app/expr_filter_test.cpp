@@ -52,8 +52,8 @@ std::string dialogText(HWND dialog, int id) {
 }
 
 struct Typed {
-  int rounds = 0;            // how many times the dialog's OK was clicked
-  std::string problem;       // what the dialog told after the first click, if anything
+  int rounds = 0;       // how many times the dialog's OK was clicked
+  std::string problem;  // what the dialog told after the first click, if anything
   bool endedByCancel = false;
 };
 
@@ -111,7 +111,8 @@ TEST_F(ExprFilterTest, KeepsTheRecordsTheDirectComputationKeeps) {
        [] { return std::atoi(fieldText("SALARY").c_str()) > 50000 && fieldText("STATE") == "CA"; }},
       {"\"SI\" $ UPPER(LAST)", [] { return upper(fieldText("LAST")).find("SI") != std::string::npos; }},
       {"YEAR(HIREDATE) < 1985", [] { return fieldText("HIREDATE").substr(0, 4) < "1985"; }},
-      {"married .and. age < 30", [] { return fieldText("MARRIED") == "T" && std::atoi(fieldText("AGE").c_str()) < 30; }},
+      {"married .and. age < 30",
+       [] { return fieldText("MARRIED") == "T" && std::atoi(fieldText("AGE").c_str()) < 30; }},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.expression);
@@ -176,7 +177,8 @@ TEST_F(ExprFilterTest, AnExpressionNoRecordMeetsTellsSoAndLeavesTheFilterOff) {
   const auto modals = platform_test::shownModals();
   ASSERT_EQ(modals.size(), 2u);
   EXPECT_EQ(modals[1].caption, "Filter Error");
-  EXPECT_EQ(modals[1].text, "No records for which the expression:\n\nAGE > 200\n\nis true were found in the file.");
+  EXPECT_EQ(modals[1].text,
+            "No records for which the expression:\n\nAGE > 200\n\nis true were found in the file.");
   EXPECT_EQ(walkedRecords().size(), 500u);
 }
 

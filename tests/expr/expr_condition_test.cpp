@@ -32,13 +32,17 @@ std::vector<Employee> employees() {
     std::string last = lasts[(i * 7) % 7 == 0 ? i % 7 : (i * 3) % 7];
     last.resize(10, ' ');
     const int year = i % 11 == 0 ? 0 : 1970 + (i * 13) % 40;
-    people.push_back({last, states[(i * 5 + i / 7) % 5], 20000.0 + (i * 937) % 70000, year, i % 3 != 0, i + 1});
+    people.push_back(
+        {last, states[(i * 5 + i / 7) % 5], 20000.0 + (i * 937) % 70000, year, i % 3 != 0, i + 1});
   }
   return people;
 }
 
 std::vector<DbfField> employee_fields() {
-  return {{"LAST", 'C', 10, 0}, {"STATE", 'C', 2, 0}, {"SALARY", 'N', 9, 2}, {"HIREDATE", 'D', 8, 0},
+  return {{"LAST", 'C', 10, 0},
+          {"STATE", 'C', 2, 0},
+          {"SALARY", 'N', 9, 2},
+          {"HIREDATE", 'D', 8, 0},
           {"ACTIVE", 'L', 1, 0}};
 }
 
@@ -95,8 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CountCase{"SALARY > 50000 .AND. STATE = \"CA\"",
                   [](const Employee& e) { return e.salary > 50000 && e.state == "CA"; }},
-        CountCase{"\"SMI\" $ UPPER(LAST)", [](const Employee& e) { return upper(e.last).find("SMI") != std::string::npos; }},
-        CountCase{"\"mit\" $ LAST", [](const Employee& e) { return e.last.find("mit") != std::string::npos; }},
+        CountCase{"\"SMI\" $ UPPER(LAST)",
+                  [](const Employee& e) { return upper(e.last).find("SMI") != std::string::npos; }},
+        CountCase{"\"mit\" $ LAST",
+                  [](const Employee& e) { return e.last.find("mit") != std::string::npos; }},
         CountCase{"YEAR(HIREDATE) < 1985", [](const Employee& e) { return e.hire_year < 1985; }},
         CountCase{"YEAR(HIREDATE) >= 1985 .OR. .NOT. ACTIVE",
                   [](const Employee& e) { return e.hire_year >= 1985 || !e.active; }},
@@ -105,8 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"(SALARY - 20000) * 2 <= 60000 .AND. STATE <> 'TX'",
                   [](const Employee& e) { return (e.salary - 20000) * 2 <= 60000 && e.state != "TX"; }},
         CountCase{"DTOS(HIREDATE) > '1999'", [](const Employee& e) { return e.hire_year > 1999; }},
-        CountCase{"IIF(ACTIVE, SALARY, 0) > 40000", [](const Employee& e) { return e.active && e.salary > 40000; }},
-        CountCase{"SUBSTR(STATE, 2, 1) = 'A' .AND. RECNO() > 100", [](const Employee& e) { return e.state[1] == 'A' && e.record_number > 100; }}));
+        CountCase{"IIF(ACTIVE, SALARY, 0) > 40000",
+                  [](const Employee& e) { return e.active && e.salary > 40000; }},
+        CountCase{"SUBSTR(STATE, 2, 1) = 'A' .AND. RECNO() > 100",
+                  [](const Employee& e) { return e.state[1] == 'A' && e.record_number > 100; }}));
 
 struct ProblemCase {
   std::string expression;
@@ -139,21 +147,24 @@ TEST_P(ExprConditionProblemTest, NamesThePlaceAndWhatWasWantedWithoutAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Problems, ExprConditionProblemTest,
-    testing::Values(
-        ProblemCase{"SALARY > \"5\"", 7, "Sub-expression Type is Wrong", "a number and a number"},
-        ProblemCase{"SALARY > 5 .AND. STATE", 11, "Sub-expression Type is Wrong", "a logical and a logical for \".AND.\""},
-        ProblemCase{"YEAR(LAST) < 1985", 0, "Sub-expression Type is Wrong", "a date for \"YEAR\""},
-        ProblemCase{"SALARY >", 8, "Unrecognized Value", "a field name"},
-        ProblemCase{"SALARY ! 5", 7, "Unrecognized Operator", ".AND."},
-        ProblemCase{"STATE = \"CA", 8, "Unterminated String", "closing quote"},
-        ProblemCase{"(SALARY > 5 .AND. ACTIVE", 24, "Right Bracket Missing", "closing bracket"},
-        ProblemCase{"UPPER(LAST", 10, "Comma or Bracket Expected", "comma or a closing bracket"},
-        ProblemCase{"NOSUCH > 5", 0, "Unrecognized Field Name", "field of the table"},
-        ProblemCase{"LOWER(LAST) = 'a'", 0, "Unrecognized Function", "UPPER"},
-        ProblemCase{"STATE = 'CA' .AND. UPPER(LAST, 1)", 19, "Number of Parameters is Wrong", "1 argument for \"UPPER\""},
-        ProblemCase{"STATE = 'CA') .AND. ACTIVE", 12, "A bracket or comma closes nothing", "end of the expression"},
-        ProblemCase{"SALARY * 2", 0, "The expression's value is a number", "true or false"},
-        ProblemCase{"   ", 0, "The expression is empty", "an expression"}));
+    testing::Values(ProblemCase{"SALARY > \"5\"", 7, "Sub-expression Type is Wrong", "a number and a number"},
+                    ProblemCase{"SALARY > 5 .AND. STATE", 11, "Sub-expression Type is Wrong",
+                                "a logical and a logical for \".AND.\""},
+                    ProblemCase{"YEAR(LAST) < 1985", 0, "Sub-expression Type is Wrong",
+                                "a date for \"YEAR\""},
+                    ProblemCase{"SALARY >", 8, "Unrecognized Value", "a field name"},
+                    ProblemCase{"SALARY ! 5", 7, "Unrecognized Operator", ".AND."},
+                    ProblemCase{"STATE = \"CA", 8, "Unterminated String", "closing quote"},
+                    ProblemCase{"(SALARY > 5 .AND. ACTIVE", 24, "Right Bracket Missing", "closing bracket"},
+                    ProblemCase{"UPPER(LAST", 10, "Comma or Bracket Expected", "comma or a closing bracket"},
+                    ProblemCase{"NOSUCH > 5", 0, "Unrecognized Field Name", "field of the table"},
+                    ProblemCase{"LOWER(LAST) = 'a'", 0, "Unrecognized Function", "UPPER"},
+                    ProblemCase{"STATE = 'CA' .AND. UPPER(LAST, 1)", 19, "Number of Parameters is Wrong",
+                                "1 argument for \"UPPER\""},
+                    ProblemCase{"STATE = 'CA') .AND. ACTIVE", 12, "A bracket or comma closes nothing",
+                                "end of the expression"},
+                    ProblemCase{"SALARY * 2", 0, "The expression's value is a number", "true or false"},
+                    ProblemCase{"   ", 0, "The expression is empty", "an expression"}));
 
 TEST(ExprConditionTest, AnEvaluationFailureStopsTheMovementWithItsCode) {
   // A condition on a table that has gone: the engine reports the failure to read.

@@ -30,7 +30,8 @@ struct FilterCase {
 const std::vector<FilterCase> filter_cases = {
     {"SALARY > 50000 .AND. STATE = \"CA\"",
      [](const auto& value) { return std::atoi(value("SALARY").c_str()) > 50000 && value("STATE") == "CA"; }},
-    {"\"SI\" $ UPPER(LAST)", [](const auto& value) { return upper(value("LAST")).find("SI") != std::string::npos; }},
+    {"\"SI\" $ UPPER(LAST)",
+     [](const auto& value) { return upper(value("LAST")).find("SI") != std::string::npos; }},
     {"YEAR(HIREDATE) < 1985", [](const auto& value) { return value("HIREDATE").substr(0, 4) < "1985"; }},
     {"MARRIED .AND. AGE <= 30 .OR. STATE = 'NY'",
      [](const auto& value) {
@@ -49,17 +50,20 @@ TEST(Filter, KeepsTheRecordsTheDirectComputationKeeps) {
     }
     ASSERT_FALSE(expected.empty()) << c.expression << ": a case that finds nothing shows little";
     ASSERT_LT(expected.size(), static_cast<size_t>(dbf.record_count)) << c.expression;
-    DumpRun run = run_dump({"--no-group", "--filter", c.expression, "--format", "tsv", "--recno", "test.dbf"});
+    DumpRun run =
+        run_dump({"--no-group", "--filter", c.expression, "--format", "tsv", "--recno", "test.dbf"});
     ASSERT_EQ(run.exit_code, 0) << c.expression << ": " << run.err;
     EXPECT_EQ(record_numbers(run), expected) << c.expression;
 
     // In an index's order: the order's records, less those the condition rejects.
     {
-      std::vector<std::string> args = {"--no-group", "-i", "tage.ntx", "--format", "tsv", "--recno", "test.dbf"};
+      std::vector<std::string> args = {"--no-group", "-i",      "tage.ntx", "--format",
+                                       "tsv",        "--recno", "test.dbf"};
       std::vector<std::string> ordered = record_numbers(run_dump(args));
       std::erase_if(ordered, [&](const std::string& n) {
-        return !std::binary_search(expected.begin(), expected.end(), n,
-                                   [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
+        return !std::binary_search(
+            expected.begin(), expected.end(), n,
+            [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
       });
       args.insert(args.begin(), {"--filter", c.expression});
       DumpRun indexed = run_dump(args);
@@ -71,7 +75,8 @@ TEST(Filter, KeepsTheRecordsTheDirectComputationKeeps) {
 
 TEST(Filter, TakesTheLimitAndTheSeekOfTheWalk) {
   DumpRun all = run_dump({"--no-group", "--filter", "AGE > 60", "--format", "tsv", "--recno", "test.dbf"});
-  DumpRun three = run_dump({"--no-group", "--filter", "AGE > 60", "-n", "3", "--format", "tsv", "--recno", "test.dbf"});
+  DumpRun three =
+      run_dump({"--no-group", "--filter", "AGE > 60", "-n", "3", "--format", "tsv", "--recno", "test.dbf"});
   ASSERT_EQ(three.exit_code, 0) << three.err;
   std::vector<std::string> first = record_numbers(all);
   first.resize(3);
@@ -85,7 +90,8 @@ struct RefusedCase {
 
 TEST(Filter, RefusesWhatTheEngineCannotReadBeforeWritingAnything) {
   const std::vector<RefusedCase> cases = {
-      {"AGE > \"30\"", "at character 5: Sub-expression Type is Wrong; expected a text and a text; a number and a number"},
+      {"AGE > \"30\"",
+       "at character 5: Sub-expression Type is Wrong; expected a text and a text; a number and a number"},
       {"AGE >", "at character 6: Unrecognized Value; expected a value"},
       {"NOSUCH = 1", "at character 1: Unrecognized Field Name"},
       {"STATE = \"CA", "at character 9: Unterminated String"},
