@@ -164,6 +164,17 @@ void DragAcceptFiles(HWND window, BOOL accept);
 // buffer, the name's length.
 UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
 void DragFinish(HDROP drop);
+
+// Profile strings, as Windows programs kept their settings: "[section]" and "key=value" lines
+// of a text file named by its path (names match without regard to case). A missing file gives
+// the defaults; a damaged or unreadable one is ignored with a note on standard error. A write
+// replaces the file by a rename of a new one, so that it is never left half written; a null
+// value removes the key. False when the file cannot be written (noted on standard error).
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultText, char* buffer,
+                              DWORD size, const char* fileName);
+UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName);
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName);
+
 constexpr UINT WM_USER = 0x0400;
 
 // WM_SYSCOMMAND commands
