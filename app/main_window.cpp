@@ -24,6 +24,7 @@
 #include "app/memo_view.h"
 #include "app/open_dialog.h"
 #include "app/print_job.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/struct_window.h"
 #include "app/table_code_page.h"
@@ -70,7 +71,10 @@ void readTextMetrics(HWND window) {
 // columns are measured and placed anew; the status line keeps its own font and height.
 void zoomGrid(HWND window, int steps) {
   const int16_t statusHeight = state.statusHeight;
-  SetWindowFontPoints(window, steps == 0 ? 0 : GetWindowFontPoints(window) + steps);
+  const int points = SetWindowFontPoints(window, steps == 0 ? 0 : GetWindowFontPoints(window) + steps);
+  // Remembered for the next run; the usual size is no setting.
+  const std::string pointsText = std::to_string(points);
+  WritePrivateProfileString("Grid", "FontPoints", steps == 0 ? nullptr : pointsText.c_str(), settingsFile());
   readTextMetrics(window);
   state.statusHeight = statusHeight;
   if (state.fileOpen != 0) state.needLayout = 1;
@@ -505,6 +509,14 @@ int startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   state.statusWindow = CreateWindow("StatLineChild", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 0, 0,
                                     state.mainWindow, nullptr, instance, nullptr);
   if (state.statusWindow == nullptr) return 0;
+  // The grid's font as the last run left it.
+  const int fontPoints = static_cast<int>(GetPrivateProfileInt("Grid", "FontPoints", 0, settingsFile()));
+  if (fontPoints > 0) {
+    SetWindowFontPoints(state.mainWindow, fontPoints);
+    const int16_t statusHeight = state.statusHeight;
+    readTextMetrics(state.mainWindow);
+    state.statusHeight = statusHeight;
+  }
   ShowWindow(state.mainWindow, showCommand);
   UpdateWindow(state.mainWindow);
   ShowWindow(state.statusWindow, showCommand);

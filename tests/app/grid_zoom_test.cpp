@@ -1,12 +1,13 @@
 // The grid's zoom: Ctrl+plus and Ctrl+wheel away from the user make its font larger, Ctrl+minus
 // and the wheel towards the user smaller, Ctrl+0 gives it the layer's font again; the rows are
-// measured anew and the status line keeps its height.
+// measured anew, the status line keeps its height, and the next run finds the size again.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/browser_state.h"
 #include "app/platform/test_hooks.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "tests/support/browser_harness.h"
 
@@ -58,6 +59,17 @@ TEST_F(GridZoomTest, KeysAndTheWheelChangeTheGridsFontSize) {
   platform_test::turnWheel(window, 1);
   EXPECT_EQ(GetWindowFontPoints(window), points + 1);
   EXPECT_NE(state.topRecord, topRecord);
+
+  // The next run finds the size this one left, and the usual size is no setting.
+  browser_harness::restartBrowser(900, 480);
+  EXPECT_EQ(GetWindowFontPoints(state.mainWindow), points + 1);
+  EXPECT_GT(state.lineHeight, lineHeight);
+  EXPECT_EQ(GetPrivateProfileInt("Grid", "FontPoints", 0, settingsFile()), static_cast<UINT>(points + 1));
+  press('0');
+  EXPECT_EQ(GetPrivateProfileInt("Grid", "FontPoints", 0, settingsFile()), 0u);
+  browser_harness::restartBrowser(900, 480);
+  EXPECT_EQ(GetWindowFontPoints(state.mainWindow), points);
+  window = state.mainWindow;
 
   // The size stays within the layer's bounds however often the keys are pressed.
   for (int i = 0; i < 60; ++i) press(VK_OEM_MINUS);
