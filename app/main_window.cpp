@@ -1,8 +1,11 @@
 // The entry point and the main window: start-up and shutdown, TABVIEWWNDPROC with its message
 // table, the keyboard mapping and the command table, the title and the menu enabling.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
@@ -15,6 +18,7 @@
 #include "app/copy_rows.h"
 #include "app/data_printout.h"
 #include "app/engine_presenter.h"
+#include "app/expr_filter.h"
 #include "app/file_info.h"
 #include "app/find_record.h"
 #include "app/grid.h"
@@ -23,6 +27,7 @@
 #include "app/memo_view.h"
 #include "app/open_dialog.h"
 #include "app/print_job.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/struct_window.h"
 #include "app/table_code_page.h"
@@ -42,10 +47,10 @@ struct ColumnDrag {
 ColumnDrag drag;
 
 // The menu items that need an open data file and follow it together.
-constexpr UINT fileMenuItems[] = {cmdStructure,  cmdFileInfo,  cmdCheckFile,   cmdOpenIndex,
-                                  cmdHide,       cmdFilterOn,  cmdGotoTop,     cmdGotoBottom,
-                                  cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile,
-                                  cmdFind,       cmdFindNext,  cmdFindPrevious, cmdGotoRecord};
+constexpr UINT fileMenuItems[] = {cmdStructure,  cmdFileInfo,  cmdCheckFile,    cmdOpenIndex,  cmdHide,
+                                  cmdFilterOn,   cmdGotoTop,   cmdGotoBottom,   cmdFirstField, cmdLastField,
+                                  cmdPrintScreen, cmdPrintFile, cmdFind,        cmdFindNext,   cmdFindPrevious,
+                                  cmdGotoRecord, cmdFilterExpression};
 
 constexpr const char* aboutCaption = "About this Program - ";
 
@@ -72,6 +77,42 @@ void readTextMetrics(HWND window) {
   state.lineHeight = static_cast<int16_t>(metrics.tmHeight + metrics.tmExternalLeading);
   state.columnUnit = static_cast<int16_t>(metrics.tmAveCharWidth * 3 / 2);
   state.statusHeight = static_cast<int16_t>(metrics.tmHeight + 2 * GetSystemMetrics(SM_CYBORDER));
+}
+
+// The grid's font a point larger or smaller (steps), or the layer's again (0): its rows and
+// columns are measured and placed anew; the status line keeps its own font and height.
+void zoomGrid(HWND window, int steps) {
+  const int16_t statusHeight = state.statusHeight;
+  const int points = SetWindowFontPoints(window, steps == 0 ? 0 : GetWindowFontPoints(window) + steps);
+  // Remembered for the next run; the usual size is no setting.
+  const std::string pointsText = std::to_string(points);
+  WritePrivateProfileString("Grid", "FontPoints", steps == 0 ? nullptr : pointsText.c_str(), settingsFile());
+  readTextMetrics(window);
+  state.statusHeight = statusHeight;
+  if (state.fileOpen != 0) state.needLayout = 1;
+  RECT client;
+  GetClientRect(window, &client);
+  SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELONG(client.right, client.bottom));
+  paintEverythingNext();
+  InvalidateRect(window, nullptr, 1);
+}
+
+// Each file dropped on the window opens as if chosen in its Open dialog: an index (.ntx) as an
+// index of the open table, anything else as the table, whose indexes then follow it.
+void openDroppedFiles(HWND window, HDROP drop) {
+  const UINT count = DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0);
+  std::vector<std::string> tables;
+  std::vector<std::string> indexes;
+  for (UINT i = 0; i < count; ++i) {
+    std::string name(DragQueryFile(drop, i, nullptr, 0), '\0');
+    DragQueryFile(drop, i, name.data(), static_cast<UINT>(name.size() + 1));
+    const bool isIndex = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".ntx") == 0;
+    (isIndex ? indexes : tables).push_back(name);
+  }
+  DragFinish(drop);
+  if (!tables.empty()) openAtStart(window, tables.front().c_str());
+  if (state.fileOpen == 0) return;
+  for (const std::string& index : indexes) openIndexAtStart(window, index.c_str());
 }
 
 void showAbout(HWND window) {
@@ -142,6 +183,23 @@ void commandFilterOff(HWND window) {
   recordOrderEnds();
   setMenuItem(cmdFilterOff, false);
   refreshAfterOpen(window);
+}
+
+// As Set Filter On does, with the condition the dialog compiled; Set Filter Off ends it too.
+void commandFilterExpression(HWND window) {
+  if (state.fileOpen == 0) return;
+  if (DialogBox(appInstance, "EXPRFILTER", window, EXPRFILTERDLGPROC) <= 0) return;
+  const bool filterWasOn = state.filterOn != 0;
+  if (applyExpressionFilter() != 0) {
+    setMenuItem(cmdFilterOff, true);
+    refreshAfterOpen(window);
+  } else {
+    showExpressionFilterFailure(window);
+    if (filterWasOn) {
+      recordOrderEnds();
+      refreshAfterOpen(window);
+    }
+  }
 }
 
 void commandSeek(HWND window) {
@@ -217,6 +275,18 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
       return 0;
     case cmdSeek:
       commandSeek(window);
+      return 0;
+    case cmdFilterExpression:
+      commandFilterExpression(window);
+      return 0;
+    case cmdZoomIn:
+      zoomGrid(window, +1);
+      return 0;
+    case cmdZoomOut:
+      zoomGrid(window, -1);
+      return 0;
+    case cmdZoomReset:
+      zoomGrid(window, 0);
       return 0;
     case cmdGotoTop:
       sendScroll(window, WM_VSCROLL, SB_TOP);
@@ -301,6 +371,7 @@ LRESULT onSize(HWND window, WPARAM sizeType, LPARAM size) {
 LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
+      DragAcceptFiles(window, 1);
       readTextMetrics(window);
       SetFileNameText(window, 1);  // the title names the open file and index
       setWindowTitle(window, "", 0);
@@ -353,6 +424,17 @@ LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_LBUTTONDBLCLK:
       openMemoAt(window, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+      return 0;
+    case WM_DROPFILES:
+      openDroppedFiles(window, reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      // A point per notch, larger away from the user; a fine wheel's part notch is a point too.
+      if ((LOWORD(wParam) & MK_CONTROL) != 0) {
+        const int turn = static_cast<int16_t>(HIWORD(wParam));
+        const int notches = turn / 120 != 0 ? turn / 120 : (turn > 0 ? 1 : -1);
+        zoomGrid(window, notches);
+      }
       return 0;
     case WM_MENUSELECT:
       if (state.statusWindow != nullptr) SendMessage(state.statusWindow, WM_MENUSELECT, wParam, lParam);
@@ -483,6 +565,14 @@ int startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   state.statusWindow = CreateWindow("StatLineChild", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 0, 0,
                                     state.mainWindow, nullptr, instance, nullptr);
   if (state.statusWindow == nullptr) return 0;
+  // The grid's font as the last run left it.
+  const int fontPoints = static_cast<int>(GetPrivateProfileInt("Grid", "FontPoints", 0, settingsFile()));
+  if (fontPoints > 0) {
+    SetWindowFontPoints(state.mainWindow, fontPoints);
+    const int16_t statusHeight = state.statusHeight;
+    readTextMetrics(state.mainWindow);
+    state.statusHeight = statusHeight;
+  }
   ShowWindow(state.mainWindow, showCommand);
   UpdateWindow(state.mainWindow);
   ShowWindow(state.statusWindow, showCommand);

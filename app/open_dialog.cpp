@@ -14,6 +14,7 @@
 #include "app/browser_state.h"
 #include "app/code_page_menu.h"
 #include "app/column_table.h"
+#include "app/expr_filter.h"
 #include "app/file_pick.h"
 #include "app/index_menu.h"
 #include "app/shell.h"
@@ -207,6 +208,7 @@ int16_t closeDataFile() {
   state.needLayout = 0;
 
   state.filterOn = 0;
+  forgetExpressionFilter();
   EnableMenuItem(state.mainMenu, cmdFilterOff, MF_BYCOMMAND | MF_GRAYED);
 
   // The index slots' menu items go with the file's indexes.

@@ -37,6 +37,11 @@ enum Command : WORD {
   cmdFindPrevious = 502,
   cmdGotoRecord = 503,
   cmdAbout = 899,
+  // Beyond the first menus: the expression filter and the keys that zoom the grid.
+  cmdFilterExpression = 550,  // Filter by Expression..., Ctrl+E
+  cmdZoomIn = 551,            // Ctrl+plus, Ctrl+wheel forward; no menu item
+  cmdZoomOut = 552,           // Ctrl+minus, Ctrl+wheel back; no menu item
+  cmdZoomReset = 553,         // Ctrl+0; no menu item
   indexSeparatorId = 788,
 };
 

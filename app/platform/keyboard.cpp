@@ -50,6 +50,11 @@ int keyFromQt(int qtKey) {
       return VK_BACK;
     case Qt::Key_Space:
       return VK_SPACE;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      return VK_OEM_PLUS;
+    case Qt::Key_Minus:
+      return VK_OEM_MINUS;
     case Qt::Key_Alt:
       return VK_MENU;
     default:

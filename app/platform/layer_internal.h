@@ -38,6 +38,8 @@ class QPrinter;
 class QPainter;
 class QWheelEvent;
 class QMouseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 
 struct BrushObject {
   COLORREF color = 0;
@@ -160,7 +162,9 @@ struct WindowObject {
   HMENU systemMenu = nullptr;
   QMenuBar* menuBar = nullptr;
   ScrollBarState bars[2];
-  QPoint wheelRest;  // the part of a wheel turn too small for a line yet
+  QPoint wheelRest;    // the part of a wheel turn too small for a line yet
+  int fontPoints = 0;  // the size of the window's own font; 0: the layer's font
+  QFont ownFont;       // the layer's font at fontPoints, while fontPoints is set
   std::map<std::string, HANDLE> properties;
 
   QImage image;
@@ -252,6 +256,8 @@ class FrameWidget : public QWidget {
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 };
 

@@ -54,11 +54,16 @@ QPainter* printerPage(HDC dc) {
 }
 
 // A printer draws in its own font, a window in the layer's.
-const QFont& fontOf(HDC dc) { return dc != nullptr && dc->printer != nullptr ? dc->font : layer().font; }
+// A window with a font size of its own draws and measures in it.
+const QFont& fontOf(HDC dc) {
+  if (dc != nullptr && dc->printer != nullptr) return dc->font;
+  if (dc != nullptr && isLive(dc->window) && dc->window->fontPoints > 0) return dc->window->ownFont;
+  return layer().font;
+}
 
 QFontMetrics metricsFor(HDC dc) {
   if (dc != nullptr && dc->printer != nullptr) return QFontMetrics(dc->font, dc->printer);
-  return QFontMetrics(layer().font);
+  return QFontMetrics(fontOf(dc));
 }
 
 // The text of a drawing call, read in the character set of the DC's font.
@@ -246,6 +251,25 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
   if (paint == nullptr || paint->hdc == nullptr) return 0;
   delete paint->hdc;
   return 1;
+}
+
+int SetWindowFontPoints(HWND window, int points) {
+  if (!isLive(window)) return 0;
+  if (points <= 0) {
+    window->fontPoints = 0;
+  } else {
+    window->fontPoints = std::clamp(points, minWindowFontPoints, maxWindowFontPoints);
+    window->ownFont = layer().font;
+    window->ownFont.setPointSize(window->fontPoints);
+  }
+  return GetWindowFontPoints(window);
+}
+
+int GetWindowFontPoints(HWND window) {
+  if (!isLive(window)) return 0;
+  if (window->fontPoints > 0) return window->fontPoints;
+  const int layerPoints = layer().font.pointSize();
+  return layerPoints > 0 ? layerPoints : 10;
 }
 
 HDC GetDC(HWND window) {

@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,11 +16,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
@@ -100,6 +105,10 @@ int qtKeyOf(WPARAM key) {
       return Qt::Key_Backspace;
     case VK_SPACE:
       return Qt::Key_Space;
+    case VK_OEM_PLUS:
+      return Qt::Key_Plus;
+    case VK_OEM_MINUS:
+      return Qt::Key_Minus;
     default:
       return 0;
   }
@@ -432,6 +441,23 @@ void dragScrollThumb(HWND window, int bar, int position) {
   slider->setSliderDown(true);
   slider->setSliderPosition(position);
   if (isLive(window)) slider->setSliderDown(false);
+}
+
+bool dropFiles(HWND window, const std::vector<std::string>& paths) {
+  if (!isLive(window) || window->frame == nullptr) return false;
+  QWidget* frame = window->frame;
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& path : paths) urls.append(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
+  data.setUrls(urls);
+  const QPoint inside = frame->rect().center();
+  QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frame, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frame, &drop);
+  QCoreApplication::processEvents();
+  return drop.isAccepted();
 }
 
 void turnWheel(HWND window, int notches, Keys modifiers) {

@@ -85,6 +85,9 @@ void dragScrollThumb(HWND window, int bar, int position);  // drags, then releas
 // Turns the mouse wheel over the window's client area by whole notches, positive towards the
 // user (down the records), negative away.
 void turnWheel(HWND window, int notches, Keys modifiers = {});
+// Drags the files (paths as the system spells them) over the window and drops them, as a file
+// manager does; false when the window refused them while they were dragged.
+bool dropFiles(HWND window, const std::vector<std::string>& paths);
 bool scrollBarShown(HWND window, int bar);
 int shownScrollPos(HWND window, int bar);  // where the user sees the thumb
 std::pair<int, int> shownScrollRange(HWND window, int bar);  // its least and greatest position

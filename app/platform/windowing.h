@@ -148,6 +148,34 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;  // wParam MK_ keys, lParam the client x (low), y (high)
 constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_CONTROL = 0x0008;
+// The wheel turned with Ctrl held (without Ctrl it scrolls the window's bars): wParam
+// MAKELONG(MK_ keys, the turn as a signed count, 120 a notch away from the user), lParam the
+// client x (low), y (high).
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+// Files dropped on a window that accepts them (DragAcceptFiles): wParam the HDROP, which the
+// procedure reads with DragQueryFile and gives back with DragFinish; it lives until the
+// message returns.
+constexpr UINT WM_DROPFILES = 0x0233;
+struct DropObject;
+using HDROP = DropObject*;
+void DragAcceptFiles(HWND window, BOOL accept);
+// The index-th file name of the drop (as the system spells file names) cut to size - 1 bytes
+// and NUL-ended; its length. Index 0xFFFFFFFF answers how many files were dropped; a null
+// buffer, the name's length.
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
+void DragFinish(HDROP drop);
+
+// Profile strings, as Windows programs kept their settings: "[section]" and "key=value" lines
+// of a text file named by its path (names match without regard to case). A missing file gives
+// the defaults; a damaged or unreadable one is ignored with a note on standard error. A write
+// replaces the file by a rename of a new one, so that it is never left half written; a null
+// value removes the key. False when the file cannot be written (noted on standard error).
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultText, char* buffer,
+                              DWORD size, const char* fileName);
+UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName);
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName);
+
 constexpr UINT WM_USER = 0x0400;
 
 // WM_SYSCOMMAND commands
@@ -209,6 +237,8 @@ constexpr WPARAM VK_F9 = 0x78;
 constexpr WPARAM VK_F10 = 0x79;
 constexpr WPARAM VK_F11 = 0x7A;
 constexpr WPARAM VK_F12 = 0x7B;
+constexpr WPARAM VK_OEM_PLUS = 0xBB;   // the "=" and "+" key, and "+" of the keypad
+constexpr WPARAM VK_OEM_MINUS = 0xBD;  // the "-" key, and "-" of the keypad
 
 // ---------------------------------------------------------------------------------------------
 // Window classes and windows
@@ -440,6 +470,13 @@ HGDIOBJ GetStockObject(int object);  // cast to HBRUSH for the brushes
 HBRUSH CreateSolidBrush(COLORREF color);
 // Fonts: SYSTEM_FONT and ANSI_VAR_FONT; answers the font selected before, none for others.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// The size in points of the font in which the window's device contexts draw and measure (the
+// layer's font at another size), kept within the bounds below; 0 or less gives the window the
+// layer's font again. Both answer the size now in force.
+constexpr int minWindowFontPoints = 6;
+constexpr int maxWindowFontPoints = 40;
+int SetWindowFontPoints(HWND window, int points);
+int GetWindowFontPoints(HWND window);
 
 constexpr int COLOR_SCROLLBAR = 0;
 constexpr int COLOR_BACKGROUND = 1;

@@ -113,8 +113,20 @@ void ClientWidget::mouseReleaseEvent(QMouseEvent* event) {
   SendMessage(window, WM_LBUTTONUP, 0, MAKELONG(at.x(), at.y()));
 }
 
+// With Ctrl held the wheel is the program's to read (a zoom, as today's programs have it): the
+// window gets WM_MOUSEWHEEL; otherwise the wheel scrolls.
 void ClientWidget::wheelEvent(QWheelEvent* event) {
-  if (isLive(window)) scrollByWheel(window, event);
+  if (!isLive(window)) return;
+  if ((event->modifiers() & Qt::ControlModifier) != 0) {
+    event->accept();
+    const int delta = event->angleDelta().y();
+    if (delta == 0) return;
+    const QPoint at = event->position().toPoint();
+    SendMessage(window, WM_MOUSEWHEEL, MAKELONG(MK_CONTROL, static_cast<WORD>(static_cast<int16_t>(delta))),
+                MAKELONG(at.x(), at.y()));
+    return;
+  }
+  scrollByWheel(window, event);
 }
 
 FrameWidget::FrameWidget(HWND owner, QWidget* parent, Qt::WindowFlags flags)

@@ -3,6 +3,7 @@
 #include "app/check_window.h"
 #include "app/code_page_menu.h"
 #include "app/resources/check_dialogs.h"
+#include "app/resources/expr_filter_template.h"
 #include "app/resources/fileopen_dialog.h"
 #include "app/resources/find_dialogs.h"
 #include "app/resources/index_dialog_templates.h"
@@ -38,6 +39,7 @@ constexpr MenuItemTemplate dataViewItems[] = {
 constexpr MenuItemTemplate findItems[] = {
     {"Set Filter &On...\tAlt+N", cmdFilterOn, grayed},
     {"Set Filter O&ff\tAlt+F", cmdFilterOff, grayed},
+    {"Filter by &Expression...\tCtrl+E", cmdFilterExpression, grayed},
     {"&Seek...\tAlt+S", cmdSeek, grayed},
     {"Goto &Top\tCtrl+Home", cmdGotoTop, grayed},
     {"Goto &Bottom\tCtrl+End", cmdGotoBottom, grayed},
@@ -87,6 +89,13 @@ constexpr AcceleratorEntry mainAccelerators[] = {
     {FVIRTKEY | FCONTROL, VK_F3, cmdFindNext},
     {FVIRTKEY | FSHIFT, VK_F3, cmdFindPrevious},
     {FVIRTKEY | FCONTROL, 'G', cmdGotoRecord},
+    // Keys of today's programs, beyond the first ones.
+    {FVIRTKEY | FCONTROL, 'O', cmdOpenFile},
+    {FVIRTKEY | FCONTROL, 'E', cmdFilterExpression},
+    {FVIRTKEY | FCONTROL, VK_OEM_PLUS, cmdZoomIn},
+    {FVIRTKEY | FCONTROL | FSHIFT, VK_OEM_PLUS, cmdZoomIn},  // "+" typed with Shift
+    {FVIRTKEY | FCONTROL, VK_OEM_MINUS, cmdZoomOut},
+    {FVIRTKEY | FCONTROL, '0', cmdZoomReset},
 };
 constexpr AcceleratorTable mainMenuAccelerators{mainAccelerators};
 
@@ -104,6 +113,7 @@ constexpr NamedResource<DialogTemplate> dialogs[] = {
     {"HIDEFIELD", &hideFieldDialog},
     {"SEEK", &seekDialog},
     {"LOCATE", &locateDialog},
+    {"EXPRFILTER", &exprFilterDialog},
     {"PRINTERSETUP", &printerSetupDialogTemplate},
     {"INDEXOPEN", &indexOpenDialog},
     {"INDEXCLOSE", &indexCloseDialog},

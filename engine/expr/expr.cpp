@@ -83,12 +83,15 @@ int16_t Expr::compile() {
   ExprParser parser(*this);
   int16_t type = 0;
   int16_t result = parser.parse_expression();
+  parsed_length_ = parser.position();
   if (result == 0 && parser.operators_pending()) {
     report_error(context_, err_expr_not_complete, source_.ptr());
     result = -1;
   }
   if (result == 0) result = parser.append_opcode(opcode_end);
   if (result == 0) result = parser.type_pass(type);
+  failure_position_ = result == 0 ? 0 : parser.failure_position();
+  failure_row_ = result == 0 ? -1 : parser.failure_row();
   if (result != 0) {
     // A partial program is never run: the next evaluation compiles again.
     clear_code();

@@ -41,6 +41,12 @@ class Expr {
   // name stays quiet when the context's `err_on_field_name` is off).
   int16_t compile();
   bool is_compiled() const;
+  // After a failed compilation: the offset in the source of what could not be taken, and the
+  // operator or function row whose arguments did not fit (-1 for other failures). After a
+  // successful one: parsed_length() is how much of the source the program was read from.
+  uint32_t failure_position() const { return failure_position_; }
+  int16_t failure_row() const { return failure_row_; }
+  uint32_t parsed_length() const { return parsed_length_; }
   // The result type letter of the compiled program ("C", "L", "D", "d", "F", "n"), 0 before.
   int16_t result_type() const { return result_type_; }
   // The decimals that numbers become text with, as the last evaluation left them.
@@ -76,6 +82,9 @@ class Expr {
   int16_t decimals_ = 0;
   StrAlloc code_;
   int16_t result_type_ = 0;
+  uint32_t failure_position_ = 0;
+  int16_t failure_row_ = -1;
+  uint32_t parsed_length_ = 0;
 };
 
 }  // namespace vx

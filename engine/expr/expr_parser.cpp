@@ -79,9 +79,17 @@ void ExprParser::skip_controls_and_blanks() {
   while (position_ < length_ && text_[position_] >= 1 && text_[position_] <= 32) ++position_;
 }
 
-int16_t ExprParser::fail(int16_t code) {
+int16_t ExprParser::fail(int16_t code) { return fail_at(position_, code); }
+
+int16_t ExprParser::fail_at(uint32_t position, int16_t code) {
+  failure_position_ = position;
   report_error(&context_, code, text_);
   return -1;
+}
+
+int16_t ExprParser::append_operator(int16_t row, uint32_t source_position) {
+  item_positions_.emplace_back(code_.len(), source_position);
+  return append_opcode(row);
 }
 
 int16_t ExprParser::append(const void* bytes, uint32_t count) {
@@ -94,11 +102,12 @@ int16_t ExprParser::append(const void* bytes, uint32_t count) {
 
 int16_t ExprParser::append_opcode(int16_t opcode) { return append(&opcode, sizeof opcode); }
 
-int16_t ExprParser::push(int16_t item) {
+int16_t ExprParser::push(int16_t item, uint32_t source_position) {
   const uint32_t old_length = operators_.len();
   if (old_length + sizeof item > max_code_length) return fail(err_expr_overflow);
   if (operators_.set_len(static_cast<uint16_t>(old_length + sizeof item)) != 0) return -1;
   write_code(operators_.ptr() + old_length, item);
+  operator_positions_.push_back(source_position);
   return 0;
 }
 
@@ -111,13 +120,14 @@ int16_t ExprParser::stack_top() {
 void ExprParser::pop() {
   const uint16_t length = operators_.len();
   if (length >= sizeof(int16_t)) operators_.set_len(static_cast<uint16_t>(length - sizeof(int16_t)));
+  if (!operator_positions_.empty()) operator_positions_.pop_back();
 }
 
 bool ExprParser::operators_pending() { return operators_.len() > 0; }
 
 int16_t ExprParser::move_operators_to_code() {
   for (int16_t row = stack_top(); row >= 0; row = stack_top()) {
-    if (append_opcode(row) != 0) return -1;
+    if (append_operator(row, operator_positions_.back()) != 0) return -1;
     pop();
   }
   return 0;
@@ -139,10 +149,10 @@ int16_t ExprParser::parse_expression() {
     // Equal precedence moves too: every binary operator is left-associative.
     for (int16_t top = stack_top(); top >= 0 && op_table[top].precedence >= op_table[row].precedence;
          top = stack_top()) {
-      if (append_opcode(top) != 0) return -1;
+      if (append_operator(top, operator_positions_.back()) != 0) return -1;
       pop();
     }
-    if (push(row) != 0) return -1;
+    if (push(row, operator_at_) != 0) return -1;
   }
 }
 
@@ -163,11 +173,12 @@ int16_t ExprParser::parse_operand() {
   if (c == '.') {
     const int16_t row = lookup_name(text_ + position_, 0, row_first_word, row_last_word);
     if (row >= 0) {
+      const uint32_t word_at = position_;
       position_ += static_cast<uint32_t>(op_table[row].name_length);
       if (row != row_not) return append_opcode(row);
       if (push(marker_not) != 0 || parse_expression() != 0) return -1;
       pop();
-      return append_opcode(row_not);
+      return append_operator(row_not, word_at);
     }
     // Not a word: a number may begin with a full stop.
   }
@@ -195,7 +206,7 @@ int16_t ExprParser::parse_operand() {
     const uint32_t start = position_ + 1;
     uint32_t end = start;
     while (end < length_ && text_[end] != c) ++end;
-    if (end >= length_) return fail(err_unterminated_string);
+    if (end >= length_) return fail(err_unterminated_string);  // at the opening quote
     const uint16_t count = static_cast<uint16_t>(end - start);
     position_ = end + 1;
     if (append_opcode(row_char_constant) != 0 || append(&count, sizeof count) != 0) return -1;
@@ -214,6 +225,7 @@ int16_t ExprParser::parse_operand() {
       std::memcpy(alias, text_ + start, count < max_field_name ? count : max_field_name);
       DataFile* qualified = DataFile::find_data_file(&context_, StrPtr(alias));
       if (qualified == nullptr) {
+        failure_position_ = start;
         report_error(&context_, err_data_file_name, alias, text_);
         return -1;
       }
@@ -229,7 +241,9 @@ int16_t ExprParser::parse_operand() {
 }
 
 int16_t ExprParser::parse_field(DataFile& data_file, const char* name, uint32_t name_length) {
-  if (name_length > max_field_name) return fail(err_unknown_value);
+  const auto name_at = static_cast<uint32_t>(name - text_);
+  if (name_length > max_field_name) return fail_at(name_at, err_unknown_value);
+  failure_position_ = name_at;  // where an unknown name is reported by the data file
   StrLen field_name(name, static_cast<uint16_t>(name_length));
   Field* field = data_file.field_by_name(field_name);
   if (field == nullptr) return -1;
@@ -247,6 +261,7 @@ int16_t ExprParser::parse_operator(int16_t& row) {
   row = -1;
   skip_controls_and_blanks();
   if (position_ >= length_ || peek() == ')' || peek() == ',') return 0;
+  operator_at_ = position_;
   row = lookup_name(text_ + position_, 0, row_first_operator, row_last_operator);
   if (row < 0) return fail(err_unknown_operator);
   position_ += static_cast<uint32_t>(op_table[row].name_length);
@@ -256,8 +271,9 @@ int16_t ExprParser::parse_operator(int16_t& row) {
 int16_t ExprParser::parse_function(const char* name, int16_t name_length) {
   if (context_.error_code != 0) return -1;
   const int16_t lookup_length = name_length > max_lookup_word ? max_lookup_word : name_length;
+  const auto name_at = static_cast<uint32_t>(name - text_);
   const int16_t row = lookup_name(name, lookup_length, row_first_function, row_table_end);
-  if (row < 0) return fail(err_unknown_function);
+  if (row < 0) return fail_at(name_at, err_unknown_function);
   if (push(marker_bracket) != 0) return -1;
   ++position_;  // the "("
 
@@ -300,10 +316,12 @@ int16_t ExprParser::parse_function(const char* name, int16_t name_length) {
     }
   }
   if (arguments != entry.argument_count) {
+    failure_position_ = name_at;
+    failure_row_ = row;
     report_error(&context_, err_parameter_count, text_, "Function", entry.name);
     return -1;
   }
-  return append_opcode(row);
+  return append_operator(row, name_at);
 }
 
 int16_t ExprParser::type_pass(int16_t& result_type) {
@@ -358,6 +376,9 @@ int16_t ExprParser::resolve_overload(uint32_t item, const TypeEntry* arguments) 
     write_code<int16_t>(code + item, row);
     return 0;
   }
+  failure_row_ = stored;
+  for (const auto& [code_offset, source_position] : item_positions_)
+    if (code_offset == item) failure_position_ = source_position;
   report_error(&context_, err_expr_type, "Expression:", text_, "", "Function:", op_table[stored].name);
   return -1;
 }

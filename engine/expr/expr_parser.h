@@ -14,9 +14,16 @@
 // brackets, argument lists and .NOT. operands is bounded by `max_nesting`, so no text can
 // exhaust the machine's stack. The output only grows and is checked by `type_pass` before it
 // is used: at most `max_pending` values are ever pending while it runs.
+//
+// Failures: `failure_position()` is the offset in the text of what the parser could not take
+// (the character where an operand, operator or bracket was wanted, the name of an unknown
+// field or function, the operator or function whose arguments have the wrong types), and
+// `failure_row()` the row of that operator or function for a type failure (else -1).
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/base/str.h"
 
@@ -51,6 +58,11 @@ class ExprParser {
   bool operators_pending();
   int16_t append_opcode(int16_t opcode);
 
+  uint32_t failure_position() const { return failure_position_; }
+  // How far the text has been read: short of its length when a ")" or "," closed nothing.
+  uint32_t position() const { return position_; }
+  int16_t failure_row() const { return failure_row_; }
+
  private:
   struct TypeEntry {
     int32_t item;  // offset of the operand item in the code, or -1 for a computed value
@@ -64,9 +76,12 @@ class ExprParser {
   void skip_blanks();
   void skip_controls_and_blanks();
   int16_t fail(int16_t code);
+  int16_t fail_at(uint32_t position, int16_t code);
+  // An operator or function item, with the place in the text it came from.
+  int16_t append_operator(int16_t row, uint32_t source_position);
 
   int16_t append(const void* bytes, uint32_t count);
-  int16_t push(int16_t item);
+  int16_t push(int16_t item, uint32_t source_position = 0);
   int16_t stack_top();
   void pop();
   int16_t move_operators_to_code();
@@ -79,6 +94,13 @@ class ExprParser {
   DataFile& data_file_;
   DbContext& context_;
   int16_t nesting_ = 0;
+  // The text position of each item of the operator stack, and of each operator item of the
+  // code (by its offset in the code): where a type failure points.
+  std::vector<uint32_t> operator_positions_;
+  std::vector<std::pair<uint32_t, uint32_t>> item_positions_;
+  uint32_t operator_at_ = 0;  // where the operator that parse_operator found begins
+  uint32_t failure_position_ = 0;
+  int16_t failure_row_ = -1;
 };
 
 }  // namespace vx

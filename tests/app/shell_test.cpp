@@ -112,6 +112,7 @@ TEST_F(ShellTest, StartsWithTheNoFileTitleGrayedMenusAndNoScrollBars) {
       {{"&Hide...\tF7", false}, {"&Unhide...\tF8", false}, {"&Code Page", true}},
       {{"Set Filter &On...\tAlt+N", false},
        {"Set Filter O&ff\tAlt+F", false},
+       {"Filter by &Expression...\tCtrl+E", false},
        {"&Seek...\tAlt+S", false},
        {"Goto &Top\tCtrl+Home", false},
        {"Goto &Bottom\tCtrl+End", false},
@@ -167,6 +168,12 @@ TEST_F(ShellTest, EveryAcceleratorReachesItsCommand) {
       {VK_F3, {.control = true}, cmdFindNext},
       {VK_F3, {.shift = true}, cmdFindPrevious},
       {'G', {.control = true}, cmdGotoRecord},
+      {'O', {.control = true}, cmdOpenFile},
+      {'E', {.control = true}, cmdFilterExpression},
+      {VK_OEM_PLUS, {.control = true}, cmdZoomIn},
+      {VK_OEM_PLUS, {.control = true, .shift = true}, cmdZoomIn},
+      {VK_OEM_MINUS, {.control = true}, cmdZoomOut},
+      {'0', {.control = true}, cmdZoomReset},
   };
   for (const auto& accelerator : accelerators) {
     enableEveryItem();  // Open with no file grays them again

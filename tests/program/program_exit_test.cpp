@@ -3,6 +3,7 @@
 // static destruction included, so that a sanitizer build reports any fault in them here; the
 // test fails on such a report and on any exit other than 0.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,8 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -56,6 +55,9 @@ ProgramRun startAndClose(const std::vector<std::string>& arguments, const vx::te
   argv.push_back(nullptr);
   pid_t process = -1;
   ProgramRun run;
+  // The program reads no settings of the user's: the configuration directory it is given
+  // does not exist, and nothing here makes it write any.
+  setenv("XDG_CONFIG_HOME", "/nonexistent/vantorix-test-config", 1);
   if (posix_spawn(&process, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     posix_spawn_file_actions_destroy(&actions);
     return run;
@@ -107,8 +109,9 @@ const std::string fixtures = VANTORIX_FIXTURES_DIR;
 
 INSTANTIATE_TEST_SUITE_P(
     StartAndExit, ProgramExit,
-    testing::Values(ExitCase{"NoFile", {}}, ExitCase{"TableWithIndexes", {fixtures + "/test.dbf", fixtures + "/tlast.ntx",
-                                                                        fixtures + "/tname.ntx"}},
+    testing::Values(ExitCase{"NoFile", {}},
+                    ExitCase{"TableWithIndexes",
+                             {fixtures + "/test.dbf", fixtures + "/tlast.ntx", fixtures + "/tname.ntx"}},
                     ExitCase{"TableWithMemo", {fixtures + "/big.dbf"}}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/browse_cursor.h"
 #include "app/browser_state.h"
@@ -12,6 +14,7 @@
 #include "app/platform/test_hooks.h"
 #include "app/resources/tabview_resources.h"
 #include "app/shell.h"
+#include "tests/support/temp_dir.h"
 
 namespace browser_harness {
 
@@ -27,7 +30,18 @@ std::string temporaryPath(const std::string& name) {
 
 }  // namespace
 
-void startBrowser(int clientWidth, int clientHeight) {
+namespace {
+
+// Each browser remembers into a configuration directory of its own, gone when it stops: no
+// test reads or writes the user's settings, nor those another test left.
+std::optional<vx::test::TempDir> configHome;
+
+}  // namespace
+
+namespace {
+
+// The browser's start and stop within one configuration directory.
+void startWithSettings(int clientWidth, int clientHeight) {
   platform_test::startHeadless();
   platform_test::resetLayer();
   startUp(createInstance(tabviewResources()), nullptr, SW_SHOWNORMAL);
@@ -37,10 +51,28 @@ void startBrowser(int clientWidth, int clientHeight) {
   platform_test::clearShownModals();
 }
 
-void stopBrowser() {
+void stopWithSettings() {
   if (state.fileOpen) closeDataFile();
   platform_test::resetLayer();
   state = BrowserState{};
+}
+
+}  // namespace
+
+void startBrowser(int clientWidth, int clientHeight) {
+  configHome.emplace("CONFIG");
+  setenv("XDG_CONFIG_HOME", configHome->root().c_str(), 1);
+  startWithSettings(clientWidth, clientHeight);
+}
+
+void stopBrowser() {
+  stopWithSettings();
+  configHome.reset();
+}
+
+void restartBrowser(int clientWidth, int clientHeight) {
+  stopWithSettings();
+  startWithSettings(clientWidth, clientHeight);
 }
 
 std::string lineAt(int y) {

@@ -12,8 +12,12 @@ namespace browser_harness {
 
 // The program's windows on the offscreen platform, the main window's client area the given
 // size. stopBrowser closes any open file and forgets every window.
+// Each started browser has a configuration directory of its own (XDG_CONFIG_HOME), empty at
+// the start and removed at the stop; restartBrowser stops and starts it again in the same one,
+// as the next run of the program finds what the last one remembered.
 void startBrowser(int clientWidth = 640, int clientHeight = 480);
 void stopBrowser();
+void restartBrowser(int clientWidth = 640, int clientHeight = 480);
 
 // The Open command with the dialog answered by typing the path and pressing OK; whether a
 // file is open afterwards.

@@ -31,6 +31,7 @@ enum LongOnly : int {
   opt_pg_varchar,
   opt_quiet,
   opt_sql,
+  opt_filter,
 };
 
 const option long_options[] = {
@@ -40,6 +41,7 @@ const option long_options[] = {
     {"seek", required_argument, nullptr, 'k'},
     {"exact", no_argument, nullptr, opt_exact},
     {"where", required_argument, nullptr, 'w'},
+    {"filter", required_argument, nullptr, opt_filter},
     {"exact-match", no_argument, nullptr, opt_exact_match},
     {"case-sensitive", no_argument, nullptr, opt_case_sensitive},
     {"limit", required_argument, nullptr, 'n'},
@@ -142,6 +144,9 @@ ParseResult parse_command_line(int argc, char** argv) {
       case 'w':
         options.where = optarg;
         break;
+      case opt_filter:
+        options.filter = optarg;
+        break;
       case opt_exact_match:
         options.exact_match = true;
         break;
@@ -238,6 +243,8 @@ ParseResult parse_command_line(int argc, char** argv) {
   if (options.help || options.version) return ParseResult{options, {}};
   if (options.check && (options.structure || options.seek_key || options.where))
     return failure("--check verifies the whole table: it takes no --structure, --seek or --where");
+  if (options.filter && (options.check || options.where))
+    return failure("--filter is the whole condition: it takes no --where or --check");
   if (optind >= argc) return failure("no data file given");
   if (options.sql) {
     if (options.format && exports_to_database(*options.format))
@@ -278,6 +285,8 @@ const char* help_text() {
          "                           unless --exact-match / --case-sensitive are given; numeric and\n"
          "                           date fields compare as numbers and dates (a date typed MM/DD/YY);\n"
          "                           a value in double or single quotes is a string constant\n"
+         "      --filter 'EXPR'      keep the records for which the dBase expression is true, as\n"
+         "                           SALARY > 50000 .AND. STATE = \"CA\" or \"SMI\" $ UPPER(LAST)\n"
          "      --exact-match        with --where: the whole text must match\n"
          "      --case-sensitive     with --where: upper and lower case differ\n"
          "  -n, --limit N            at most N records\n"

@@ -25,7 +25,8 @@ struct DumpOptions {
   bool reverse = false;
   std::optional<std::string> seek_key;  // UTF-8, as typed
   bool seek_exact = false;
-  std::optional<std::string> where;  // 'FIELD OP VALUE', UTF-8, as typed
+  std::optional<std::string> where;   // 'FIELD OP VALUE', UTF-8, as typed
+  std::optional<std::string> filter;  // a logical dBase expression, UTF-8, as typed
   bool exact_match = false;
   bool case_sensitive = false;
   std::optional<int64_t> limit;

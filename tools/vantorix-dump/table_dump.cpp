@@ -21,6 +21,7 @@
 #include "engine/data/record_runs.h"
 #include "engine/data/table_code_page.h"
 #include "engine/data/walk_tally.h"
+#include "engine/expr/expr_condition.h"
 #include "engine/index/index.h"
 #include "tools/vantorix-dump/engine_text.h"
 #include "tools/vantorix-dump/output_buffer.h"
@@ -189,6 +190,8 @@ class TableDump {
   // engine reported a damaged memo.
   bool take_memo_texts(std::vector<std::string_view>& values);
   bool engine_failed() const { return context_.error_code != 0; }
+  // A --where or a --filter condition is in force.
+  bool filtered() const { return condition_ || expression_; }
 
   // The indexes open on the table, for an export's SQL indexes.
   std::vector<IndexSource> index_sources();
@@ -202,6 +205,8 @@ class TableDump {
   std::vector<std::unique_ptr<Index>> indexes_;  // closed before the data file goes
   std::vector<Field*> fields_;
   std::unique_ptr<FieldCondition> condition_;
+  // The --filter expression: evaluated by the engine on its current record, so on this thread.
+  std::unique_ptr<ExprCondition> expression_;
   std::string seek_key_;  // in the table's code page
   TableCodePage found_code_page_;
   std::optional<CodePage> code_page_;    // opened once the table is
@@ -288,6 +293,15 @@ int TableDump::choose_fields() {
 }
 
 int TableDump::prepare_condition() {
+  if (options_.filter) {
+    std::string lacking;
+    std::optional<std::string> text = code_page_->from_utf8(*options_.filter, &lacking);
+    if (!text) return bad_option(cannot_write("the filter", *options_.filter, *code_page_, lacking));
+    expression_ = std::make_unique<ExprCondition>(data_);
+    if (!expression_->compile(*text))
+      return bad_option(escape_controls("--filter '" + *options_.filter + "': " + describe_problem(expression_->problem()), true));
+    return exit_done;
+  }
   if (!options_.where) return exit_done;
   std::string why;
   std::optional<WhereClause> clause = parse_where(*options_.where, why);
@@ -373,7 +387,7 @@ int TableDump::write_records(Cursor& cursor) {
   writer->write_header();
   if (!have_record) {
     // An index that seems empty while its table has records has lost them all.
-    if (order != nullptr && !condition_ && !options_.seek_key && columns.record_count > 0) {
+    if (order != nullptr && !filtered() && !options_.seek_key && columns.record_count > 0) {
       writer->finish();
       order->report_damage();
       return exit_engine_error;
@@ -392,7 +406,7 @@ int TableDump::write_records(Cursor& cursor) {
   // Only a walk of the whole order (no condition, seek or limit) shows records missing or met
   // twice.
   std::optional<WalkTally> tally;
-  if (order != nullptr && !condition_ && !options_.seek_key && !options_.limit && columns.record_count >= 0)
+  if (order != nullptr && !filtered() && !options_.seek_key && !options_.limit && columns.record_count >= 0)
     tally.emplace(columns.record_count);
   // The walk is of the records the table held at its start, on one thread as on several: a
   // record appended since is not met, one cut off is missed and reported at the end.
@@ -460,14 +474,15 @@ bool TableDump::writes_memo_texts() const {
 }
 
 bool TableDump::whole_records_suffice() const {
-  if (data_.selected_index() || options_.seek_key || options_.reverse || options_.show_key) return false;
+  if (data_.selected_index() || options_.seek_key || options_.reverse || options_.show_key || expression_)
+    return false;
   if (condition_ && !condition_on_workers()) return false;
   // The filtered view stands on the first record the condition accepts; the workers test them all.
   return !writes_memo_texts() && (condition_ || data_.record_number() == 1);
 }
 
 bool TableDump::record_numbers_suffice() const {
-  if (!data_.selected_index() || options_.show_key) return false;
+  if (!data_.selected_index() || options_.show_key || expression_) return false;
   if (condition_ && !condition_on_workers()) return false;
   return !writes_memo_texts();
 }
@@ -537,8 +552,13 @@ int TableDump::run() {
     filter.context = &context_;
     filter.predicate = &FieldCondition::predicate;
     filter.predicate_arg = condition_.get();
+  } else if (expression_) {
+    filter.data_file = &data_;
+    filter.context = &context_;
+    filter.predicate = &ExprCondition::predicate;
+    filter.predicate_arg = expression_.get();
   }
-  Cursor cursor(data_, condition_ ? &filter : nullptr);
+  Cursor cursor(data_, filtered() ? &filter : nullptr);
   int status = write_records(cursor);
   if (target_ && !target_->end_table(status == exit_done && !engine_failed(), index_sources()))
     status = exit_engine_error;
