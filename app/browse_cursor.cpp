@@ -77,11 +77,15 @@ int16_t applyFilter() {
       state.matchStyle == exactMatch ? vx::MatchStyle::exact_less_trailing_blanks : vx::MatchStyle::partial,
       state.caseSensitive != 0);
 
+  return putFilterInForce(&vx::FieldCondition::predicate, &*condition);
+}
+
+int16_t putFilterInForce(vx::RecordPredicate predicate, void* argument) {
   vx::RecordFilter& filter = recordFilter();
-  filter.data_file = &data;
+  filter.data_file = &dataFile();
   filter.context = &dbContext();
-  filter.predicate = &vx::FieldCondition::predicate;
-  filter.predicate_arg = &*condition;
+  filter.predicate = predicate;
+  filter.predicate_arg = argument;
 
   state.filterOn = 1;
   if (BrowseCursor::top() != 0) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/platform/windowing.h"
+#include "engine/data/record_filter.h"
 
 namespace BrowseCursor {
 
@@ -30,6 +31,9 @@ void recordOrderEnds();
 // else 0 with the filter off (nothing else changes). A date is read as people type it
 // (typed_value.h); exact match compares a text field less its trailing blanks.
 int16_t applyFilter();
+// Puts a filter of any kind in force: the records for which predicate(argument) keeps them. 1
+// when at least one record meets it, the grid on the first; else 0 with the filter off.
+int16_t putFilterInForce(vx::RecordPredicate predicate, void* argument);
 
 // Positions on the record whose key in the selected index equals `text` (with the filter on,
 // among the records that meet it). A date or a number is sought in the index's key form

@@ -109,23 +109,7 @@ int16_t applyExpressionFilter() {
   Conditions& made = conditions();
   if (!made.compiled) return 0;
   made.inForce = std::move(made.compiled);
-  vx::RecordFilter& filter = recordFilter();
-  filter.data_file = &dataFile();
-  filter.context = &dbContext();
-  filter.predicate = &vx::ExprCondition::predicate;
-  filter.predicate_arg = made.inForce.get();
-
-  state.filterOn = 1;
-  if (BrowseCursor::top() != 0) {
-    state.filterOn = 0;
-    return 0;
-  }
-  state.firstRecord = BrowseCursor::recNo();
-  BrowseCursor::bottom();
-  state.lastRecord = BrowseCursor::recNo();
-  BrowseCursor::goTo(state.firstRecord);
-  paintEverythingNext();
-  return 1;
+  return putFilterInForce(&vx::ExprCondition::predicate, made.inForce.get());
 }
 
 void showExpressionFilterFailure(HWND owner) {
