@@ -45,16 +45,7 @@ command -v dbview >/dev/null || { echo "compare-dump: dbview is not installed (a
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Wall-clock seconds of one run; output goes to /dev/null.
-seconds_of() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }'
-}
-# The smaller of a best time so far (empty at first) and a new time.
-best() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.6f", (b == "" || t < b) ? t : b }'; }
+source bench/timing.sh
 
 # The largest anonymous memory of one run in kB, read from /proc while it runs.
 private_kb_of() {

@@ -34,15 +34,7 @@ command -v pgdbf >/dev/null || { echo "compare-export: pgdbf is not installed (a
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Wall-clock seconds of one run; output goes to /dev/null.
-seconds_of() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }'
-}
-best() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.6f", (b == "" || t < b) ? t : b }'; }
+source bench/timing.sh
 # The largest resident set of one run, in kB.
 peak_kb_of() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
 

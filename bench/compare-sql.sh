@@ -33,14 +33,7 @@ module=$(realpath "$module")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-seconds_of() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }'
-}
-best() { awk -v b="$1" -v t="$2" 'BEGIN { printf "%.6f", (b == "" || t < b) ? t : b }'; }
+source bench/timing.sh
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 range="NAME >= 'Smi' AND NAME < 'Smj'"
