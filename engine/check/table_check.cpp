@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/blanks.h"
 #include "engine/base/error.h"
 #include "engine/base/escaped_text.h"
 #include "engine/base/little_endian.h"
@@ -36,25 +37,19 @@ struct FieldPlace {
   FieldCodec codec = FieldCodec::text;
 };
 
-std::string_view trimmed(std::string_view value) {
-  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-  return value;
-}
-
-bool is_blank(std::string_view value) { return trimmed(value).empty(); }
+bool is_blank(std::string_view value) { return without_blanks(value).empty(); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool all_asterisks(std::string_view value) {
-  value = trimmed(value);
+  value = without_blanks(value);
   return !value.empty() && value.find_first_not_of('*') == std::string_view::npos;
 }
 
 // A number as dBase writes one: an optional sign, digits with at most one decimal point, and
 // for a floating field an optional exponent.
 bool reads_as_number(std::string_view value, bool exponent_allowed) {
-  value = trimmed(value);
+  value = without_blanks(value);
   size_t i = 0;
   if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
   size_t digits = 0;

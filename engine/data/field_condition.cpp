@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/blanks.h"
 #include "engine/base/error.h"
 #include "engine/base/str.h"
 #include "engine/data/data_file.h"

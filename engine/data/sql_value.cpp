@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstdint>
 
+#include "engine/base/blanks.h"
 #include "engine/data/date.h"
 #include "engine/data/field_value.h"
 
@@ -13,12 +14,6 @@ namespace vx {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 // A stored decimal number in the form SQL reads: the sign, the integer digits without leading
 // zeros, the fraction and the exponent as stored. Stored numbers may lack the integer digits
@@ -87,7 +82,7 @@ SqlValueForm sql_value(FieldCodec codec, std::string_view stored, const CodePage
       out.append(stored);
       return SqlValueForm::bytes;
     case FieldCodec::decimal: {
-      const std::string_view number = trim_blanks(stored);
+      const std::string_view number = without_blanks(stored);
       if (!append_sql_number(number, out)) return as_unfit(number, code_page, out, undefined);
       // A number too large for a double (1E9999) is none a database reads: null, as in JSON.
       if (out.find_first_of("eE") != std::string::npos && !std::isfinite(std::strtod(out.c_str(), nullptr)))
@@ -101,7 +96,7 @@ SqlValueForm sql_value(FieldCodec codec, std::string_view stored, const CodePage
     case FieldCodec::currency:
       return append_number_text(codec, stored, out) ? SqlValueForm::number : SqlValueForm::null;
     case FieldCodec::date: {
-      const std::string_view date = trim_blanks(stored);
+      const std::string_view date = without_blanks(stored);
       if (date.size() != 8 || !is_valid_date(date)) return as_unfit(date, code_page, out, undefined);
       out.append(date.substr(0, 4)).append(1, '-').append(date.substr(4, 2)).append(1, '-').append(date.substr(6, 2));
       return SqlValueForm::date;
@@ -111,7 +106,7 @@ SqlValueForm sql_value(FieldCodec codec, std::string_view stored, const CodePage
       if (append_iso_datetime(codec, stored, out)) return SqlValueForm::datetime;
       return as_unfit(stored, code_page, out, undefined);
     case FieldCodec::logical: {
-      const std::string_view letter = trim_blanks(stored);
+      const std::string_view letter = without_blanks(stored);
       if (letter == "T" || letter == "t" || letter == "Y" || letter == "y") return SqlValueForm::yes;
       if (letter == "F" || letter == "f" || letter == "N" || letter == "n") return SqlValueForm::no;
       if (letter.empty() || letter == "?") return SqlValueForm::null;

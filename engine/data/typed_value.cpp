@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/blanks.h"
 #include "engine/base/number_text.h"
 #include "engine/base/str.h"
 #include "engine/data/date.h"
@@ -11,11 +12,6 @@
 namespace vx {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return without_trailing_blanks(text);
-}
 
 // Splits the text at each separator into runs of 1 to 4 digits; none when anything else is in
 // it or a run is empty or longer.
@@ -51,13 +47,8 @@ std::optional<std::string> calendar_day(int year, int month, int day) {
 
 }  // namespace
 
-std::string_view without_trailing_blanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 std::optional<std::string> typed_date(std::string_view text) {
-  text = trimmed(text);
+  text = without_blanks(text);
   if (text.size() == date_length && text.find_first_not_of("0123456789") == std::string_view::npos) {
     return calendar_day(value_of(text.substr(0, 4)), value_of(text.substr(4, 2)),
                         value_of(text.substr(6, 2)));
@@ -77,7 +68,7 @@ std::optional<std::string> typed_date(std::string_view text) {
 }
 
 std::optional<double> typed_number(std::string_view text) {
-  text = trimmed(text);
+  text = without_blanks(text);
   size_t at = 0;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
   size_t digits = 0;

@@ -42,7 +42,4 @@ std::optional<std::string> numeric_key_text(std::string_view text, int width, in
 // of 8 digits, and a number's text as wide as the key.
 std::string seek_key_text(std::string_view typed, char key_type, int key_width, int key_decimals);
 
-// The text less its trailing blanks.
-std::string_view without_trailing_blanks(std::string_view text);
-
 }  // namespace vx

@@ -1,4 +1,5 @@
 // Values typed the way people write them, read into their stored forms.
+#include "engine/base/blanks.h"
 #include "engine/data/typed_value.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/blanks.h"
 #include "engine/base/code_page.h"
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
@@ -162,15 +163,6 @@ struct TableFiles {
 };
 
 // ---- values ------------------------------------------------------------------------------------
-
-std::string_view without_trailing_blanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-std::string_view without_blanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return without_trailing_blanks(text);
-}
 
 // A decimal number's text as SQLite's numeric affinity would store it: an integer when it is a
 // whole number (8657.00 too), a real when its digits survive a double, else the text itself.

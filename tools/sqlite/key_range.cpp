@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/blanks.h"
 #include "engine/base/code_page.h"
 #include "engine/base/str.h"
 #include "engine/data/data_file.h"
@@ -12,12 +13,6 @@
 namespace vx {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 bool is_name(std::string_view text) {
   if (text.empty()) return false;
@@ -31,14 +26,14 @@ std::optional<std::string_view> upper_argument(std::string_view text) {
   if (text.size() < 7) return std::nullopt;
   for (int i = 0; i < 5; ++i)
     if (ascii_upper(text[static_cast<size_t>(i)]) != "UPPER"[i]) return std::nullopt;
-  std::string_view rest = trimmed(text.substr(5));
+  std::string_view rest = without_blanks(text.substr(5));
   if (rest.size() < 2 || rest.front() != '(' || rest.back() != ')') return std::nullopt;
   int depth = 0;
   for (size_t i = 0; i + 1 < rest.size(); ++i) {
     depth += rest[i] == '(' ? 1 : rest[i] == ')' ? -1 : 0;
     if (depth == 0) return std::nullopt;  // the call ends before the text does
   }
-  return trimmed(rest.substr(1, rest.size() - 2));
+  return without_blanks(rest.substr(1, rest.size() - 2));
 }
 
 // The text before the first + outside parentheses and quotes, and whether there was one.
@@ -57,11 +52,11 @@ std::string_view first_term(std::string_view text, bool& more) {
       --depth;
     } else if (c == '+' && depth == 0) {
       more = true;
-      return trimmed(text.substr(0, i));
+      return without_blanks(text.substr(0, i));
     }
   }
   more = false;
-  return trimmed(text);
+  return without_blanks(text);
 }
 
 void upper_ascii(std::string& text) {
@@ -173,7 +168,7 @@ bool narrow_number(const KeyLead& lead, Comparison op, const SqlOperand& operand
 }  // namespace
 
 std::optional<KeyLead> key_lead(DataFile& data, std::string_view expression, uint16_t key_size) {
-  std::string_view text = trimmed(expression);
+  std::string_view text = without_blanks(expression);
   bool upper = false;
   if (std::optional<std::string_view> inside = upper_argument(text)) {
     upper = true;

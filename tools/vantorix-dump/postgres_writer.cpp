@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/blanks.h"
 #include "engine/data/date.h"
 #include "engine/data/sql_value.h"
 #include "tools/vantorix-dump/engine_text.h"
@@ -124,7 +125,7 @@ class PostgresRowWriter final : public RecordWriter {
         return true;
       }
       case FieldCodec::decimal: {
-        const std::string_view number = trim_blanks(stored);
+        const std::string_view number = without_blanks(stored);
         if (number.find_first_of("0123456789") == std::string_view::npos ||
             !number_fits(table_.column_types[i], number))
           return false;

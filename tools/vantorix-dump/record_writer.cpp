@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 
+#include "engine/base/blanks.h"
 #include "engine/base/little_endian.h"
 #include "engine/data/field_condition.h"
 #include "engine/data/field_value.h"
@@ -48,7 +49,7 @@ bool append_block_number(const FieldColumn& field, std::string_view stored, std:
     append_number(read_u32_le(reinterpret_cast<const uint8_t*>(stored.data())), out);
     return true;
   }
-  stored = trim_blanks(stored);
+  stored = without_blanks(stored);
   if (stored.empty()) return false;
   out.append(stored);
   return true;
@@ -270,7 +271,7 @@ class DelimitedWriter final : public RecordWriter {
       const FieldColumn& field = columns_.fields[i];
       // Text, numbers, dates and logicals (nearly every value) are written as stored.
       if (field.codec <= FieldCodec::logical) {
-        const std::string_view stored = trim_blanks(value);
+        const std::string_view stored = without_blanks(value);
         append_stored(stored, text,
                       columns_.formula_guard && !(is_number_column(field) && is_plain_number(stored)));
         continue;
@@ -280,7 +281,7 @@ class DelimitedWriter final : public RecordWriter {
           if (columns_.memo_texts)
             append_stored(value, text, columns_.formula_guard);
           else if (!field.binary_block)
-            append_stored(trim_blanks(value), text);
+            append_stored(without_blanks(value), text);
           else
             append_block_number(field, value, text);
           break;
@@ -302,7 +303,7 @@ class DelimitedWriter final : public RecordWriter {
           break;
         default:
           if (!is_binary_number(field.codec) || !append_number_text(field.codec, value, text))
-            append_stored(trim_blanks(value), text);
+            append_stored(without_blanks(value), text);
       }
     }
     text.append(delimiting_.line_end);
@@ -425,7 +426,7 @@ class JsonWriter final : public RecordWriter {
       return;
     }
     if (field.codec == FieldCodec::decimal || field.codec == FieldCodec::memo || field.codec == FieldCodec::blob) {
-      std::string_view number = trim_blanks(stored);
+      std::string_view number = without_blanks(stored);
       // A number too large for a double (1E9999) is no number a JSON reader takes.
       if (number.empty() || !std::isfinite(read_number(number)))
         text.append("null");
@@ -435,7 +436,7 @@ class JsonWriter final : public RecordWriter {
     }
     switch (type) {
       case 'D': {
-        std::string_view date = trim_blanks(stored);
+        std::string_view date = without_blanks(stored);
         if (date.empty()) {
           text.append("null");
         } else if (date.size() == 8 && all_digits(date) && is_valid_date(date)) {
@@ -449,7 +450,7 @@ class JsonWriter final : public RecordWriter {
         return;
       }
       case 'L': {
-        std::string_view letter = trim_blanks(stored);
+        std::string_view letter = without_blanks(stored);
         if (letter.empty() || letter == "?")
           text.append("null");
         else if (letter == "T" || letter == "t" || letter == "Y" || letter == "y")
@@ -675,20 +676,6 @@ class TableWriter final : public RecordWriter {
 };
 
 }  // namespace
-
-std::string_view trim_blanks(std::string_view text) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  while (first < last && *first == ' ') ++first;
-  // Text fields are mostly padding: it goes eight blanks at a time.
-  constexpr uint64_t blanks = 0x2020202020202020ULL;
-  for (uint64_t word; last - first >= 8; last -= 8) {
-    std::memcpy(&word, last - 8, sizeof word);
-    if (word != blanks) break;
-  }
-  while (last > first && last[-1] == ' ') --last;
-  return {first, static_cast<size_t>(last - first)};
-}
 
 std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const ColumnSet& columns,
                                                  const CodePage& code_page, OutputBuffer& out) {

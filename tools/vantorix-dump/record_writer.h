@@ -102,7 +102,4 @@ std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const Colu
 void quote_csv(std::string& text, size_t start);
 void escape_tsv(std::string& text, size_t start);
 
-// Leading and trailing blanks removed.
-std::string_view trim_blanks(std::string_view text);
-
 }  // namespace vx::dump
