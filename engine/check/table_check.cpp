@@ -12,6 +12,7 @@
 #include "engine/base/error.h"
 #include "engine/base/escaped_text.h"
 #include "engine/base/little_endian.h"
+#include "engine/base/str.h"
 #include "engine/check/check_file.h"
 #include "engine/check/worker_pool.h"
 #include "engine/data/data_file.h"
@@ -39,8 +40,6 @@ struct FieldPlace {
 
 bool is_blank(std::string_view value) { return without_blanks(value).empty(); }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool all_asterisks(std::string_view value) {
   value = without_blanks(value);
   return !value.empty() && value.find_first_not_of('*') == std::string_view::npos;
@@ -55,7 +54,7 @@ bool reads_as_number(std::string_view value, bool exponent_allowed) {
   size_t digits = 0;
   bool point = false;
   for (; i < value.size(); ++i) {
-    if (is_digit(value[i])) {
+    if (ascii_digit(value[i])) {
       ++digits;
     } else if (value[i] == '.' && !point) {
       point = true;
@@ -68,7 +67,7 @@ bool reads_as_number(std::string_view value, bool exponent_allowed) {
     ++i;
     if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
     const size_t start = i;
-    while (i < value.size() && is_digit(value[i])) ++i;
+    while (i < value.size() && ascii_digit(value[i])) ++i;
     if (i == start) return false;
   }
   return i == value.size();

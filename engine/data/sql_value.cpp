@@ -6,14 +6,13 @@
 #include <cstdint>
 
 #include "engine/base/blanks.h"
+#include "engine/base/str.h"
 #include "engine/data/date.h"
 #include "engine/data/field_value.h"
 
 namespace vx {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A stored decimal number in the form SQL reads: the sign, the integer digits without leading
 // zeros, the fraction and the exponent as stored. Stored numbers may lack the integer digits
@@ -23,12 +22,12 @@ bool append_sql_number(std::string_view number, std::string& out) {
   bool negative = false;
   if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
   const size_t int_start = i;
-  while (i < number.size() && is_digit(number[i])) ++i;
+  while (i < number.size() && ascii_digit(number[i])) ++i;
   std::string_view integer = number.substr(int_start, i - int_start);
   std::string_view fraction;
   if (i < number.size() && number[i] == '.') {
     const size_t frac_start = ++i;
-    while (i < number.size() && is_digit(number[i])) ++i;
+    while (i < number.size() && ascii_digit(number[i])) ++i;
     fraction = number.substr(frac_start, i - frac_start);
   }
   if (integer.empty() && fraction.empty()) return false;
@@ -37,7 +36,7 @@ bool append_sql_number(std::string_view number, std::string& out) {
     const size_t exp_start = i++;
     if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
     const size_t digits_start = i;
-    while (i < number.size() && is_digit(number[i])) ++i;
+    while (i < number.size() && ascii_digit(number[i])) ++i;
     if (i == digits_start) return false;
     exponent = number.substr(exp_start, i - exp_start);
   }
@@ -123,14 +122,14 @@ bool number_fits(const SqlColumnType& type, std::string_view number) {
   if (negative) ++i;
   while (i < number.size() && number[i] == '0') ++i;  // leading zeros count for nothing
   const size_t int_start = i;
-  while (i < number.size() && is_digit(number[i])) ++i;
+  while (i < number.size() && ascii_digit(number[i])) ++i;
   const std::string_view integer = number.substr(int_start, i - int_start);
   bool point = false;
   size_t fraction = 0;
   if (i < number.size() && number[i] == '.') {
     point = true;
     const size_t fraction_start = ++i;
-    while (i < number.size() && is_digit(number[i])) ++i;
+    while (i < number.size() && ascii_digit(number[i])) ++i;
     fraction = i - fraction_start;
   }
   if (i != number.size()) return false;  // an exponent, or no number: not read here
