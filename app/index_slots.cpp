@@ -26,18 +26,15 @@ void computeRecordRange() {
 }
 
 // An index whose entries name records the table does not hold is another table's, or this
-// one's from before records went: refused with the engine's message, before it orders anything.
-bool belongsToTable(vx::Index& index, const char* name) {
+// one's from before records went. False when it is such an index (foreign then says which
+// record it names) or when the check failed (its error pending, foreign empty).
+bool belongsToTable(vx::Index& index, std::string& foreign) {
   vx::DbContext& context = dbContext();
   const int32_t records = dataFile().record_count();
-  const int32_t foreign = records < 0 ? -1 : vx::record_past_table_at_ends(context, index, records);
-  if (foreign == 0 && context.error_code == 0) return true;
-  if (foreign > 0 && context.error_code == 0) {
-    const std::string names = "The index names record " + std::to_string(foreign) + "; the table holds " +
-                              std::to_string(records) + ".";
-    vx::report_error(&context, vx::err_not_index_file, "File Name:", name, names,
-                     "It does not belong to the table or is out of date with it.");
-  }
+  const int32_t past = records < 0 ? -1 : vx::record_past_table_at_ends(context, index, records);
+  if (past == 0 && context.error_code == 0) return true;
+  if (past > 0 && context.error_code == 0)
+    foreign = "The index names record " + std::to_string(past) + "; the table holds " + std::to_string(records) + ".";
   return false;
 }
 
@@ -108,9 +105,14 @@ int16_t openIndexSlot(const char* name) {
     data.select_index(orderBefore);
     return indexOpenFailed;
   }
-  if (!belongsToTable(index, name)) {
+  if (std::string foreign; !belongsToTable(index, foreign)) {
     index.close();
     data.select_index(orderBefore);
+    // Said once the order before is back, so that nothing drawn behind the message reads
+    // through the refused index.
+    if (!foreign.empty())
+      vx::report_error(&context, vx::err_not_index_file, "File Name:", name, foreign,
+                       "It does not belong to the table or is out of date with it.");
     return indexOpenFailed;
   }
   data.select_index(&index);

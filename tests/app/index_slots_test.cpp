@@ -119,7 +119,14 @@ TEST_F(IndexSlotsTest, AnIndexOfAnotherTableIsRefusedAndTheOrderStays) {
     ASSERT_EQ(openDataFile(c.table.c_str()), 1);
     vx::swap_error_code(&dbContext(), 0);  // the cut table's own message
     platform_test::clearShownModals();
+    // While the message is up, the grid behind it is drawn in the order before.
+    const vx::DataIndex* orderWhileTold = &slotIndex(0);  // not the order: set while told
+    platform_test::answerNextModal([&](const platform_test::ModalInfo&) {
+      orderWhileTold = order();
+      return IDOK;
+    });
     EXPECT_EQ(open("tlast.ntx"), indexOpenFailed);
+    EXPECT_EQ(orderWhileTold, nullptr);
     const auto boxes = platform_test::shownModals();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(fixture("tlast.ntx")), std::string::npos) << boxes[0].text;
