@@ -42,9 +42,12 @@ bool takeTableLengthAgain(HWND window) {
 }
 
 void settleReadFailure(HWND window) {
-  if (dbContext().error_code == 0) return;
+  const int16_t failure = dbContext().error_code;
+  if (failure == 0) return;
   vx::swap_error_code(&dbContext(), 0);
-  if (state.fileOpen == 0) return;
+  // Only a read that failed says the table may have changed under the viewer; any other
+  // failure (an index refused, a text that does not read) has been told and is done with.
+  if (state.fileOpen == 0 || failure != vx::err_reading_file) return;
   const uint32_t before = state.recordCount;
   const bool changed = takeTableLengthAgain(window);
   if (!changed) followTable(window);

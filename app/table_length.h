@@ -15,5 +15,6 @@ bool takeTableLengthAgain(HWND window);
 
 // After the engine reported a failure (still pending in the context): clears it, takes the
 // table's length again and tells the user what it found, so that the next movement reads the
-// table as it is now instead of failing without a word. Does nothing without a pending failure.
+// table as it is now instead of failing without a word. Any other pending failure is only
+// cleared; without one it does nothing.
 void settleReadFailure(HWND window);

@@ -14,6 +14,7 @@
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
+#include "app/index_slots.h"
 #include "app/platform/test_hooks.h"
 #include "app/print_job.h"
 #include "app/shell.h"
@@ -190,6 +191,27 @@ TEST_F(TableChangedTest, AfterAReadErrorTheTableIsReadAgainAndTheGridGoesOn) {
   EXPECT_TRUE(messageTexts().empty()) << allOf(messageTexts());
   EXPECT_EQ(dbContext().error_code, 0);
   EXPECT_NE(browser_harness::lineAt(state.yFirstRow).find("Name"), std::string::npos);
+}
+
+// A failure that is no read of the table (here an index of another table, refused as the
+// command line opens it) is told once: while its message is up, the grid is drawn behind it,
+// and the table is not read again for it.
+TEST_F(TableChangedTest, AFailureThatIsNoReadIsToldWithoutReadingTheTableAgain) {
+  const std::string other = directory_.path("other.dbf");
+  ASSERT_TRUE(vx::test::write_bytes(other, vx::test::dbf_image(fields, {{{"1", "Zed"}}})));
+  const std::string foreign = directory_.path("foreign.ntx");  // of the open table's 100 records
+  ASSERT_TRUE(vx::test::write_bytes(foreign, vx::test::ntx_image(dataFile(), "NAME")));
+  ASSERT_TRUE(browser_harness::openByDialog(other));
+  platform_test::clearShownModals();
+  platform_test::answerNextModal([&](const platform_test::ModalInfo&) {
+    SendMessage(state.mainWindow, WM_PAINT, 0, 0);
+    return IDOK;
+  });
+  EXPECT_EQ(openIndexSlot(foreign.c_str()), indexOpenFailed);
+  platform_test::pumpEvents();
+  const std::vector<std::string> texts = messageTexts();
+  EXPECT_TRUE(anyContains(texts, "It does not belong to the table or is out of date with it.")) << allOf(texts);
+  EXPECT_FALSE(anyContains(texts, "read again")) << allOf(texts);
 }
 
 TEST_F(TableChangedTest, AFilterThatMeetsAReadErrorDoesNotSayNoRecordsMeetIt) {
