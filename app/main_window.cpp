@@ -27,12 +27,14 @@
 #include "app/memo_view.h"
 #include "app/open_dialog.h"
 #include "app/print_job.h"
+#include "app/recent_tables.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/struct_window.h"
 #include "app/table_code_page.h"
 #include "app/table_length.h"
 #include "app/view_dialogs.h"
+#include "app/window_placement.h"
 
 namespace {
 
@@ -233,6 +235,10 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     commandChooseCodePage(window, id - firstCodePageCommand);
     return 0;
   }
+  if (id >= firstRecentCommand && id < firstRecentCommand + recentTableCount) {
+    commandOpenRecent(window, id - firstRecentCommand);
+    return 0;
+  }
   switch (id) {
     case cmdOpenFile:
       commandOpenFile(window);
@@ -377,8 +383,11 @@ LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       setWindowTitle(window, "", 0);
       state.seekText[0] = '\0';
       return 0;
-    case WM_DESTROY:
     case WM_CLOSE:
+      rememberWindowPlacement(window);
+      PostQuitMessage(0);
+      return 0;
+    case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
     case WM_SIZE:
@@ -573,7 +582,8 @@ int startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
     readTextMetrics(state.mainWindow);
     state.statusHeight = statusHeight;
   }
-  ShowWindow(state.mainWindow, showCommand);
+  showRecentTables();
+  ShowWindow(state.mainWindow, restoreWindowPlacement(state.mainWindow, showCommand));
   UpdateWindow(state.mainWindow);
   ShowWindow(state.statusWindow, showCommand);
   UpdateWindow(state.statusWindow);
