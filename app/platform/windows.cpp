@@ -36,14 +36,22 @@ QMargins frameMargins(const QWidget* frame) {
                   outer.bottom() - inner.bottom());
 }
 
-// Puts a top-level window's frame at an outer rectangle, for the frame known now.
+// Puts a top-level window's frame at an outer rectangle, for the frame known now. Before the
+// window is first shown its position is that of its frame; once shown, the window is placed
+// by its client area in one step, since a resize alone would also move it, to where the
+// desktop's frame put it inside the frame.
 void placeFrame(HWND window, const QRect& outer) {
   QWidget* frame = window->frame;
   const QMargins margins = frameMargins(frame);
   window->assumedMargins = margins;
-  frame->resize(std::max(0, outer.width() - margins.left() - margins.right()),
-                std::max(0, outer.height() - margins.top() - margins.bottom()));
-  frame->move(outer.topLeft());  // a window's position is that of its frame
+  const QSize inner(std::max(0, outer.width() - margins.left() - margins.right()),
+                    std::max(0, outer.height() - margins.top() - margins.bottom()));
+  if (frame->windowHandle() == nullptr) {
+    frame->resize(inner);
+    frame->move(outer.topLeft());
+  } else {
+    frame->setGeometry(QRect(outer.topLeft() + QPoint(margins.left(), margins.top()), inner));
+  }
 }
 
 QSize defaultTopLevelSize() {
