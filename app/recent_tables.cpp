@@ -1,7 +1,5 @@
 #include "app/recent_tables.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -10,9 +8,7 @@
 
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
-#include "app/index_menu.h"
 #include "app/index_slots.h"
-#include "app/open_dialog.h"
 #include "app/settings.h"
 
 namespace {
@@ -20,7 +16,6 @@ namespace {
 constexpr const char* section = "Recent";
 constexpr UINT filePosition = 0;  // the File popup in the menu bar
 constexpr size_t mostShownCharacters = 60;
-constexpr const char* caption = "Recent Tables";
 
 // The entries the menu shows, item i being entry i.
 std::vector<RecentTable> shown;
@@ -46,32 +41,6 @@ std::optional<RecentTable> readEntry(const std::string& value) {
   RecentTable entry{paths.front(), {}};
   entry.indexes.assign(paths.begin() + 1, paths.end());
   return entry;
-}
-
-bool isThere(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The index files open now, in the order of their slots.
-std::vector<std::string> openIndexPaths() {
-  std::vector<std::string> paths;
-  for (int16_t slot = 0; slot < state.indexCount; ++slot) {
-    std::string path = slotFilePath(slot);
-    if (!path.empty()) paths.push_back(std::move(path));
-  }
-  return paths;
-}
-
-// The open table's entry follows its indexes; it goes first again if another viewer's list
-// pushed it off meanwhile.
-void keepOpenIndexes() {
-  if (openTable.empty()) return;
-  RecentTables list = RecentTables::read();
-  const std::vector<std::string> indexes = openIndexPaths();
-  if (!list.keepIndexes(openTable, indexes)) list.put({openTable, indexes});
-  list.write();
-  showRecentTables();
 }
 
 // Counts the characters of UTF-8 text (a byte that is no part of a sequence counts as one).
@@ -178,6 +147,24 @@ void showRecentTables() {
                recentItemText(static_cast<int>(i + 1), shown[i].table).c_str());
 }
 
+std::vector<std::string> openIndexPaths() {
+  std::vector<std::string> paths;
+  for (int16_t slot = 0; slot < state.indexCount; ++slot) {
+    std::string path = slotFilePath(slot);
+    if (!path.empty()) paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+void rememberOpenIndexes() {
+  if (openTable.empty()) return;
+  RecentTables list = RecentTables::read();
+  const std::vector<std::string> indexes = openIndexPaths();
+  if (!list.keepIndexes(openTable, indexes)) list.put({openTable, indexes});
+  list.write();
+  showRecentTables();
+}
+
 void rememberOpenedTable() {
   openTable = keptPath(std::string(dataFile().file.view()));
   RecentTables list = RecentTables::read();
@@ -187,38 +174,16 @@ void rememberOpenedTable() {
 }
 
 void rememberClosingTable() {
-  keepOpenIndexes();
+  rememberOpenIndexes();
   openTable.clear();
 }
 
-void commandOpenRecent(HWND window, int item) {
-  if (item < 0 || static_cast<size_t>(item) >= shown.size()) return;
-  const RecentTable chosen = shown[static_cast<size_t>(item)];
-  if (!isThere(chosen.table)) {
-    const std::string text = chosen.table + "\n\nThe table is no longer there; it is taken off the list.";
-    MessageBox(window, text.c_str(), caption, MB_OK | MB_ICONEXCLAMATION | MB_FILENAMES);
-    RecentTables list = RecentTables::read();
-    if (list.remove(chosen.table)) list.write();
-    showRecentTables();
-    return;
-  }
-  openAtStart(window, chosen.table.c_str());
-  if (state.fileOpen == 0) return;
-  std::string missing;
-  for (const std::string& index : chosen.indexes) {
-    const std::vector<std::string> open = openIndexPaths();
-    if (std::find(open.begin(), open.end(), index) != open.end()) continue;  // the group file's
-    if (!isThere(index)) {
-      missing += '\n';
-      missing += index;
-      continue;
-    }
-    openIndexAtStart(window, index.c_str());
-  }
-  keepOpenIndexes();
-  if (!missing.empty()) {
-    const std::string text =
-        std::string("The table is open. These indexes it had open are no longer there and are left out:\n") + missing;
-    MessageBox(window, text.c_str(), caption, MB_OK | MB_ICONINFORMATION | MB_FILENAMES);
-  }
+const RecentTable* shownRecentTable(int item) {
+  return item >= 0 && static_cast<size_t>(item) < shown.size() ? &shown[static_cast<size_t>(item)] : nullptr;
+}
+
+void forgetRecentTable(const std::string& table) {
+  RecentTables list = RecentTables::read();
+  if (list.remove(table)) list.write();
+  showRecentTables();
 }

@@ -49,7 +49,12 @@ void showRecentTables();
 void rememberOpenedTable();
 // The open table is closing: its entry keeps the indexes open now.
 void rememberClosingTable();
-// The command of entry `item` (0 for the first): the table opens again with its indexes; an
-// index that is no longer there is left out and named in a message; a table that is no longer
-// there is named in a message and taken off the list.
-void commandOpenRecent(HWND window, int item);
+// The open table's entry keeps the indexes open now (after they were opened again from the
+// list); it goes first again if another viewer's list pushed it off meanwhile.
+void rememberOpenIndexes();
+// The index files open now, in the order of their slots, as absolute paths.
+std::vector<std::string> openIndexPaths();
+// Entry `item` of the menu (0 for the first), or none.
+const RecentTable* shownRecentTable(int item);
+// Takes the table off the list and the menu.
+void forgetRecentTable(const std::string& table);
