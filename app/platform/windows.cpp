@@ -469,27 +469,6 @@ void followFrame(HWND window) {
   window->normalFrame = window->wantedFrame.isEmpty() ? frame->frameGeometry() : window->wantedFrame;
 }
 
-BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
-  if (!isLive(window) || placement == nullptr || window->frame == nullptr) return 0;
-  QWidget* frame = window->frame;
-  placement->showCmd = frame->isMinimized()   ? SW_SHOWMINIMIZED
-                       : frame->isMaximized() ? SW_SHOWMAXIMIZED
-                                              : SW_SHOWNORMAL;
-  QRect normal = window->normalFrame;
-  const bool normalNow = placement->showCmd == SW_SHOWNORMAL && !frame->isFullScreen();
-  if (normalNow || !frame->isWindow()) {
-    RECT now;
-    GetWindowRect(window, &now);
-    normal = QRect(QPoint(now.left, now.top), QPoint(now.right - 1, now.bottom - 1));
-    if (!window->wantedFrame.isEmpty() && frame->isWindow()) normal = window->wantedFrame;
-  } else if (normal.isEmpty()) {
-    normal = frame->normalGeometry().marginsAdded(frameMargins(frame));
-  }
-  placement->rcNormalPosition = RECT{normal.left(), normal.top(), normal.left() + normal.width(),
-                                     normal.top() + normal.height()};
-  return 1;
-}
-
 namespace {
 
 HMONITOR monitorOf(QScreen* screen) { return reinterpret_cast<HMONITOR>(screen); }
@@ -499,6 +478,24 @@ RECT rectOf(const QRect& rect) {
 }
 
 }  // namespace
+
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
+  if (!isLive(window) || placement == nullptr || window->frame == nullptr) return 0;
+  QWidget* frame = window->frame;
+  placement->showCmd = frame->isMinimized()   ? SW_SHOWMINIMIZED
+                       : frame->isMaximized() ? SW_SHOWMAXIMIZED
+                                              : SW_SHOWNORMAL;
+  if (!frame->isWindow()) return GetWindowRect(window, &placement->rcNormalPosition);
+  QRect normal;
+  if (placement->showCmd == SW_SHOWNORMAL && !frame->isFullScreen()) {
+    normal = window->wantedFrame.isEmpty() ? frame->frameGeometry() : window->wantedFrame;
+  } else {
+    normal = window->normalFrame.isEmpty() ? frame->normalGeometry().marginsAdded(frameMargins(frame))
+                                           : window->normalFrame;
+  }
+  placement->rcNormalPosition = rectOf(normal);
+  return 1;
+}
 
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {
   if (rect == nullptr || QGuiApplication::instance() == nullptr) return nullptr;
