@@ -147,6 +147,16 @@ void showRecentTables() {
                recentItemText(static_cast<int>(i + 1), shown[i].table).c_str());
 }
 
+namespace {
+
+// Writes the list when it changed, and shows it.
+void keep(const RecentTables& before, const RecentTables& list) {
+  if (list.tables() != before.tables()) list.write();
+  showRecentTables();
+}
+
+}  // namespace
+
 std::vector<std::string> openIndexPaths() {
   std::vector<std::string> paths;
   for (int16_t slot = 0; slot < state.indexCount; ++slot) {
@@ -158,19 +168,19 @@ std::vector<std::string> openIndexPaths() {
 
 void rememberOpenIndexes() {
   if (openTable.empty()) return;
-  RecentTables list = RecentTables::read();
+  const RecentTables before = RecentTables::read();
+  RecentTables list = before;
   const std::vector<std::string> indexes = openIndexPaths();
   if (!list.keepIndexes(openTable, indexes)) list.put({openTable, indexes});
-  list.write();
-  showRecentTables();
+  keep(before, list);
 }
 
 void rememberOpenedTable() {
   openTable = keptPath(std::string(dataFile().file.view()));
-  RecentTables list = RecentTables::read();
+  const RecentTables before = RecentTables::read();
+  RecentTables list = before;
   list.put({openTable, openIndexPaths()});
-  list.write();
-  showRecentTables();
+  keep(before, list);
 }
 
 void rememberClosingTable() {

@@ -16,6 +16,7 @@ constexpr size_t recentTableCount = 9;  // commands 630 to 638
 struct RecentTable {
   std::string table;
   std::vector<std::string> indexes;
+  friend bool operator==(const RecentTable&, const RecentTable&) = default;
 };
 
 // The list as the settings file keeps it: at most nine entries, no table twice.
