@@ -1,5 +1,6 @@
 #include "app/table_code_page.h"
 
+#include <limits.h>
 #include <strings.h>
 
 #include <cctype>
@@ -78,7 +79,8 @@ bool codePageName(const std::string& name) {
 
 // The code page kept for the table at path (absolute); empty for none.
 std::string keptCodePage(const std::string& path) {
-  char value[3 * 4096 + 64];
+  // A code page's name, a blank and a path of PATH_MAX bytes, each of them possibly three.
+  char value[3 * PATH_MAX + 64];
   GetPrivateProfileString(keptSection, pathKey(path).c_str(), "", value, sizeof value, settingsFile());
   const std::string text = value;
   const size_t blank = text.find(' ');
