@@ -131,7 +131,10 @@ std::string recentItemText(int number, const std::string& path) {
   return text;
 }
 
-void showRecentTables() {
+namespace {
+
+// Puts the list at the end of the File menu in place of the one shown before.
+void showList(std::vector<RecentTable> tables) {
   HMENU menu = fileMenu();
   if (menu == nullptr) return;
   // The list and its separator are the popup's last items.
@@ -140,19 +143,23 @@ void showRecentTables() {
     if (id < firstRecentCommand || id > recentSeparatorId) break;
     DeleteMenu(menu, static_cast<UINT>(last), MF_BYPOSITION);
   }
-  shown = RecentTables::read().tables();
+  shown = std::move(tables);
   if (!shown.empty()) AppendMenu(menu, MF_SEPARATOR, recentSeparatorId, nullptr);
   for (size_t i = 0; i < shown.size(); ++i)
     AppendMenu(menu, MF_STRING | MF_FILENAMES, firstRecentCommand + i,
                recentItemText(static_cast<int>(i + 1), shown[i].table).c_str());
 }
 
+}  // namespace
+
+void showRecentTables() { showList(RecentTables::read().tables()); }
+
 namespace {
 
-// Writes the list when it changed, and shows it.
+// Writes the list when it changed; the menu shows what the file keeps.
 void keep(const RecentTables& before, const RecentTables& list) {
-  if (list.tables() != before.tables()) list.write();
-  showRecentTables();
+  const RecentTables& kept = list.tables() == before.tables() || list.write() ? list : before;
+  if (kept.tables() != shown) showList(kept.tables());
 }
 
 }  // namespace
