@@ -81,8 +81,9 @@ RecentTables RecentTables::read() {
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   RecentTables list;
   for (auto& [number, entry] : numbered) {
-    const bool repeated = std::any_of(list.tables_.begin(), list.tables_.end(),
-                                      [&entry](const RecentTable& other) { return other.table == entry.table; });
+    const bool repeated =
+        std::any_of(list.tables_.begin(), list.tables_.end(),
+                    [&entry](const RecentTable& other) { return other.table == entry.table; });
     if (!repeated) list.tables_.push_back(std::move(entry));
   }
   return list;

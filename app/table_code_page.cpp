@@ -93,7 +93,8 @@ std::string keptCodePage(const std::string& path) {
 void keepCodePage(const std::string& path, const std::string& name) {
   const std::string key = pathKey(path);
   SettingEntries entries = readSettingsSection(keptSection);
-  std::erase_if(entries, [&key](const auto& entry) { return strcasecmp(entry.first.c_str(), key.c_str()) == 0; });
+  std::erase_if(entries,
+                [&key](const auto& entry) { return strcasecmp(entry.first.c_str(), key.c_str()) == 0; });
   entries.emplace_back(key, name + ' ' + settingText(path));
   if (entries.size() > keptChoices) entries.erase(entries.begin(), entries.end() - keptChoices);
   writeSettingsSection(keptSection, entries);
@@ -109,12 +110,14 @@ void chooseCodePage(const char* name) {
 void useTableCodePage() {
   vx::TableCodePage found = vx::find_table_code_page(dataFile(), chosen, optionName);
   foundForTable = found;
-  // A choice of this run comes first; one of an earlier run only when the command line names
-  // no code page.
+  // A choice of this run comes first; one of an earlier run only when neither the command
+  // line nor the environment names a code page.
   const std::string path = keptPath(openFilePath());
   const auto remembered = chosenForFile.find(path);
   std::string menuChoice = remembered != chosenForFile.end() ? remembered->second : std::string();
-  if (menuChoice.empty() && chosen.empty()) menuChoice = keptCodePage(path);
+  const bool userChose =
+      found.source == vx::CodePageSource::option || found.source == vx::CodePageSource::environment;
+  if (menuChoice.empty() && !userChose) menuChoice = keptCodePage(path);
   if (!menuChoice.empty() && switchTo(menuChoice)) {
     current = {menuChoice, vx::CodePageSource::option, menuName};
     return;

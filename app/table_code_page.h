@@ -2,8 +2,8 @@
 // Page menu while the viewer runs, else the user's choice (--codepage CP on the command line,
 // else VANTORIX_CODEPAGE), else the one chosen for that file in the menu in an earlier run (kept
 // in the settings file for the last hundred tables), else what the engine finds for the table
-// (its .cpg file, its language driver, its text, Windows-1252). Each table that opens sets the layer's code page,
-// through which the grid, the dialogs and the clipboard show and take 8-bit text.
+// (its .cpg file, its language driver, its text, Windows-1252). Each table that opens sets the layer's code
+// page, through which the grid, the dialogs and the clipboard show and take 8-bit text.
 #pragma once
 
 #include <string>

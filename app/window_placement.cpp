@@ -18,7 +18,8 @@ constexpr int none = -1000000;
 std::optional<RECT> placeOnScreen(const RECT& kept) {
   const long width = static_cast<long>(kept.right) - kept.left;
   const long height = static_cast<long>(kept.bottom) - kept.top;
-  if (width < leastSide || height < leastSide || width > greatestSide || height > greatestSide) return std::nullopt;
+  if (width < leastSide || height < leastSide || width > greatestSide || height > greatestSide)
+    return std::nullopt;
   MONITORINFO screen;
   if (!GetMonitorInfo(MonitorFromRect(&kept, MONITOR_DEFAULTTONEAREST), &screen)) return std::nullopt;
   const RECT& work = screen.rcWork;
@@ -35,12 +36,13 @@ int restoreWindowPlacement(HWND window, int showCommand) {
   const int top = static_cast<int>(GetPrivateProfileInt(section, "Top", none, file));
   const int width = static_cast<int>(GetPrivateProfileInt(section, "Width", 0, file));
   const int height = static_cast<int>(GetPrivateProfileInt(section, "Height", 0, file));
-  if (left == none || top == none || width <= 0 || height <= 0 || left < -greatestSide || top < -greatestSide ||
-      left > greatestSide || top > greatestSide)
+  if (left == none || top == none || width <= 0 || height <= 0 || left < -greatestSide ||
+      top < -greatestSide || left > greatestSide || top > greatestSide)
     return showCommand;
   const std::optional<RECT> placed = placeOnScreen(RECT{left, top, left + width, top + height});
   if (!placed) return showCommand;
-  MoveWindow(window, placed->left, placed->top, placed->right - placed->left, placed->bottom - placed->top, 0);
+  MoveWindow(window, placed->left, placed->top, placed->right - placed->left, placed->bottom - placed->top,
+             0);
   const bool maximized = GetPrivateProfileInt(section, "Maximized", 0, file) == 1;
   const bool plain = showCommand == SW_SHOWNORMAL || showCommand == SW_SHOW;
   return maximized && plain ? SW_SHOWMAXIMIZED : showCommand;

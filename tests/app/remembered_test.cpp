@@ -57,7 +57,8 @@ std::vector<std::string> recentItems() {
   std::vector<std::string> texts;
   const std::vector<ShownMenuItem> items = platform_test::shownMenu(GetSubMenu(state.mainMenu, 0));
   for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].command < firstRecentCommand || items[i].command >= firstRecentCommand + recentTableCount) continue;
+    if (items[i].command < firstRecentCommand || items[i].command >= firstRecentCommand + recentTableCount)
+      continue;
     if (texts.empty() && (i == 0 || !items[i - 1].separator)) return {"<no separator before the list>"};
     if (items[i].command != firstRecentCommand + texts.size()) return {"<out of order>"};
     texts.push_back(items[i].text);
@@ -142,15 +143,25 @@ TEST_F(RememberedTest, AKeptRectangleOffTheScreenIsPulledBackOntoIt) {
     RECT placed;
   };
   const Case cases[] = {
-      {"on the screen", {area.left + 10, area.top + 10, area.left + 310, area.top + 210}, true,
+      {"on the screen",
+       {area.left + 10, area.top + 10, area.left + 310, area.top + 210},
+       true,
        {area.left + 10, area.top + 10, area.left + 310, area.top + 210}},
-      {"right of it", {area.right + 2000, area.top + 50, area.right + 2400, area.top + 350}, true,
+      {"right of it",
+       {area.right + 2000, area.top + 50, area.right + 2400, area.top + 350},
+       true,
        {area.right - 400, area.top + 50, area.right, area.top + 350}},
-      {"above and left of it", {area.left - 900, area.top - 700, area.left - 500, area.top - 400}, true,
+      {"above and left of it",
+       {area.left - 900, area.top - 700, area.left - 500, area.top - 400},
+       true,
        {area.left, area.top, area.left + 400, area.top + 300}},
-      {"half off the bottom", {area.left + 10, area.bottom - 100, area.left + 310, area.bottom + 100}, true,
+      {"half off the bottom",
+       {area.left + 10, area.bottom - 100, area.left + 310, area.bottom + 100},
+       true,
        {area.left + 10, area.bottom - 200, area.left + 310, area.bottom}},
-      {"larger than it", {area.left - 50, area.top - 50, area.right + 50, area.bottom + 50}, true,
+      {"larger than it",
+       {area.left - 50, area.top - 50, area.right + 50, area.bottom + 50},
+       true,
        {area.left, area.top, area.left + width, area.top + height}},
       {"too small", {area.left, area.top, area.left + 20, area.top + 500}, false, {}},
       {"turned inside out", {area.left + 400, area.top + 300, area.left, area.top}, false, {}},
@@ -211,8 +222,10 @@ TEST_F(RememberedTest, TheCodePageChosenForATableIsUsedWhenItOpensAgain) {
   const std::string other = table("other.dbf");
   open(chosenFor);
   const std::string before = tableCodePage().name;
-  const std::vector<ShownMenuItem> items = platform_test::shownMenu(GetSubMenu(GetSubMenu(state.mainMenu, 2), 2));
-  const auto cyrillic = std::find_if(items.begin(), items.end(), [](const ShownMenuItem& item) { return item.text == "CP866"; });
+  const std::vector<ShownMenuItem> items =
+      platform_test::shownMenu(GetSubMenu(GetSubMenu(state.mainMenu, 2), 2));
+  const auto cyrillic = std::find_if(items.begin(), items.end(),
+                                     [](const ShownMenuItem& item) { return item.text == "CP866"; });
   ASSERT_NE(cyrillic, items.end());
   SendMessage(state.mainWindow, WM_COMMAND, cyrillic->command, 0);
   ASSERT_EQ(tableCodePage().name, "CP866");
@@ -229,6 +242,13 @@ TEST_F(RememberedTest, TheCodePageChosenForATableIsUsedWhenItOpensAgain) {
   chooseCodePage("CP850");  // --codepage CP850
   open(chosenFor);
   EXPECT_EQ(tableCodePage().name, "CP850");
+
+  closeAndStartAgain();
+  chooseCodePage("");
+  setenv("VANTORIX_CODEPAGE", "CP852", 1);
+  open(chosenFor);
+  unsetenv("VANTORIX_CODEPAGE");
+  EXPECT_EQ(tableCodePage().name, "CP852");
 }
 
 // The choices kept are the last hundred: the oldest goes when another comes. An entry that
@@ -243,8 +263,10 @@ TEST_F(RememberedTest, OnlyTheLastHundredCodePageChoicesAreKept) {
   ASSERT_TRUE(writeSettingsSection("Code Pages", entries));
   const std::string path = table("latest.dbf");
   open(path);
-  const std::vector<ShownMenuItem> items = platform_test::shownMenu(GetSubMenu(GetSubMenu(state.mainMenu, 2), 2));
-  const auto greek = std::find_if(items.begin(), items.end(), [](const ShownMenuItem& item) { return item.text == "CP737"; });
+  const std::vector<ShownMenuItem> items =
+      platform_test::shownMenu(GetSubMenu(GetSubMenu(state.mainMenu, 2), 2));
+  const auto greek = std::find_if(items.begin(), items.end(),
+                                  [](const ShownMenuItem& item) { return item.text == "CP737"; });
   ASSERT_NE(greek, items.end());
   SendMessage(state.mainWindow, WM_COMMAND, greek->command, 0);
   const SettingEntries kept = readSettingsSection("Code Pages");
@@ -299,7 +321,8 @@ TEST_F(RememberedTest, ARecentTableOpensAgainWithItsIndexes) {
   open(path);
   openIndexAtStart(state.mainWindow, data_.path("tname.ntx").c_str());
   openIndexAtStart(state.mainWindow, data_.path("tlast.ntx").c_str());
-  const std::vector<std::string> indexes{keptPath(data_.path("tname.ntx")), keptPath(data_.path("tlast.ntx"))};
+  const std::vector<std::string> indexes{keptPath(data_.path("tname.ntx")),
+                                         keptPath(data_.path("tlast.ntx"))};
   ASSERT_EQ(openIndexFiles(), indexes);
   open(table("other.dbf"));
 
@@ -321,8 +344,9 @@ TEST_F(RememberedTest, ARecentTableOpensAgainWithItsIndexes) {
   ASSERT_EQ(state.fileOpen, 1);
   EXPECT_EQ(openIndexFiles(), std::vector<std::string>{indexes[1]});
   ASSERT_EQ(platform_test::shownModals().size(), 1u);
-  EXPECT_EQ(platform_test::shownModals().back().text,
-            "The table is open. These indexes it had open are no longer there and are left out:\n\n" + indexes[0]);
+  EXPECT_EQ(
+      platform_test::shownModals().back().text,
+      "The table is open. These indexes it had open are no longer there and are left out:\n\n" + indexes[0]);
 }
 
 // A table that is gone is told, and taken off the list; the one open stays open.
@@ -336,7 +360,8 @@ TEST_F(RememberedTest, ARecentTableThatIsGoneIsToldAndTakenOffTheList) {
   SendMessage(state.mainWindow, WM_COMMAND, firstRecentCommand + 1, 0);
   platform_test::pumpEvents();
   ASSERT_EQ(platform_test::shownModals().size(), 1u);
-  EXPECT_EQ(platform_test::shownModals().back().text, gone + "\n\nThe table is no longer there; it is taken off the list.");
+  EXPECT_EQ(platform_test::shownModals().back().text,
+            gone + "\n\nThe table is no longer there; it is taken off the list.");
   EXPECT_EQ(recentItems(), std::vector<std::string>{"&1 " + staying});
   EXPECT_EQ(keptPath(state.dataFileName), staying);
   closeAndStartAgain();
@@ -347,8 +372,9 @@ TEST_F(RememberedTest, ARecentTableThatIsGoneIsToldAndTakenOffTheList) {
 // cut inside a character; an "&" shows as itself.
 TEST(RecentItemText, LongPathsAreShortenedInTheMiddleAndAmpersandsDoubled) {
   const std::string longDirectory = "/home/user/" + std::string(70, 'd');
-  const std::string umlauts = "/daten/" + std::string(35, 'x') + "/\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC/" +
-                              std::string(20, 'y') + "/kunden.dbf";
+  const std::string umlauts = "/daten/" + std::string(35, 'x') +
+                              "/\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC/" + std::string(20, 'y') +
+                              "/kunden.dbf";
   struct Case {
     int number;
     std::string path;
@@ -358,7 +384,8 @@ TEST(RecentItemText, LongPathsAreShortenedInTheMiddleAndAmpersandsDoubled) {
       {1, "/data/test.dbf", "&1 /data/test.dbf"},
       {2, "/data/R&D/a&&b.dbf", "&2 /data/R&&D/a&&&&b.dbf"},
       {3, longDirectory + "/sales.dbf", "&3 /home/user/" + std::string(36, 'd') + ".../sales.dbf"},
-      {9, "/d/" + std::string(80, 'n') + ".dbf", "&9 /d/" + std::string(26, 'n') + "..." + std::string(24, 'n') + ".dbf"},
+      {9, "/d/" + std::string(80, 'n') + ".dbf",
+       "&9 /d/" + std::string(26, 'n') + "..." + std::string(24, 'n') + ".dbf"},
       {4, umlauts, "&4 /daten/" + std::string(35, 'x') + "/\xC3\xBC\xC3\xBC\xC3\xBC.../kunden.dbf"},
   };
   for (const Case& c : cases) EXPECT_EQ(recentItemText(c.number, c.path), c.text) << c.path;
@@ -387,14 +414,15 @@ TEST_F(RememberedTest, TheRecentListReadsOnlyTheEntriesThatAreWhole) {
 
 // Any path, a line break, a "|", a "%" or blanks at its ends in it, comes back as it went.
 TEST(SettingText, EveryPathComesBackAsItWent) {
-  for (const std::string& path : {std::string("/plain/path.dbf"), std::string(" /lead and trail "),
-                                 std::string("/a|b%c\n\r\td\x7f.dbf"), std::string("/\xC3\xBC/\xFF\x01.dbf"),
-                                 std::string("")}) {
+  for (const std::string& path :
+       {std::string("/plain/path.dbf"), std::string(" /lead and trail "),
+        std::string("/a|b%c\n\r\td\x7f.dbf"), std::string("/\xC3\xBC/\xFF\x01.dbf"), std::string("")}) {
     const std::string text = settingText(path);
     EXPECT_EQ(text.find_first_of("\r\n|"), std::string::npos) << text;
     EXPECT_EQ(fromSettingText(text), path) << text;
   }
-  for (const char* damaged : {"%", "%4", "%zz", "/a%00b"}) EXPECT_EQ(fromSettingText(damaged), std::nullopt) << damaged;
+  for (const char* damaged : {"%", "%4", "%zz", "/a%00b"})
+    EXPECT_EQ(fromSettingText(damaged), std::nullopt) << damaged;
 }
 
 // A damaged file gives the defaults and one note; the viewer works on, and what it remembers

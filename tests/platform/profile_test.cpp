@@ -123,7 +123,10 @@ TEST(Profile, AWholeSectionIsReadAndWrittenAtOnce) {
   EXPECT_EQ(sectionText(file, "Recent"), std::string("\0", 1));
   ASSERT_TRUE(WritePrivateProfileString("Grid", "FontPoints", "12", file.c_str()));
   ASSERT_TRUE(WritePrivateProfileString("Window", "Width", "900", file.c_str()));
-  const std::string entries("1=/a.dbf\0" "2=/b.dbf|/b.ntx\0", 25);
+  const std::string entries(
+      "1=/a.dbf\0"
+      "2=/b.dbf|/b.ntx\0",
+      25);
   ASSERT_TRUE(WritePrivateProfileSection("Recent", (entries + '\0').c_str(), file.c_str()));
   EXPECT_EQ(sectionText(file, "recent"), entries + '\0');
   EXPECT_EQ(read(file, "Recent", "2"), "/b.dbf|/b.ntx");

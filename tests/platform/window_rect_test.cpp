@@ -10,8 +10,8 @@ namespace {
 class WindowRect : public LayerTest {
  protected:
   HWND createHidden() {
-    return CreateWindow("LayerTestWindow", "Test", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 400, 300,
-                        nullptr, nullptr, nullptr, nullptr);
+    return CreateWindow("LayerTestWindow", "Test", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 400,
+                        300, nullptr, nullptr, nullptr, nullptr);
   }
   static RECT windowRect(HWND window) {
     RECT rect;
