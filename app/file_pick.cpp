@@ -3,16 +3,56 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/browser_state.h"
 #include "app/dialog_controls.h"
+#include "app/settings.h"
 
 namespace {
 
 constexpr UINT listDirectories = DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE;
 constexpr UINT listFiles = DDL_READWRITE;
 constexpr LPARAM editSelectAll = MAKELONG(0, 0x7FFF);
+constexpr const char* openSection = "Open";
+constexpr const char* directoryKey = "Directory";
+
+// The directory of the file the Open dialogs opened last, this run or an earlier one; empty
+// when none is kept or what is kept is no absolute path.
+std::string rememberedDirectory() {
+  std::string text(3 * fileNameSize + 1, '\0');
+  const DWORD length = GetPrivateProfileString(openSection, directoryKey, "", text.data(),
+                                               static_cast<DWORD>(text.size()), settingsFile());
+  text.resize(length);
+  const std::optional<std::string> directory = fromSettingText(text);
+  return directory && !directory->empty() && directory->front() == '/' ? *directory : std::string();
+}
+
+// The next Open starts where the file confirmed now lies.
+void rememberDirectoryOf(const char* name) {
+  const std::string path = keptPath(name);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string directory = slash == 0 ? std::string("/") : path.substr(0, slash);
+  if (directory != rememberedDirectory())
+    WritePrivateProfileString(openSection, directoryKey, settingText(directory).c_str(), settingsFile());
+}
+
+// Lists the directories for the start: in the remembered directory when it can be listed,
+// else (it is gone, or cannot be read) where the viewer is.
+void listStartDirectories(HWND dialog, const FilePick& pick) {
+  const std::string directory = rememberedDirectory();
+  if (!directory.empty() && directory.size() + 1 + std::strlen(pick.startPattern) < fileNameSize) {
+    char start[fileNameSize] = {};
+    copyText(start, (directory + '/' + pick.startPattern).c_str(), sizeof start);
+    if (DlgDirList(dialog, start, pick.directoriesId, pick.directoryId, listDirectories)) {
+      copyText(pick.pattern, start, fileNameSize);
+      return;
+    }
+  }
+  DlgDirList(dialog, pick.pattern, pick.directoriesId, pick.directoryId, listDirectories);
+}
 
 void selectWholeName(HWND dialog, const FilePick& pick) {
   SendDlgItemMessage(dialog, pick.nameId, EM_SETSEL, 0, editSelectAll);
@@ -55,6 +95,7 @@ void confirmName(HWND dialog, const FilePick& pick) {
   if (std::strpbrk(work, "?*") == nullptr) {
     const int result = pick.open(work);
     if (result != pickStaysOpen) {
+      rememberDirectoryOf(work);
       EndDialog(dialog, result);
       return;
     }
@@ -93,7 +134,7 @@ void startFilePick(HWND dialog, const FilePick& pick) {
   // The name field holds paths as the file system has them.
   SetFileNameText(GetDlgItem(dialog, pick.nameId), 1);
   copyText(pick.pattern, pick.startPattern, fileNameSize);
-  DlgDirList(dialog, pick.pattern, pick.directoriesId, pick.directoryId, listDirectories);
+  listStartDirectories(dialog, pick);
   DlgDirList(dialog, pick.pattern, pick.filesId, pick.directoryId, listFiles);
   SendDlgItemMessage(dialog, pick.nameId, EM_LIMITTEXT, fileNameSize - 1, 0);
   SetDlgItemText(dialog, pick.nameId, pick.pattern);

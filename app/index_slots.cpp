@@ -1,6 +1,7 @@
 #include "app/index_slots.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/file_pick.h"
+#include "app/settings.h"
 #include "engine/base/error.h"
 #include "engine/index/table_records_check.h"
 
@@ -17,6 +19,9 @@ vx::Index* slotTable[indexSlotCount] = {};
 // The order sorted in memory and the slot it stands in (it follows the slot when slots swap).
 std::unique_ptr<vx::MemoryOrder> sorted;
 int16_t sortedAt = -1;
+// The file each Index object has open, made absolute when it opened: the name typed may be
+// relative to a directory the Open dialogs have left since.
+std::map<const vx::Index*, std::string> openedPaths;
 
 bool validSlot(int16_t slot) { return slot >= 0 && slot < indexSlotCount; }
 
@@ -117,6 +122,7 @@ int16_t openIndexSlot(const char* name) {
   }
   data.select_index(&index);
   computeRecordRange();
+  openedPaths[&index] = keptPath(std::string(index.file().view()));
 
   copyText(state.indexNames[state.indexCount], name, sizeof state.indexNames[0]);
   state.otherIndex = state.currentIndex;
@@ -137,6 +143,12 @@ int16_t closeIndexSlot(int16_t slot) {
   if (context.error_code != 0) return 0;
   computeRecordRange();
   return 1;
+}
+
+std::string slotFilePath(int16_t slot) {
+  if (!validSlot(slot) || slot >= state.indexCount || slot == sortedSlot() || !slotIndex(slot).is_open()) return {};
+  const auto found = openedPaths.find(&slotIndex(slot));
+  return found == openedPaths.end() ? std::string() : found->second;
 }
 
 void selectIndexSlot(int16_t slot) {

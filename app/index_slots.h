@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/index/index.h"
 #include "engine/index/memory_order.h"
@@ -33,6 +34,9 @@ int16_t openIndexSlot(const char* name);
 // Closes the slot's index file and computes the record range: 1, or 0 when the engine reported
 // an error. The slot's name and the later slots stay as they are.
 int16_t closeIndexSlot(int16_t slot);
+// The index file open in the slot, as an absolute path; empty for a slot without one (the
+// sorted order's, or one not in use).
+std::string slotFilePath(int16_t slot);
 // Makes the slot's index the order of the data file and computes the record range. A slot
 // that holds no open index changes nothing.
 void selectIndexSlot(int16_t slot);

@@ -1,7 +1,9 @@
 // The entry point and the main window: start-up and shutdown, TABVIEWWNDPROC with its message
 // table, the keyboard mapping and the command table, the title and the menu enabling.
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,12 +29,14 @@
 #include "app/memo_view.h"
 #include "app/open_dialog.h"
 #include "app/print_job.h"
+#include "app/recent_tables.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/struct_window.h"
 #include "app/table_code_page.h"
 #include "app/table_length.h"
 #include "app/view_dialogs.h"
+#include "app/window_placement.h"
 
 namespace {
 
@@ -113,6 +117,46 @@ void openDroppedFiles(HWND window, HDROP drop) {
   if (!tables.empty()) openAtStart(window, tables.front().c_str());
   if (state.fileOpen == 0) return;
   for (const std::string& index : indexes) openIndexAtStart(window, index.c_str());
+}
+
+bool isFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A table of the File menu's recent list opens again with the indexes it had open, in their
+// order (those its group file opened already are not opened twice); an index that is gone is
+// left out and named. A table that is gone is named and taken off the list.
+void commandOpenRecent(HWND window, int item) {
+  const RecentTable* shown = shownRecentTable(item);
+  if (shown == nullptr) return;
+  const RecentTable chosen = *shown;
+  constexpr const char* caption = "Recent Tables";
+  if (!isFile(chosen.table)) {
+    const std::string text = chosen.table + "\n\nThe table is no longer there; it is taken off the list.";
+    MessageBox(window, text.c_str(), caption, MB_OK | MB_ICONEXCLAMATION | MB_FILENAMES);
+    forgetRecentTable(chosen.table);
+    return;
+  }
+  openAtStart(window, chosen.table.c_str());
+  if (state.fileOpen == 0) return;
+  std::string missing;
+  for (const std::string& index : chosen.indexes) {
+    const std::vector<std::string> open = openIndexPaths();
+    if (std::find(open.begin(), open.end(), index) != open.end()) continue;
+    if (!isFile(index)) {
+      missing += '\n';
+      missing += index;
+      continue;
+    }
+    openIndexAtStart(window, index.c_str());
+  }
+  rememberOpenIndexes();
+  if (!missing.empty()) {
+    const std::string text =
+        std::string("The table is open. These indexes it had open are no longer there and are left out:\n") + missing;
+    MessageBox(window, text.c_str(), caption, MB_OK | MB_ICONINFORMATION | MB_FILENAMES);
+  }
 }
 
 void showAbout(HWND window) {
@@ -231,6 +275,10 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   }
   if (id >= firstCodePageCommand && id < firstCodePageCommand + codePageCommandCount) {
     commandChooseCodePage(window, id - firstCodePageCommand);
+    return 0;
+  }
+  if (id >= firstRecentCommand && id < firstRecentCommand + recentTableCount) {
+    commandOpenRecent(window, id - firstRecentCommand);
     return 0;
   }
   switch (id) {
@@ -377,8 +425,11 @@ LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       setWindowTitle(window, "", 0);
       state.seekText[0] = '\0';
       return 0;
-    case WM_DESTROY:
     case WM_CLOSE:
+      rememberWindowPlacement(window);
+      PostQuitMessage(0);
+      return 0;
+    case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
     case WM_SIZE:
@@ -573,7 +624,8 @@ int startUp(HINSTANCE instance, HINSTANCE previous, int showCommand) {
     readTextMetrics(state.mainWindow);
     state.statusHeight = statusHeight;
   }
-  ShowWindow(state.mainWindow, showCommand);
+  showRecentTables();
+  ShowWindow(state.mainWindow, restoreWindowPlacement(state.mainWindow, showCommand));
   UpdateWindow(state.mainWindow);
   ShowWindow(state.statusWindow, showCommand);
   UpdateWindow(state.statusWindow);

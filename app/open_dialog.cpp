@@ -17,6 +17,7 @@
 #include "app/expr_filter.h"
 #include "app/file_pick.h"
 #include "app/index_menu.h"
+#include "app/recent_tables.h"
 #include "app/shell.h"
 #include "app/table_code_page.h"
 #include "engine/base/error.h"
@@ -194,10 +195,12 @@ int16_t openDataFile(const char* path) {
     closeDataFile();
     return -1;
   }
+  rememberOpenedTable();
   return 1;
 }
 
 int16_t closeDataFile() {
+  if (state.fileOpen != 0) rememberClosingTable();
   columns().free();
   memoFile().close();
   dataFile().close();

@@ -176,6 +176,12 @@ struct WindowObject {
   bool sizeKnown = false;
   QSize lastClientSize;
   bool minimized = false;
+  // A top-level window's outer rectangle as MoveWindow set it while the desktop's frame was
+  // not known yet (empty once settled), the frame it was sized for, and its outer rectangle
+  // when last neither maximized nor minimized.
+  QRect wantedFrame;
+  QMargins assumedMargins;
+  QRect normalFrame;
   bool destroying = false;
   bool fileNames = false;  // its text holds file names (SetFileNameText)
 
@@ -353,6 +359,9 @@ void repaintScreen(HWND window, const QRect& rect);
 // Places menu bar, client and scroll bars in the frame; sends WM_SIZE when the client size
 // changed since the window was first shown.
 void layoutFrame(HWND window);
+// A top-level window's frame was moved or resized by the desktop: the size MoveWindow wanted
+// is set again once the frame is known, and the normal rectangle follows the window.
+void followFrame(HWND window);
 void clientResized(HWND window);
 void rebuildMenuBar(HWND window);
 // The menu bar taken from the keyboard: its first enabled popup opens, highlighted.

@@ -121,7 +121,8 @@ void fillActions(Target* target, HMENU menu) {
       item.popup->popupWidget->setTitle(decodeText(item.text.c_str()));
       action = target->addMenu(item.popup->popupWidget);
     } else {
-      action = target->addAction(decodeText(item.text.c_str()));
+      action = target->addAction((item.flags & MF_FILENAMES) != 0 ? decodeFileName(item.text.c_str())
+                                                                  : decodeText(item.text.c_str()));
       action->setCheckable((item.flags & MF_CHECKED) != 0);
       action->setChecked((item.flags & MF_CHECKED) != 0);
       const UINT id = item.id;
@@ -276,6 +277,13 @@ HMENU GetSubMenu(HMENU menu, int position) {
 }
 
 int GetMenuItemCount(HMENU menu) { return isMenu(menu) ? static_cast<int>(menu->items.size()) : -1; }
+
+UINT GetMenuItemID(HMENU menu, int position) {
+  if (!isMenu(menu) || position < 0 || static_cast<size_t>(position) >= menu->items.size())
+    return 0xFFFFFFFFu;
+  const MenuItem& item = menu->items[static_cast<size_t>(position)];
+  return item.popup != nullptr ? 0xFFFFFFFFu : item.id;
+}
 
 int EnableMenuItem(HMENU menu, UINT item, UINT flags) {
   HMENU owner = nullptr;

@@ -209,3 +209,47 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
   }
   return replaceFile(fileName, profileText(sections)) ? 1 : 0;
 }
+
+DWORD GetPrivateProfileSection(const char* section, char* buffer, DWORD size, const char* fileName) {
+  if (buffer == nullptr || size < 2) return 0;
+  std::string entries;
+  if (section != nullptr && fileName != nullptr && fileName[0] != '\0') {
+    for (const Section& found : readProfile(fileName)) {
+      if (!sameName(found.name, section)) continue;
+      for (const auto& [key, value] : found.entries) entries += key + '=' + value + '\0';
+    }
+  }
+  // Only whole entries go in; the list always ends with its second NUL.
+  size_t length = entries.size();
+  const bool fits = length + 1 <= size;
+  if (!fits) {
+    length = entries.rfind('\0', size - 2);
+    length = length == std::string::npos ? 0 : length + 1;
+  }
+  std::memcpy(buffer, entries.data(), length);
+  buffer[length] = '\0';
+  if (length == 0) buffer[1] = '\0';
+  return fits ? static_cast<DWORD>(length) : size - 2;
+}
+
+BOOL WritePrivateProfileSection(const char* section, const char* entries, const char* fileName) {
+  if (section == nullptr || entries == nullptr || fileName == nullptr || fileName[0] == '\0') return 0;
+  Section replacement{section, {}};
+  for (const char* entry = entries; *entry != '\0'; entry += std::strlen(entry) + 1) {
+    const std::string text = entry;
+    const size_t equals = text.find('=');
+    const std::string key = equals == std::string::npos ? "" : trimmed(text.substr(0, equals));
+    if (key.empty() || key.front() == '[' || text.find_first_of("\r\n") != std::string::npos) return 0;
+    replacement.entries.emplace_back(key, trimmed(text.substr(equals + 1)));
+  }
+  // The section keeps its place; a new one comes last.
+  std::vector<Section> sections = readProfile(fileName);
+  auto found = std::find_if(sections.begin(), sections.end(),
+                            [section](const Section& each) { return sameName(each.name, section); });
+  if (found == sections.end()) {
+    sections.push_back(std::move(replacement));
+  } else {
+    *found = std::move(replacement);
+  }
+  return replaceFile(fileName, profileText(sections)) ? 1 : 0;
+}

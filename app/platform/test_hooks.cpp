@@ -391,12 +391,13 @@ QList<QAction*> shownActions(HMENU menu) {
 
 ShownMenuItem shownItem(const QAction* action) {
   ShownMenuItem item;
-  item.text = encodeText(action->text());
+  const auto* model = static_cast<const MenuItem*>(action->data().value<void*>());
+  const bool fileNames = model != nullptr && !action->isSeparator() && (model->flags & MF_FILENAMES) != 0;
+  item.text = fileNames ? encodeFileName(action->text()) : encodeText(action->text());
   item.separator = action->isSeparator();
   item.enabled = action->isEnabled();
   item.checked = action->isChecked();
   item.popup = action->menu() != nullptr;
-  const auto* model = static_cast<const MenuItem*>(action->data().value<void*>());
   if (!item.separator && !item.popup && model != nullptr) item.command = model->id;
   return item;
 }

@@ -175,6 +175,15 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
                               DWORD size, const char* fileName);
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName);
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName);
+// A whole section at once, for a list kept in one read and one write: its entries as
+// "key=value" strings, each NUL-ended, the last followed by a second NUL (an empty section:
+// two NULs). When they do not fit, the answer is size - 2 and the buffer holds the entries
+// that fit whole. Answers the length without the final NUL.
+DWORD GetPrivateProfileSection(const char* section, char* buffer, DWORD size, const char* fileName);
+// Replaces every key of the section by the entries (laid out as GetPrivateProfileSection
+// answers them); no entries removes the section. False, with nothing written, for an entry
+// without a key and "=", or one holding a line break.
+BOOL WritePrivateProfileSection(const char* section, const char* entries, const char* fileName);
 
 constexpr UINT WM_USER = 0x0400;
 
@@ -314,9 +323,40 @@ constexpr int SW_SHOW = 5;
 constexpr int SW_MINIMIZE = 6;
 constexpr int SW_RESTORE = 9;
 BOOL ShowWindow(HWND window, int showCommand);
+// A top-level window's rectangle is its outer one, the desktop's frame and title bar included,
+// in screen coordinates, for MoveWindow and GetWindowRect alike, so that a rectangle read and
+// set again stays where it was. Where the desktop tells the frame only once the window is
+// shown, the rectangle set before is kept and the window's size corrected when the frame is
+// known. A child window's rectangle is its own, in its parent's client coordinates for
+// MoveWindow and in screen coordinates for GetWindowRect.
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL GetClientRect(HWND window, RECT* rect);
-BOOL GetWindowRect(HWND window, RECT* rect);  // screen coordinates of the whole window
+BOOL GetWindowRect(HWND window, RECT* rect);
+// Where a top-level window lies when it is neither maximized nor minimized (its outer
+// rectangle, as GetWindowRect has it then), and how it is shown: SW_SHOWNORMAL,
+// SW_SHOWMAXIMIZED or SW_SHOWMINIMIZED.
+struct WINDOWPLACEMENT {
+  UINT showCmd = 0;
+  RECT rcNormalPosition;
+};
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
+
+// The screens: the one a rectangle overlaps most, or (MONITOR_DEFAULTTONEAREST) the nearest
+// one when it overlaps none; MONITOR_DEFAULTTONULL answers none then. GetMonitorInfo gives
+// its rectangle and its work area (without the desktop's panels), in screen coordinates.
+struct MonitorObject;
+using HMONITOR = MonitorObject*;
+constexpr DWORD MONITOR_DEFAULTTONULL = 0;
+constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+struct MONITORINFO {
+  RECT rcMonitor;
+  RECT rcWork;
+  DWORD dwFlags = 0;  // MONITORINFOF_PRIMARY
+};
+constexpr DWORD MONITORINFOF_PRIMARY = 1;
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
 HWND GetParent(HWND window);
 BOOL SetWindowText(HWND window, const char* text);
 int GetWindowTextLength(HWND window);
@@ -394,6 +434,9 @@ constexpr UINT MF_POPUP = 0x0010;
 constexpr UINT MF_HILITE = 0x0080;
 constexpr UINT MF_SYSMENU = 0x2000;
 constexpr UINT MF_MOUSESELECT = 0x8000;
+// The item's text names a file: it is shown in the file system's name encoding (as
+// SetFileNameText has it for windows), not through the code page.
+constexpr UINT MF_FILENAMES = 0x00010000;
 
 BOOL DestroyMenu(HMENU menu);
 HMENU GetMenu(HWND window);
@@ -401,6 +444,9 @@ HMENU GetMenu(HWND window);
 HMENU GetSystemMenu(HWND window, BOOL revert);
 HMENU GetSubMenu(HMENU menu, int position);
 int GetMenuItemCount(HMENU menu);
+// The command of the item at the position: 0xFFFFFFFF for a popup or a position with no item;
+// a separator answers the id it was appended with.
+UINT GetMenuItemID(HMENU menu, int position);
 // Answers the previous state (MF_ENABLED, MF_GRAYED or MF_DISABLED), or -1 when no item.
 int EnableMenuItem(HMENU menu, UINT item, UINT flags);
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);

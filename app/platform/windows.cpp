@@ -27,6 +27,33 @@ WindowClass* findClass(const char* name) {
   return nullptr;
 }
 
+// The desktop's frame around a top-level window, as far as it is known: where the desktop
+// tells it only once the window is shown, none before.
+QMargins frameMargins(const QWidget* frame) {
+  const QRect outer = frame->frameGeometry();
+  const QRect inner = frame->geometry();
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                  outer.bottom() - inner.bottom());
+}
+
+// Puts a top-level window's frame at an outer rectangle, for the frame known now. Before the
+// window is first shown its position is that of its frame; once shown, the window is placed
+// by its client area in one step, since a resize alone would also move it, to where the
+// desktop's frame put it inside the frame.
+void placeFrame(HWND window, const QRect& outer) {
+  QWidget* frame = window->frame;
+  const QMargins margins = frameMargins(frame);
+  window->assumedMargins = margins;
+  const QSize inner(std::max(0, outer.width() - margins.left() - margins.right()),
+                    std::max(0, outer.height() - margins.top() - margins.bottom()));
+  if (frame->windowHandle() == nullptr) {
+    frame->resize(inner);
+    frame->move(outer.topLeft());
+  } else {
+    frame->setGeometry(QRect(outer.topLeft() + QPoint(margins.left(), margins.top()), inner));
+  }
+}
+
 QSize defaultTopLevelSize() {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return {640, 480};
@@ -135,10 +162,13 @@ FrameWidget::FrameWidget(HWND owner, QWidget* parent, Qt::WindowFlags flags)
 }
 
 void FrameWidget::resizeEvent(QResizeEvent*) {
-  if (isLive(window)) layoutFrame(window);
+  if (!isLive(window)) return;
+  followFrame(window);
+  layoutFrame(window);
 }
 
 void FrameWidget::moveEvent(QMoveEvent*) {
+  if (isLive(window)) followFrame(window);
   if (!isLive(window) || !window->shownOnce || window->client == nullptr) return;
   const QPoint origin = window->client->mapToGlobal(QPoint(0, 0));
   SendMessage(window, WM_MOVE, 0, MAKELONG(static_cast<WORD>(origin.x()), static_cast<WORD>(origin.y())));
@@ -411,9 +441,103 @@ BOOL ShowWindow(HWND window, int showCommand) {
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
   if (!isLive(window) || window->frame == nullptr) return 0;
   (void)repaint;
-  window->frame->setGeometry(x, y, std::max(0, width), std::max(0, height));
+  if (!window->frame->isWindow()) {
+    window->frame->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    layoutFrame(window);
+    return 1;
+  }
+  const QRect outer(x, y, std::max(0, width), std::max(0, height));
+  placeFrame(window, outer);
+  window->wantedFrame = outer;
+  if (!window->frame->isMaximized() && !window->frame->isMinimized()) window->normalFrame = outer;
   layoutFrame(window);
   return 1;
+}
+
+void followFrame(HWND window) {
+  QWidget* frame = window->frame;
+  if (frame == nullptr || !frame->isWindow() || frame->isMaximized() || frame->isMinimized() ||
+      frame->isFullScreen())
+    return;
+  const QMargins margins = frameMargins(frame);
+  if (!window->wantedFrame.isEmpty() && margins != window->assumedMargins) {
+    // The desktop told its frame only now: the outer size wanted needs a smaller window.
+    placeFrame(window, window->wantedFrame);
+  } else if (!window->wantedFrame.isEmpty() && frame->isVisible() && !margins.isNull()) {
+    window->wantedFrame = QRect();  // settled: from now on the window is where the user puts it
+  }
+  window->normalFrame = window->wantedFrame.isEmpty() ? frame->frameGeometry() : window->wantedFrame;
+}
+
+namespace {
+
+HMONITOR monitorOf(QScreen* screen) { return reinterpret_cast<HMONITOR>(screen); }
+
+RECT rectOf(const QRect& rect) {
+  return RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+}  // namespace
+
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
+  if (!isLive(window) || placement == nullptr || window->frame == nullptr) return 0;
+  QWidget* frame = window->frame;
+  placement->showCmd = frame->isMinimized()   ? SW_SHOWMINIMIZED
+                       : frame->isMaximized() ? SW_SHOWMAXIMIZED
+                                              : SW_SHOWNORMAL;
+  if (!frame->isWindow()) return GetWindowRect(window, &placement->rcNormalPosition);
+  QRect normal;
+  if (placement->showCmd == SW_SHOWNORMAL && !frame->isFullScreen()) {
+    normal = window->wantedFrame.isEmpty() ? frame->frameGeometry() : window->wantedFrame;
+  } else {
+    normal = window->normalFrame.isEmpty() ? frame->normalGeometry().marginsAdded(frameMargins(frame))
+                                           : window->normalFrame;
+  }
+  placement->rcNormalPosition = rectOf(normal);
+  return 1;
+}
+
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {
+  if (rect == nullptr || QGuiApplication::instance() == nullptr) return nullptr;
+  const QRect wanted(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+  QScreen* best = nullptr;
+  long long bestArea = 0;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect common = screen->geometry().intersected(wanted);
+    const long long area = common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
+    if (area > bestArea) {
+      best = screen;
+      bestArea = area;
+    }
+  }
+  if (best != nullptr || flags == MONITOR_DEFAULTTONULL) return monitorOf(best);
+  if (flags == MONITOR_DEFAULTTOPRIMARY) return monitorOf(QGuiApplication::primaryScreen());
+  // The nearest: the least distance from the rectangle's centre to a screen.
+  const QPoint centre = wanted.normalized().center();
+  long long bestDistance = -1;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->geometry();
+    const long long dx = std::max({area.left() - centre.x(), 0, centre.x() - area.right()});
+    const long long dy = std::max({area.top() - centre.y(), 0, centre.y() - area.bottom()});
+    const long long distance = dx * dx + dy * dy;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = screen;
+      bestDistance = distance;
+    }
+  }
+  return monitorOf(best);
+}
+
+BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) {
+  if (monitor == nullptr || info == nullptr || QGuiApplication::instance() == nullptr) return 0;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (monitorOf(screen) != monitor) continue;
+    info->rcMonitor = rectOf(screen->geometry());
+    info->rcWork = rectOf(screen->availableGeometry());
+    info->dwFlags = screen == QGuiApplication::primaryScreen() ? MONITORINFOF_PRIMARY : 0;
+    return 1;
+  }
+  return 0;
 }
 
 BOOL GetClientRect(HWND window, RECT* rect) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "app/resources/tabview_resources.h"
 #include "app/status_line.h"
 #include "engine/base/error.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -40,6 +43,9 @@ bool menuEnabled(UINT command) {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // What the viewer remembers goes to a directory of the test's own, never the user's.
+    configHome.emplace("CONFIG");
+    setenv("XDG_CONFIG_HOME", configHome->root().c_str(), 1);
     platform_test::startHeadless();
     platform_test::resetLayer();
     state = BrowserState{};
@@ -86,6 +92,7 @@ class ShellTest : public ::testing::Test {
     }
   }
 
+  std::optional<vx::test::TempDir> configHome;
   HINSTANCE instance = nullptr;
   std::vector<Sent> sent;
 };

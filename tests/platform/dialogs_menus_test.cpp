@@ -424,6 +424,20 @@ TEST_F(MenuTest, ItemsChangeByCommandAndByPosition) {
   EXPECT_EQ(fileShown[0].text, "&Open...\tCtrl+F12");
 }
 
+// An item that names a file shows it as the file system spells it (UTF-8 here), whatever the
+// code page the table's text is shown in; any other item's text is text of the code page.
+TEST_F(MenuTest, AnItemThatNamesAFileShowsItInTheFileSystemsEncoding) {
+  ASSERT_EQ(setCodePage("IBM850"), 1);
+  const std::string name = "&1 /daten/M\xC3\xBCller & S\xC3\xB6hne/kunden.dbf";
+  AppendMenu(file(), MF_STRING | MF_FILENAMES, 630, name.c_str());
+  AppendMenu(file(), MF_STRING, 631, name.c_str());
+  // Read back through another code page: the file name is the same bytes, the text of the
+  // code page it was shown in is not.
+  ASSERT_EQ(setCodePage("windows-1252"), 1);
+  EXPECT_EQ(platform_test::shownMenuCommand(file(), 630).text, name);
+  EXPECT_NE(platform_test::shownMenuCommand(file(), 631).text, name);
+}
+
 TEST_F(MenuTest, MenuSelectReportsPopupsItemsAndTheClose) {
   platform_test::openMenuBarItem(window, 0);
   auto selects = receivedOf(WM_MENUSELECT);

@@ -35,6 +35,9 @@ namespace {
 // Each browser remembers into a configuration directory of its own, gone when it stops: no
 // test reads or writes the user's settings, nor those another test left.
 std::optional<vx::test::TempDir> configHome;
+// Where the test was when it started the browser: the Open dialogs move the program into the
+// directory they start in (the one remembered), which the test may remove; the stop goes back.
+std::filesystem::path startDirectory;
 
 }  // namespace
 
@@ -46,7 +49,7 @@ void startWithSettings(int clientWidth, int clientHeight) {
   platform_test::resetLayer();
   startUp(createInstance(tabviewResources()), nullptr, SW_SHOWNORMAL);
   accelerators = mainAccelerators();
-  platform_test::resizeClient(state.mainWindow, clientWidth, clientHeight);
+  if (clientWidth > 0) platform_test::resizeClient(state.mainWindow, clientWidth, clientHeight);
   platform_test::pumpEvents();
   platform_test::clearShownModals();
 }
@@ -60,6 +63,8 @@ void stopWithSettings() {
 }  // namespace
 
 void startBrowser(int clientWidth, int clientHeight) {
+  std::error_code ignored;
+  startDirectory = std::filesystem::current_path(ignored);
   configHome.emplace("CONFIG");
   setenv("XDG_CONFIG_HOME", configHome->root().c_str(), 1);
   startWithSettings(clientWidth, clientHeight);
@@ -68,6 +73,8 @@ void startBrowser(int clientWidth, int clientHeight) {
 void stopBrowser() {
   stopWithSettings();
   configHome.reset();
+  std::error_code ignored;
+  if (!startDirectory.empty()) std::filesystem::current_path(startDirectory, ignored);
 }
 
 void restartBrowser(int clientWidth, int clientHeight) {

@@ -14,7 +14,9 @@ namespace browser_harness {
 // size. stopBrowser closes any open file and forgets every window.
 // Each started browser has a configuration directory of its own (XDG_CONFIG_HOME), empty at
 // the start and removed at the stop; restartBrowser stops and starts it again in the same one,
-// as the next run of the program finds what the last one remembered.
+// as the next run of the program finds what the last one remembered (a width of 0 leaves the
+// main window as the program placed it).
+// stopBrowser goes back to the directory the test was in when it started the browser.
 void startBrowser(int clientWidth = 640, int clientHeight = 480);
 void stopBrowser();
 void restartBrowser(int clientWidth = 640, int clientHeight = 480);
