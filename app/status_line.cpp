@@ -1,15 +1,23 @@
 #include "app/status_line.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/background_job.h"
+#include "app/background_order.h"
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/check_window.h"
 #include "app/count_text.h"
+#include "app/expr_filter.h"
 #include "app/shell.h"
 #include "app/table_code_page.h"
+#include "engine/expr/expr_condition.h"
 
 const MenuHelpRow menuHelpTable[menuHelpRows] = {
     {-1, "                                                                                              "},
@@ -58,41 +66,84 @@ struct StatusLine {
   HMENU popups[popupCount] = {};
   std::string idleText;
   std::string whereShown;  // the right part as last drawn
-  std::string note;        // shown instead while work runs beside the window
+  // Shown instead while work runs beside the window: the latest note set, by its owner.
+  std::vector<std::pair<const void*, std::string>> notes;
 };
 
 StatusLine status;
 
-// The records a filter keeps, counted once for each filter put in force: the filter is known
-// by its condition, and the count is made by a walk of its order, which is then left where
-// the grid stands.
+// The records a filter keeps, counted once for each filter put in force, on a thread of its
+// own (the count walks the whole table): the filter is known by its condition, and a new one,
+// the filter off or the table closed stop a count still going.
 struct FilterCount {
-  std::string condition;
-  int64_t records = 0;
+  std::string condition;  // empty while no count is made or kept
+  int64_t records = -1;   // -1 while counting
+  uint32_t total = 0;     // the records walked
+  BackgroundJob job;
 };
 FilterCount filterCount;
 
 std::string filterCondition() {
   const vx::RecordFilter& filter = recordFilter();
+  const bool expression = filter.predicate == &vx::ExprCondition::predicate;
   return std::to_string(reinterpret_cast<uintptr_t>(filter.predicate)) + ":" +
          std::to_string(reinterpret_cast<uintptr_t>(filter.predicate_arg)) + ":" + state.filterFieldName + ":" +
          std::to_string(state.filterOperator) + ":" + std::to_string(state.matchStyle) + ":" +
          std::to_string(state.caseSensitive) + ":" + state.dataFileName + ":" + std::to_string(state.recordCount) + ":" +
-         state.filterText;
+         (expression ? expressionInForce() : std::string(state.filterText));
 }
 
-int64_t recordsUnderFilter() {
-  const std::string condition = filterCondition();
-  if (condition == filterCount.condition) return filterCount.records;
-  int64_t records = 0;
-  for (int16_t s = BrowseCursor::top(); s == 0 && !BrowseCursor::eof(); s = BrowseCursor::skip(1)) ++records;
-  if (state.topRecord >= 1 && static_cast<uint32_t>(state.topRecord) <= state.recordCount) {
-    BrowseCursor::goTo(state.topRecord);
-  } else {
-    BrowseCursor::top();
+void stopFilterCount() {
+  filterCount.job.stop();
+  filterCount.condition.clear();
+  filterCount.records = -1;
+}
+
+// On the counting thread: the records the filter keeps.
+void countOnThread(const OrderRecipe& recipe, int64_t* records, BackgroundJob::Progress& progress) {
+  OrderWalk walk(recipe);
+  *records = -1;
+  if (!walk.open()) return;
+  int64_t kept = 0;
+  int64_t walked = 0;
+  for (int16_t moved = walk.top(); moved == 0; moved = walk.step(1), ++walked) {
+    if ((walked & 4095) == 0) {
+      progress.done = walked;
+      if (progress.stop) return;
+    }
+    const int16_t answer = walk.kept();
+    if (answer == vx::res_keep_record) {
+      ++kept;
+    } else if (answer != vx::res_skip_record) {
+      return;
+    }
   }
-  filterCount = FilterCount{condition, records};
-  return records;
+  *records = kept;
+}
+
+// "1,234 records", or how far the count has come; a filter not counted yet starts its count.
+std::string recordsUnderFilter() {
+  const std::string condition = filterCondition();
+  if (condition != filterCount.condition) {
+    stopFilterCount();
+    filterCount.condition = condition;
+    const OrderRecipe recipe = OrderRecipe::ofGrid().forCounting();
+    filterCount.total = recipe.records;
+    auto counted = std::make_shared<int64_t>(-1);
+    filterCount.job.start(
+        state.mainWindow,
+        [recipe, counted](BackgroundJob::Progress& progress) { countOnThread(recipe, counted.get(), progress); },
+        [] { showWhereAmI(); },
+        [counted] {
+          filterCount.records = *counted;
+          // A count that failed is not made again for the same filter: the engine said why.
+          showWhereAmI();
+        });
+  }
+  if (filterCount.records >= 0) return grouped(filterCount.records) + " records";
+  if (!filterCount.job.running()) return "not counted";
+  const int64_t percent = filterCount.total > 0 ? filterCount.job.done() * 100 / filterCount.total : 0;
+  return "counting... " + std::to_string(percent) + "%";
 }
 
 // The idle row with the program's notice written over the start of its blanks.
@@ -144,20 +195,24 @@ void drawRow(HWND window, HDC dc) {
 }  // namespace
 
 std::string whereText() {
-  if (!status.note.empty()) return status.note;
+  if (state.fileOpen == 0 || state.filterOn == 0) stopFilterCount();
+  if (!status.notes.empty()) return status.notes.back().second;
   if (state.fileOpen == 0) return "";
   std::string text;
   if (state.topRecord >= 1 && static_cast<uint32_t>(state.topRecord) <= state.recordCount)
     text = "Record " + grouped(state.topRecord) + " of " + grouped(state.recordCount);
   else
     text = "No record of " + grouped(state.recordCount);
-  if (state.filterOn) text += "    Filter: " + grouped(recordsUnderFilter()) + " records";
+  if (state.filterOn) text += "    Filter: " + recordsUnderFilter();
   text += "    " + tableCodePage().name;
   return text;
 }
 
-void setStatusNote(const std::string& note) {
-  status.note = note;
+void setStatusNote(const void* owner, const std::string& note) {
+  auto& notes = status.notes;
+  notes.erase(std::remove_if(notes.begin(), notes.end(), [owner](const auto& held) { return held.first == owner; }),
+              notes.end());
+  if (!note.empty()) notes.emplace_back(owner, note);
   if (state.statusWindow != nullptr) InvalidateRect(state.statusWindow, nullptr, 1);
 }
 

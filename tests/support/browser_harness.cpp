@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/background_job.h"
 #include "app/browse_cursor.h"
 #include "app/browser_state.h"
 #include "app/open_dialog.h"
@@ -52,6 +53,7 @@ void startWithSettings(int clientWidth, int clientHeight) {
 }
 
 void stopWithSettings() {
+  BackgroundJob::stopAll();
   if (state.fileOpen) closeDataFile();
   platform_test::resetLayer();
   state = BrowserState{};
