@@ -104,8 +104,11 @@ void findFromTheTop(benchmark::State& run, const char* text) {
   copyText(findRequest().text, text, sizeof findRequest().text);
   int32_t found = 0;
   for (auto _ : run) {
-    clearFindMark();
+    run.PauseTiming();
+    refreshAfterOpen(state.mainWindow);  // the grid at the top, no mark
+    platform_test::pumpEvents();
     platform_test::clearShownModals();
+    run.ResumeTiming();
     startFind(state.mainWindow, 1, true);
     waitWhile([] { return findRunning(); });
     found = state.markedRecord;
@@ -159,8 +162,10 @@ void BM_CountExpressionFilter(benchmark::State& run) {
       return shown.find("counting") != std::string::npos;
     });
   }
+
   std::string digits;
-  for (size_t at = shown.find("Filter: "); at != std::string::npos && at < shown.size(); ++at) {
+  const size_t filter = shown.find("Filter: ");
+  for (size_t at = filter == std::string::npos ? shown.size() : filter + 8; at < shown.size(); ++at) {
     if (shown[at] >= '0' && shown[at] <= '9') digits += shown[at];
     if (shown[at] == 'r') break;  // "records"
   }
