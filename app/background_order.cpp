@@ -44,6 +44,13 @@ OrderRecipe OrderRecipe::forCounting() const {
   return recipe;
 }
 
+OrderRecipe OrderRecipe::part(uint32_t first, uint32_t last) const {
+  OrderRecipe recipe = forCounting();
+  recipe.firstRecord = first;
+  recipe.records = std::min(last, recipe.records);
+  return recipe;
+}
+
 OrderWalk::OrderWalk(OrderRecipe recipe) : recipe_(std::move(recipe)), data_(&context_) {
   context_.auto_open_index = 0;
   context_.lock_before_read = 0;
@@ -85,7 +92,9 @@ int16_t OrderWalk::goToEntry(int64_t at) {
 }
 
 int16_t OrderWalk::top() {
-  if (!recipe_.sorted) return recipe_.records == 0 ? vx::res_eof : data_.top();
+  if (index_ != nullptr) return data_.top();
+  if (!recipe_.sorted)
+    return recipe_.records < recipe_.firstRecord ? vx::res_eof : data_.go(static_cast<int32_t>(recipe_.firstRecord));
   if (recipe_.sortedRecords.empty()) return vx::res_eof;
   return goToEntry(0);
 }

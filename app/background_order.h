@@ -29,6 +29,7 @@ struct OrderRecipe {
   bool sorted = false;                 // an order sorted in memory: its records, in order
   std::vector<uint32_t> sortedRecords;
   uint32_t records = 0;                // the records the window's table holds
+  uint32_t firstRecord = 1;            // record order from this record on
   enum class Filter { none, field, expression } filter = Filter::none;
   FieldFilterChoices fieldChoices;
   std::string expression;              // in the table's code page
@@ -38,6 +39,8 @@ struct OrderRecipe {
   // The same filter over the same records in record order: a count needs no order, and an
   // order sorted in memory holds every record once.
   OrderRecipe forCounting() const;
+  // Record order over records first to last of it only, for one of several threads.
+  OrderRecipe part(uint32_t first, uint32_t last) const;
 };
 
 class OrderWalk {

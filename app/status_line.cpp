@@ -1,9 +1,11 @@
 #include "app/status_line.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "app/expr_filter.h"
 #include "app/shell.h"
 #include "app/table_code_page.h"
+#include "engine/base/processors.h"
 #include "engine/expr/expr_condition.h"
 
 const MenuHelpRow menuHelpTable[menuHelpRows] = {
@@ -99,26 +102,54 @@ void stopFilterCount() {
   filterCount.records = -1;
 }
 
-// On the counting thread: the records the filter keeps.
-void countOnThread(const OrderRecipe& recipe, int64_t* records, BackgroundJob::Progress& progress) {
+// The records the filter keeps of those the recipe walks; -1 when the walk failed or stopped.
+// Every record read counts in `walked`.
+int64_t countWalking(const OrderRecipe& recipe, std::atomic<int64_t>& walked, const std::atomic<bool>& stop) {
   OrderWalk walk(recipe);
-  *records = -1;
-  if (!walk.open()) return;
+  if (!walk.open()) return -1;
   int64_t kept = 0;
-  int64_t walked = 0;
-  for (int16_t moved = walk.top(); moved == 0; moved = walk.step(1), ++walked) {
-    if ((walked & 4095) == 0) {
-      progress.done = walked;
-      if (progress.stop) return;
+  int64_t sinceTold = 0;
+  for (int16_t moved = walk.top(); moved == 0; moved = walk.step(1)) {
+    if (++sinceTold == 4096) {
+      walked += sinceTold;
+      sinceTold = 0;
+      if (stop) return -1;
     }
     const int16_t answer = walk.kept();
     if (answer == vx::res_keep_record) {
       ++kept;
     } else if (answer != vx::res_skip_record) {
-      return;
+      return -1;
     }
   }
-  *records = kept;
+  return kept;
+}
+
+// On the counting thread: the records the filter keeps, counted in parts of the table by as
+// many threads as the processors allow, each with engine objects of its own.
+void countOnThread(const OrderRecipe& recipe, int64_t* records, BackgroundJob::Progress& progress) {
+  constexpr uint32_t leastPart = 100'000;
+  const uint32_t total = recipe.forCounting().records;
+  const auto parts =
+      static_cast<uint32_t>(std::clamp<int64_t>(total / leastPart, 1, std::min(vx::usable_processors(), 8)));
+  std::vector<int64_t> counted(parts, -1);
+  std::vector<std::thread> threads;
+  for (uint32_t p = 0; p < parts; ++p) {
+    const uint32_t first = static_cast<uint32_t>(int64_t{total} * p / parts) + 1;
+    const uint32_t last = static_cast<uint32_t>(int64_t{total} * (p + 1) / parts);
+    threads.emplace_back([&, p, first, last] {
+      counted[p] = countWalking(recipe.part(first, last), progress.done, progress.stop);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  *records = 0;
+  for (const int64_t part : counted) {
+    if (part < 0) {
+      *records = -1;
+      return;
+    }
+    *records += part;
+  }
 }
 
 // "1,234 records", or how far the count has come; a filter not counted yet starts its count.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
+#include "app/count_text.h"
 #include "app/expr_filter.h"
 #include "app/file_pick.h"
 #include "app/find_record.h"
@@ -45,6 +47,7 @@ std::string countedWhereText() {
     platform_test::pumpEvents();
     text = whereText();
   }
+  UpdateWindow(state.statusWindow);  // the line drawn as it now reads
   return text;
 }
 
@@ -130,7 +133,7 @@ TEST_F(StatusLineTest, TheFilterCountArrivesAndMatchesTheFilteredOrder) {
       SCOPED_TRACE(std::string(filter.name) + (indexed ? " by LAST" : ""));
       filter.apply();
       // Until the thread's count comes the line says it is counting; the record is right all along.
-      EXPECT_EQ(whereText().rfind("Record " + std::to_string(state.topRecord) + " of 500    Filter: counting...", 0),
+      EXPECT_EQ(whereText().rfind("Record " + std::to_string(state.topRecord) + " of 500    Filter: counting... ", 0),
                 0u)
           << whereText();
       const int64_t direct = walkedCount();
@@ -167,6 +170,24 @@ TEST_F(StatusLineTest, ANewFilterWhileACountRunsGivesTheNewFiltersCount) {
   ASSERT_TRUE(browser_harness::openByDialog(fixtures + "/test.dbf"));
   platform_test::pumpEvents();
   EXPECT_EQ(countedWhereText(), where(""));
+}
+
+// A table large enough to be counted in parts by several threads: their sum is the count.
+TEST_F(StatusLineTest, ALargeTableIsCountedInPartsThatAddUp) {
+  const std::string path = browser_harness::writeMillionTable(300'000);
+  ASSERT_TRUE(browser_harness::openByDialog(path));
+  const std::string code = "    " + tableCodePage().name;
+  for (const char* expression : {"CITY = \"Lyon\"", "AMOUNT > 7000 .AND. PAID"}) {
+    SCOPED_TRACE(expression);
+    filterExpression(expression);
+    const int64_t direct = walkedCount();
+    ASSERT_GT(direct, 0);
+    EXPECT_EQ(countedWhereText(), "Record " + grouped(state.topRecord) + " of 300,000    Filter: " +
+                                      grouped(direct) + " records" + code);
+  }
+  browser_harness::stopBrowser();
+  std::remove(path.c_str());
+  browser_harness::startBrowser();
 }
 
 }  // namespace
