@@ -12,40 +12,45 @@
 #include "engine/index/index.h"
 #include "engine/index/tree_walk.h"
 
-OrderRecipe OrderRecipe::ofGrid() {
+namespace {
+
+// The recipe of the grid's order; for a count an order sorted in memory is record order over
+// the same records.
+OrderRecipe recipeOfGrid(bool forCounting) {
   OrderRecipe recipe;
   vx::IndexedDataFile& window = dataFile();
   recipe.table = std::string(window.file.view());
   recipe.records = state.recordCount;
   vx::DataIndex* order = window.selected_index();
   if (order != nullptr && order == sortedOrder()) {
-    recipe.sorted = true;
-    recipe.sortedRecords = sortedOrder()->records();
+    const std::vector<uint32_t>& records = sortedOrder()->records();
+    if (forCounting) {
+      recipe.records = static_cast<uint32_t>(std::min<size_t>(recipe.records, records.size()));
+    } else {
+      recipe.sorted = true;
+      recipe.sortedRecords = records;
+    }
   } else if (const auto* walk = dynamic_cast<const vx::TreeWalk*>(order); walk != nullptr) {
     recipe.indexFile = std::string(walk->file().view());
   }
   const vx::RecordFilter& filter = recordFilter();
   if (state.filterOn != 0 && filter.predicate == &vx::FieldCondition::predicate) {
-    recipe.filter = Filter::field;
+    recipe.filter = OrderRecipe::Filter::field;
     recipe.fieldChoices = fieldFilterChoices();
   } else if (state.filterOn != 0 && filter.predicate == &vx::ExprCondition::predicate) {
-    recipe.filter = Filter::expression;
+    recipe.filter = OrderRecipe::Filter::expression;
     recipe.expression = expressionInForce();
   }
   return recipe;
 }
 
-OrderRecipe OrderRecipe::forCounting() const {
-  OrderRecipe recipe = *this;
-  if (recipe.sorted) recipe.records = static_cast<uint32_t>(std::min<size_t>(recipe.records, sortedRecords.size()));
-  recipe.indexFile.clear();
-  recipe.sorted = false;
-  recipe.sortedRecords = {};
-  return recipe;
-}
+}  // namespace
+
+OrderRecipe OrderRecipe::ofGrid() { return recipeOfGrid(false); }
+OrderRecipe OrderRecipe::ofGridForCounting() { return recipeOfGrid(true); }
 
 OrderRecipe OrderRecipe::part(uint32_t first, uint32_t last) const {
-  OrderRecipe recipe = forCounting();
+  OrderRecipe recipe = *this;
   recipe.firstRecord = first;
   recipe.records = std::min(last, recipe.records);
   return recipe;

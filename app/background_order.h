@@ -36,10 +36,11 @@ struct OrderRecipe {
 
   // The open table's order and filter as they stand now.
   static OrderRecipe ofGrid();
-  // The same filter over the same records in record order: a count needs no order, and an
-  // order sorted in memory holds every record once.
-  OrderRecipe forCounting() const;
-  // Record order over records first to last of it only, for one of several threads.
+  // The same, but an order sorted in memory as record order over the same records: a count
+  // needs no order, and such an order holds every record once. (An index may hold other
+  // records than the table, so a count walks it.)
+  static OrderRecipe ofGridForCounting();
+  // Records first to last of a record order only, for one of several threads.
   OrderRecipe part(uint32_t first, uint32_t last) const;
 };
 

@@ -125,11 +125,15 @@ int64_t countWalking(const OrderRecipe& recipe, std::atomic<int64_t>& walked, co
   return kept;
 }
 
-// On the counting thread: the records the filter keeps, counted in parts of the table by as
-// many threads as the processors allow, each with engine objects of its own.
+// On the counting thread: the records the filter keeps; in record order counted in parts of
+// the table by as many threads as the processors allow, each with engine objects of its own.
 void countOnThread(const OrderRecipe& recipe, int64_t* records, BackgroundJob::Progress& progress) {
+  if (!recipe.indexFile.empty()) {
+    *records = countWalking(recipe, progress.done, progress.stop);
+    return;
+  }
   constexpr uint32_t leastPart = 100'000;
-  const uint32_t total = recipe.forCounting().records;
+  const uint32_t total = recipe.records;
   const auto parts =
       static_cast<uint32_t>(std::clamp<int64_t>(total / leastPart, 1, std::min(vx::usable_processors(), 8)));
   std::vector<int64_t> counted(parts, -1);
@@ -158,7 +162,7 @@ std::string recordsUnderFilter() {
   if (condition != filterCount.condition) {
     stopFilterCount();
     filterCount.condition = condition;
-    const OrderRecipe recipe = OrderRecipe::ofGrid().forCounting();
+    const OrderRecipe recipe = OrderRecipe::ofGridForCounting();
     filterCount.total = recipe.records;
     auto counted = std::make_shared<int64_t>(-1);
     filterCount.job.start(
