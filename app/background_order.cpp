@@ -120,9 +120,12 @@ int16_t OrderWalk::step(int32_t direction) {
     if (next >= static_cast<int64_t>(recipe_.sortedRecords.size())) return vx::res_eof;
     return goToEntry(next);
   }
-  // Record order ends where the window's table ended when the walk was asked for.
+  // Record order ends where the window's table ended when the walk was asked for, or where
+  // the part of it ends.
   if (index_ == nullptr && direction > 0 && data_.record_number() >= static_cast<int32_t>(recipe_.records))
     return vx::res_eof;
+  if (index_ == nullptr && direction < 0 && data_.record_number() <= static_cast<int32_t>(recipe_.firstRecord))
+    return vx::res_bof;
   return data_.skip(direction);
 }
 

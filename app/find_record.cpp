@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "app/table_code_page.h"
 #include "engine/base/code_page.h"
 #include "engine/base/error.h"
+#include "engine/base/processors.h"
 #include "engine/data/date.h"
 #include "engine/data/field.h"
 #include "engine/data/field_value.h"
@@ -126,41 +128,120 @@ struct FindRun {
 std::unique_ptr<FindRun> run;
 BackgroundJob findJob;
 
-// On the finding thread: the records of the order from the start on, under the filter.
-void findOnThread(FindRun* find, BackgroundJob::Progress& progress) {
+// What one walk of a find came to.
+struct Found {
+  int32_t record = 0;
+  int16_t field = 0;
+  bool failed = false;
+};
+
+// Walks from the record the walk stands on (itself first with includeCurrent) in the direction
+// until a record the filter keeps holds the text, the order ends, or giveUp says to stop (asked
+// every few thousand records). Every record read counts in walked.
+template <typename GiveUp>
+Found searchWalk(OrderWalk& walk, int32_t direction, bool includeCurrent, const RecordSearch& search,
+                 std::atomic<int64_t>& walked, GiveUp giveUp) {
+  Found found;
+  int64_t sinceTold = 0;
+  for (bool first = includeCurrent;; first = false) {
+    if (!first) {
+      const int16_t moved = walk.step(direction);
+      if (moved != 0) {
+        found.failed = moved < 0;
+        break;
+      }
+    }
+    if (++sinceTold == 4096) {
+      walked += sinceTold;
+      sinceTold = 0;
+      if (giveUp()) break;
+    }
+    const int16_t kept = walk.kept();
+    if (kept == vx::res_skip_record) continue;
+    if (kept != vx::res_keep_record) {
+      found.failed = true;
+      break;
+    }
+    const int16_t field = search.matchingField(walk.data());
+    if (field > 0) {
+      found.record = walk.data().record_number();
+      found.field = field;
+      break;
+    }
+  }
+  walked += sinceTold;
+  return found;
+}
+
+void keep(FindRun* find, const Found& found) {
+  find->foundRecord = found.record;
+  find->foundField = found.field;
+  find->failed = found.failed;
+}
+
+// The order walked by one thread from the start on.
+void findInOneWalk(FindRun* find, BackgroundJob::Progress& progress) {
   OrderWalk walk(std::move(find->order));
   if (!walk.open() || (find->from > 0 ? walk.goTo(find->from) : walk.top()) < 0) {
     find->failed = true;
     return;
   }
   find->total = walk.recordsAhead(find->direction);
-  bool first = find->includeCurrent;
-  for (int64_t walked = 0;; ++walked) {
-    if (!first) {
-      const int16_t moved = walk.step(find->direction);
-      if (moved != 0) {
-        find->failed = moved < 0;
+  keep(find, searchWalk(walk, find->direction, find->includeCurrent, find->search, progress.done,
+                        [&progress] { return progress.stop.load(); }));
+}
+
+// Record order cut into parts, nearest the start first, each walked by a thread with engine
+// objects of its own: the first part that holds the text has the record found, and a part
+// beyond one that found it stops.
+void findInParts(FindRun* find, BackgroundJob::Progress& progress, int64_t first, int64_t count, uint32_t parts) {
+  const int32_t direction = find->direction;
+  std::vector<Found> found(parts);
+  std::atomic<uint32_t> nearestFound{parts};
+  std::vector<std::thread> threads;
+  for (uint32_t p = 0; p < parts; ++p) {
+    threads.emplace_back([&, p] {
+      const int64_t from = first + direction * (count * p / parts);
+      const int64_t to = first + direction * (count * (p + 1) / parts - 1);
+      OrderWalk walk(
+          find->order.part(static_cast<uint32_t>(std::min(from, to)), static_cast<uint32_t>(std::max(from, to))));
+      if (!walk.open() || walk.goTo(static_cast<int32_t>(from)) < 0) {
+        found[p].failed = true;
         return;
       }
-    }
-    first = false;
-    if ((walked & 4095) == 0) {
-      progress.done = walked;
-      if (progress.stop) return;
-    }
-    const int16_t kept = walk.kept();
-    if (kept == vx::res_skip_record) continue;
-    if (kept != vx::res_keep_record) {
-      find->failed = true;
-      return;
-    }
-    const int16_t field = find->search.matchingField(walk.data());
-    if (field > 0) {
-      find->foundRecord = walk.data().record_number();
-      find->foundField = field;
+      found[p] = searchWalk(walk, direction, true, find->search, progress.done,
+                            [&] { return progress.stop.load() || nearestFound.load() < p; });
+      if (found[p].record == 0) return;
+      uint32_t nearest = nearestFound.load();
+      while (p < nearest && !nearestFound.compare_exchange_weak(nearest, p)) {
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const Found& part : found) {
+    if (part.failed || part.record > 0) {
+      keep(find, part);
       return;
     }
   }
+}
+
+// On the finding thread: the records of the order from the start on, under the filter; a long
+// stretch of record order in parts on several threads.
+void findOnThread(FindRun* find, BackgroundJob::Progress& progress) {
+  constexpr int64_t leastPart = 100'000;
+  const OrderRecipe& order = find->order;
+  if (find->from > 0 && order.indexFile.empty() && !order.sorted) {
+    const int64_t first = find->includeCurrent ? find->from : find->from + find->direction;
+    const int64_t count = find->direction > 0 ? int64_t{order.records} - first + 1 : first;
+    const int64_t parts = std::min<int64_t>(count / leastPart, std::min(vx::usable_processors(), 8));
+    if (parts >= 2) {
+      find->total = count;
+      findInParts(find, progress, first, count, static_cast<uint32_t>(parts));
+      return;
+    }
+  }
+  findInOneWalk(find, progress);
 }
 
 // The fields a find compares: the one chosen, or every field not hidden; memo fields never.

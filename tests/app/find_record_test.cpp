@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -299,6 +300,23 @@ TEST_F(FindRecordTest, GoToARecordTheFilterPassesOverSaysSo) {
   ASSERT_NE(outside, 0);
   EXPECT_EQ(gotoRecord(outside), 0);
   EXPECT_EQ(gotoRecord(state.lastRecord), 1);
+}
+
+// A table long enough to be searched in parts by several threads: the same records, in the
+// same order, forward and back, as one walk finds them; a text in no record is in no part.
+TEST_F(FindRecordTest, ALongTableIsSearchedInPartsThatFindWhatOneWalkFinds) {
+  const std::string path = browser_harness::writeMillionTable(300'000);
+  ASSERT_TRUE(browser_harness::openByDialog(path));
+  platform_test::clearShownModals();
+  const FindRequest scattered = request("Name 99999");  // a handful of records far apart
+  ASSERT_GE(expectedRecords(scattered).size(), 2u);
+  expectFindsInOrder(scattered);
+  findRequest() = request("nobody at all");
+  refreshAfterOpen(state.mainWindow);
+  EXPECT_FALSE(findAndWait(1, true));
+  browser_harness::stopBrowser();
+  std::remove(path.c_str());
+  browser_harness::startBrowser();
 }
 
 // A find stopped by Esc while its thread runs: the grid stays where it was, the mark too, no
