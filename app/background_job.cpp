@@ -78,7 +78,9 @@ int64_t BackgroundJob::done() const { return run_ != nullptr ? run_->progress.do
 
 void BackgroundJob::arrived(LPARAM what) {
   if (what != doneCall) {
-    if (onProgress_) onProgress_();
+    // A copy: the call may stop this job, which forgets its calls.
+    const Call progress = onProgress_;
+    if (progress) progress();
     return;
   }
   run_->thread.join();

@@ -75,7 +75,7 @@ const FieldFilterChoices& fieldFilterChoices() { return choices; }
 int16_t applyFilter() {
   if (!state.caseSensitive) vx::upper_in_place(state.filterText, std::strlen(state.filterText));
   vx::IndexedDataFile& data = dataFile();
-  // Named in the message of a field the table lacks.
+  // field_by_name reports a name the table lacks.
   if (data.field_by_name(vx::StrPtr(state.filterFieldName)) == nullptr) {
     condition.reset();
     state.filterOn = 0;

@@ -426,7 +426,7 @@ LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       openMemoAt(window, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
       return 0;
     case WM_DROPFILES:
-      if (findRunning()) {
+      if (findRunning()) {  // another table under the find: turned down as Open is
         DragFinish(reinterpret_cast<HDROP>(wParam));
         return 0;
       }
