@@ -99,7 +99,8 @@ int16_t OrderWalk::goToEntry(int64_t at) {
 int16_t OrderWalk::top() {
   if (index_ != nullptr) return data_.top();
   if (!recipe_.sorted)
-    return recipe_.records < recipe_.firstRecord ? vx::res_eof : data_.go(static_cast<int32_t>(recipe_.firstRecord));
+    return recipe_.records < recipe_.firstRecord ? vx::res_eof
+                                                 : data_.go(static_cast<int32_t>(recipe_.firstRecord));
   if (recipe_.sortedRecords.empty()) return vx::res_eof;
   return goToEntry(0);
 }
@@ -124,7 +125,8 @@ int16_t OrderWalk::step(int32_t direction) {
   // the part of it ends.
   if (index_ == nullptr && direction > 0 && data_.record_number() >= static_cast<int32_t>(recipe_.records))
     return vx::res_eof;
-  if (index_ == nullptr && direction < 0 && data_.record_number() <= static_cast<int32_t>(recipe_.firstRecord))
+  if (index_ == nullptr && direction < 0 &&
+      data_.record_number() <= static_cast<int32_t>(recipe_.firstRecord))
     return vx::res_bof;
   return data_.skip(direction);
 }

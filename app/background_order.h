@@ -25,14 +25,14 @@ class Index;
 
 struct OrderRecipe {
   std::string table;
-  std::string indexFile;               // the order's NTX file; empty for record order
-  bool sorted = false;                 // an order sorted in memory: its records, in order
+  std::string indexFile;  // the order's NTX file; empty for record order
+  bool sorted = false;    // an order sorted in memory: its records, in order
   std::vector<uint32_t> sortedRecords;
-  uint32_t records = 0;                // the records the window's table holds
-  uint32_t firstRecord = 1;            // record order from this record on
+  uint32_t records = 0;      // the records the window's table holds
+  uint32_t firstRecord = 1;  // record order from this record on
   enum class Filter { none, field, expression } filter = Filter::none;
   FieldFilterChoices fieldChoices;
-  std::string expression;              // in the table's code page
+  std::string expression;  // in the table's code page
 
   // The open table's order and filter as they stand now.
   static OrderRecipe ofGrid();

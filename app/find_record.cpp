@@ -45,9 +45,9 @@ constexpr const char* everyField = "(every field)";
 // The fields of a record that a find compares, and how. Each field's text: the stored bytes of
 // text, numbers and logicals; a date both stored (CCYYMMDD) and as the grid shows it
 // (MM/DD/YY); a binary value as shown. A memo field holds only a block number and is never
-// searched. A text found in no field's stored bytes is not in the record's bytes either, so one
-// scan of the whole record passes over nearly every record that holds it nowhere; only the
-// shown forms are then made.
+// searched. A text in a field's stored bytes is in the record's bytes too, so one scan of the
+// whole record settles the stored forms of nearly every record that holds the text nowhere;
+// only the shown forms are then made.
 class RecordSearch {
  public:
   RecordSearch(const FindRequest& wanted, std::vector<int16_t> fields)
@@ -113,7 +113,7 @@ struct FindRun {
       : table(walked.table), order(std::move(walked)), search(std::move(wanted)) {}
 
   std::string table;
-  OrderRecipe order;  // the thread's once it starts
+  OrderRecipe order;  // the thread's to read (or take) once it starts
   RecordSearch search;
   int32_t from = 0;  // 0: the top of the order
   int32_t direction = 1;

@@ -54,9 +54,9 @@ struct BenchTable {
       seed ^= seed << 13;
       seed ^= seed >> 7;
       seed ^= seed << 17;
-      std::string name = i == beale ? std::string("Beale, Martha")
-                                    : "Customer " + std::to_string(seed % 5'000'000) + " of " +
-                                          std::to_string(seed % 97);
+      std::string name =
+          i == beale ? std::string("Beale, Martha")
+                     : "Customer " + std::to_string(seed % 5'000'000) + " of " + std::to_string(seed % 97);
       std::snprintf(amount, sizeof amount, "%.2f", static_cast<double>(seed % 1'000'000) / 100.0);
       std::snprintf(due, sizeof due, "%04d%02d%02d", 1980 + i % 40, 1 + i % 12, 1 + i % 28);
       writer.add({{std::to_string(i), name, cities[seed % 6], amount, due, i % 3 == 0 ? "T" : "F"}});
@@ -118,10 +118,18 @@ void findFromTheTop(benchmark::State& run, const char* text) {
 }
 
 void BM_FindAbsentTextInEveryField(benchmark::State& run) { findFromTheTop(run, "no such text"); }
-BENCHMARK(BM_FindAbsentTextInEveryField)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindAbsentTextInEveryField)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_FindTextNearTheEnd(benchmark::State& run) { findFromTheTop(run, "beale"); }
-BENCHMARK(BM_FindTextNearTheEnd)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindTextNearTheEnd)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_SortByTextField(benchmark::State& run) {
   const BenchTable& bench = table(static_cast<int>(run.range(0)));
@@ -172,7 +180,11 @@ void BM_CountExpressionFilter(benchmark::State& run) {
   run.counters["records_kept"] = digits.empty() ? -1 : std::stod(digits);
   closeViewer();
 }
-BENCHMARK(BM_CountExpressionFilter)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CountExpressionFilter)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -106,7 +106,8 @@ TEST_F(StatusLineTest, TellsWhereTheGridStands) {
   SendMessage(state.mainWindow, WM_COMMAND, cmdGotoRecord, 0);
   platform_test::pumpEvents();
   EXPECT_EQ(whereText(), "Record 250 of 500" + codePage);
-  EXPECT_NE(platform_test::shownTextLines(state.statusWindow).front().find("Record 250 of 500"), std::string::npos);
+  EXPECT_NE(platform_test::shownTextLines(state.statusWindow).front().find("Record 250 of 500"),
+            std::string::npos);
   // A help text takes the whole line while a menu item is highlighted.
   SendMessage(state.statusWindow, WM_MENUSELECT, cmdSeek, MAKELONG(MF_HILITE, 0));
   EXPECT_EQ(platform_test::shownTextLines(state.statusWindow).front().find("Record "), std::string::npos);
@@ -133,7 +134,8 @@ TEST_F(StatusLineTest, TheFilterCountArrivesAndMatchesTheFilteredOrder) {
       SCOPED_TRACE(std::string(filter.name) + (indexed ? " by LAST" : ""));
       filter.apply();
       // Until the thread's count comes the line says it is counting; the record is right all along.
-      EXPECT_EQ(whereText().rfind("Record " + std::to_string(state.topRecord) + " of 500    Filter: counting... ", 0),
+      EXPECT_EQ(whereText().rfind(
+                    "Record " + std::to_string(state.topRecord) + " of 500    Filter: counting... ", 0),
                 0u)
           << whereText();
       const int64_t direct = walkedCount();
@@ -141,8 +143,9 @@ TEST_F(StatusLineTest, TheFilterCountArrivesAndMatchesTheFilteredOrder) {
       ASSERT_LT(direct, 500);
       EXPECT_EQ(countedWhereText(), where("    Filter: " + std::to_string(direct) + " records"));
       // Drawn on the line too.
-      EXPECT_NE(platform_test::shownTextLines(state.statusWindow).front().find(std::to_string(direct) + " records"),
-                std::string::npos);
+      EXPECT_NE(
+          platform_test::shownTextLines(state.statusWindow).front().find(std::to_string(direct) + " records"),
+          std::string::npos);
     }
   }
 }
@@ -182,8 +185,8 @@ TEST_F(StatusLineTest, ALargeTableIsCountedInPartsThatAddUp) {
     filterExpression(expression);
     const int64_t direct = walkedCount();
     ASSERT_GT(direct, 0);
-    EXPECT_EQ(countedWhereText(), "Record " + grouped(state.topRecord) + " of 300,000    Filter: " +
-                                      grouped(direct) + " records" + code);
+    EXPECT_EQ(countedWhereText(), "Record " + grouped(state.topRecord) +
+                                      " of 300,000    Filter: " + grouped(direct) + " records" + code);
   }
   browser_harness::stopBrowser();
   std::remove(path.c_str());
