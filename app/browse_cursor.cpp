@@ -64,7 +64,8 @@ void recordOrderEnds() {
   state.firstRecord = BrowseCursor::recNo();
 }
 
-void FieldFilterChoices::makeOn(const vx::DataFile& data, std::optional<vx::FieldCondition>& condition) const {
+void FieldFilterChoices::makeOn(const vx::DataFile& data,
+                                std::optional<vx::FieldCondition>& condition) const {
   condition.reset();
   const int16_t number = data.field_number(vx::StrPtr(field.c_str()));
   if (number >= 1) condition.emplace(*data.field(number), type, op, value, style, caseSensitive);

@@ -95,7 +95,9 @@ class RecordSearch {
       }
     }
   }
-  static bool hasValue(const vx::Field& field) { return vx::field_value(field, vx::NullStyle::shown).data() != nullptr; }
+  static bool hasValue(const vx::Field& field) {
+    return vx::field_value(field, vx::NullStyle::shown).data() != nullptr;
+  }
   bool storedMatches(const vx::Field& field) const {
     return hasValue(field) && match_.matches(std::string_view(field.ptr(), field.len()));
   }
@@ -194,7 +196,8 @@ void findInOneWalk(FindRun* find, BackgroundJob::Progress& progress) {
 // Record order cut into parts, nearest the start first, each walked by a thread with engine
 // objects of its own: the first part that holds the text has the record found, and a part
 // beyond one that found it stops.
-void findInParts(FindRun* find, BackgroundJob::Progress& progress, int64_t first, int64_t count, uint32_t parts) {
+void findInParts(FindRun* find, BackgroundJob::Progress& progress, int64_t first, int64_t count,
+                 uint32_t parts) {
   const int32_t direction = find->direction;
   std::vector<Found> found(parts);
   std::atomic<uint32_t> nearestFound{parts};
@@ -203,8 +206,8 @@ void findInParts(FindRun* find, BackgroundJob::Progress& progress, int64_t first
     threads.emplace_back([&, p] {
       const int64_t from = first + direction * (count * p / parts);
       const int64_t to = first + direction * (count * (p + 1) / parts - 1);
-      OrderWalk walk(
-          find->order.part(static_cast<uint32_t>(std::min(from, to)), static_cast<uint32_t>(std::max(from, to))));
+      OrderWalk walk(find->order.part(static_cast<uint32_t>(std::min(from, to)),
+                                      static_cast<uint32_t>(std::max(from, to))));
       if (!walk.open() || walk.goTo(static_cast<int32_t>(from)) < 0) {
         found[p].failed = true;
         return;
@@ -375,10 +378,10 @@ void cancelFind() {
 bool findRefuses(WORD command) {
   // What only looks at the table or the grid; the rest would change the table, its order or
   // its filter under the find, or start another.
-  static constexpr WORD allowed[] = {cmdStructure,  cmdFileInfo,    cmdCheckFile, cmdCopyRows,  cmdExit,
-                                     cmdAbout,      cmdHide,        cmdUnhide,    cmdGotoTop,   cmdGotoBottom,
-                                     cmdFirstField, cmdLastField,   cmdPageUp,    cmdPageDown,  cmdPrintScreen,
-                                     cmdPrintFile,  cmdZoomIn,      cmdZoomOut,   cmdZoomReset};
+  static constexpr WORD allowed[] = {cmdStructure,  cmdFileInfo,  cmdCheckFile, cmdCopyRows, cmdExit,
+                                     cmdAbout,      cmdHide,      cmdUnhide,    cmdGotoTop,  cmdGotoBottom,
+                                     cmdFirstField, cmdLastField, cmdPageUp,    cmdPageDown, cmdPrintScreen,
+                                     cmdPrintFile,  cmdZoomIn,    cmdZoomOut,   cmdZoomReset};
   return findRunning() && std::find(std::begin(allowed), std::end(allowed), command) == std::end(allowed);
 }
 

@@ -90,9 +90,10 @@ std::string filterCondition() {
   const vx::RecordFilter& filter = recordFilter();
   const bool expression = filter.predicate == &vx::ExprCondition::predicate;
   return std::to_string(reinterpret_cast<uintptr_t>(filter.predicate)) + ":" +
-         std::to_string(reinterpret_cast<uintptr_t>(filter.predicate_arg)) + ":" + state.filterFieldName + ":" +
-         std::to_string(state.filterOperator) + ":" + std::to_string(state.matchStyle) + ":" +
-         std::to_string(state.caseSensitive) + ":" + state.dataFileName + ":" + std::to_string(state.recordCount) + ":" +
+         std::to_string(reinterpret_cast<uintptr_t>(filter.predicate_arg)) + ":" + state.filterFieldName +
+         ":" + std::to_string(state.filterOperator) + ":" + std::to_string(state.matchStyle) + ":" +
+         std::to_string(state.caseSensitive) + ":" + state.dataFileName + ":" +
+         std::to_string(state.recordCount) + ":" +
          (expression ? expressionInForce() : std::string(state.filterText));
 }
 
@@ -167,7 +168,9 @@ std::string recordsUnderFilter() {
     auto counted = std::make_shared<int64_t>(-1);
     filterCount.job.start(
         state.mainWindow,
-        [recipe, counted](BackgroundJob::Progress& progress) { countOnThread(recipe, counted.get(), progress); },
+        [recipe, counted](BackgroundJob::Progress& progress) {
+          countOnThread(recipe, counted.get(), progress);
+        },
         [] { showWhereAmI(); },
         [counted] {
           filterCount.records = *counted;
@@ -245,8 +248,9 @@ std::string whereText() {
 
 void setStatusNote(const void* owner, const std::string& note) {
   auto& notes = status.notes;
-  notes.erase(std::remove_if(notes.begin(), notes.end(), [owner](const auto& held) { return held.first == owner; }),
-              notes.end());
+  notes.erase(
+      std::remove_if(notes.begin(), notes.end(), [owner](const auto& held) { return held.first == owner; }),
+      notes.end());
   if (!note.empty()) notes.emplace_back(owner, note);
   if (state.statusWindow != nullptr) InvalidateRect(state.statusWindow, nullptr, 1);
 }

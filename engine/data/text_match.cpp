@@ -37,7 +37,8 @@ bool TextMatch::matches(std::string_view value) const {
   const char lower = static_cast<char>(head - 'A' + 'a');
   const char* const end = value.data() + (value.size() - wanted_.size()) + 1;  // past the last start
   const auto next = [end](const char* from, char c) {
-    return from < end ? static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from))) : nullptr;
+    return from < end ? static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)))
+                      : nullptr;
   };
   const char* upper_at = next(value.data(), head);
   const char* lower_at = letter ? next(value.data(), lower) : nullptr;
