@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -133,8 +134,8 @@ std::string writeMillionTable(int count) {
     std::snprintf(amount, sizeof amount, "%.2f", (i * 37 % 100000) / 7.0);
     char due[16];
     std::snprintf(due, sizeof due, "%04d%02d%02d", 1980 + i % 40, 1 + i % 12, 1 + i % 28);
-    writer.add({{std::to_string(i), "Name " + std::to_string(i * 7919 % 1000003), cities[i % 6], amount, due,
-                 i % 3 == 0 ? "T" : "F"}});
+    writer.add({{std::to_string(i), "Name " + std::to_string(int64_t{i} * 7919 % 1000003), cities[i % 6],
+                 amount, due, i % 3 == 0 ? "T" : "F"}});
   }
   writer.finish();
   return path;
