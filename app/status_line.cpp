@@ -80,7 +80,7 @@ StatusLine status;
 // the filter off or the table closed stop a count still going.
 struct FilterCount {
   std::string condition;  // empty while no count is made or kept
-  int64_t records = -1;   // -1 while counting
+  int64_t records = -1;   // -1 while counting, and when the count failed
   uint32_t total = 0;     // the records walked
   BackgroundJob job;
 };
@@ -88,13 +88,14 @@ FilterCount filterCount;
 
 std::string filterCondition() {
   const vx::RecordFilter& filter = recordFilter();
-  const bool expression = filter.predicate == &vx::ExprCondition::predicate;
-  return std::to_string(reinterpret_cast<uintptr_t>(filter.predicate)) + ":" +
-         std::to_string(reinterpret_cast<uintptr_t>(filter.predicate_arg)) + ":" + state.filterFieldName +
-         ":" + std::to_string(state.filterOperator) + ":" + std::to_string(state.matchStyle) + ":" +
-         std::to_string(state.caseSensitive) + ":" + state.dataFileName + ":" +
-         std::to_string(state.recordCount) + ":" +
-         (expression ? expressionInForce() : std::string(state.filterText));
+  std::string condition = std::to_string(reinterpret_cast<uintptr_t>(filter.predicate)) + ":" +
+                          std::to_string(reinterpret_cast<uintptr_t>(filter.predicate_arg)) + ":" +
+                          state.dataFileName + ":" + std::to_string(state.recordCount) + ":";
+  if (filter.predicate == &vx::ExprCondition::predicate) return condition + expressionInForce();
+  const FieldFilterChoices& choices = fieldFilterChoices();
+  return condition + choices.field + ":" + std::to_string(static_cast<int>(choices.op)) + ":" +
+         std::to_string(static_cast<int>(choices.style)) + ":" + (choices.caseSensitive ? "1:" : "0:") +
+         choices.value;
 }
 
 void stopFilterCount() {
@@ -110,7 +111,8 @@ int64_t countWalking(const OrderRecipe& recipe, std::atomic<int64_t>& walked, co
   if (!walk.open()) return -1;
   int64_t kept = 0;
   int64_t sinceTold = 0;
-  for (int16_t moved = walk.top(); moved == 0; moved = walk.step(1)) {
+  int16_t moved = walk.top();
+  for (; moved == 0; moved = walk.step(1)) {
     if (++sinceTold == 4096) {
       walked += sinceTold;
       sinceTold = 0;
@@ -123,7 +125,7 @@ int64_t countWalking(const OrderRecipe& recipe, std::atomic<int64_t>& walked, co
       return -1;
     }
   }
-  return kept;
+  return moved < 0 ? -1 : kept;  // a read that failed on the way leaves no count
 }
 
 // On the counting thread: the records the filter keeps; in record order counted in parts of
