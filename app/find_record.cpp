@@ -360,6 +360,8 @@ void startFind(HWND window, int32_t direction, bool includeCurrent) {
   run->direction = direction;
   run->includeCurrent = includeCurrent;
   run->shownText = inStatusCharacters(request.text);
+  constexpr size_t longestShown = 40;  // the note keeps to the right part of the line
+  if (run->shownText.size() > longestShown) run->shownText.replace(longestShown - 3, std::string::npos, "...");
   setStatusNote(&findJob, "Finding \"" + run->shownText + "\"..., Esc stops");
   FindRun* find = run.get();
   findJob.start(
