@@ -28,8 +28,8 @@ struct OrderRecipe {
   std::string indexFile;  // the order's NTX file; empty for record order
   bool sorted = false;    // an order sorted in memory: its records, in order
   std::vector<uint32_t> sortedRecords;
-  uint32_t records = 0;      // the records the window's table holds
-  uint32_t firstRecord = 1;  // record order from this record on
+  uint32_t records = 0;      // the records the window's table holds (a part's last record)
+  uint32_t firstRecord = 1;  // a part's first record
   enum class Filter { none, field, expression } filter = Filter::none;
   FieldFilterChoices fieldChoices;
   std::string expression;  // in the table's code page
