@@ -18,6 +18,7 @@ namespace {
 // The condition in force while the filter is on. It keeps the whole typed text (up to the 1023
 // characters the dialog takes), so a long value is compared as typed rather than cut.
 std::optional<vx::FieldCondition> condition;
+FieldFilterChoices choices;
 // The key the last seek handed to the index: the typed key in the index's form.
 std::string soughtKey;
 
@@ -63,20 +64,32 @@ void recordOrderEnds() {
   state.firstRecord = BrowseCursor::recNo();
 }
 
+void FieldFilterChoices::makeOn(const vx::DataFile& data,
+                                std::optional<vx::FieldCondition>& condition) const {
+  condition.reset();
+  const int16_t number = data.field_number(vx::StrPtr(field.c_str()));
+  if (number >= 1) condition.emplace(*data.field(number), type, op, value, style, caseSensitive);
+}
+
+const FieldFilterChoices& fieldFilterChoices() { return choices; }
+
 int16_t applyFilter() {
   if (!state.caseSensitive) vx::upper_in_place(state.filterText, std::strlen(state.filterText));
   vx::IndexedDataFile& data = dataFile();
-  const vx::Field* field = data.field_by_name(vx::StrPtr(state.filterFieldName));
-  if (field == nullptr) {
+  // field_by_name reports a name the table lacks.
+  if (data.field_by_name(vx::StrPtr(state.filterFieldName)) == nullptr) {
     condition.reset();
     state.filterOn = 0;
     return 0;
   }
-  condition.emplace(
-      *field, state.filterFieldName[12], static_cast<vx::CompareOp>(state.filterOperator), state.filterText,
+  choices = FieldFilterChoices{
+      std::string(state.filterFieldName, strnlen(state.filterFieldName, sizeof state.filterFieldName - 1)),
+      state.filterFieldName[12],
+      static_cast<vx::CompareOp>(state.filterOperator),
+      state.filterText,
       state.matchStyle == exactMatch ? vx::MatchStyle::exact_less_trailing_blanks : vx::MatchStyle::partial,
-      state.caseSensitive != 0);
-
+      state.caseSensitive != 0};
+  choices.makeOn(data, condition);
   return putFilterInForce(&vx::FieldCondition::predicate, &*condition);
 }
 

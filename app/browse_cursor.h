@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "app/platform/windowing.h"
+#include "engine/data/field_condition.h"
 #include "engine/data/record_filter.h"
 
 namespace BrowseCursor {
@@ -31,6 +34,21 @@ void recordOrderEnds();
 // else 0 with the filter off (nothing else changes). A date is read as people type it
 // (typed_value.h); exact match compares a text field less its trailing blanks.
 int16_t applyFilter();
+// The Set Db Filter choices the last applyFilter took, as the engine compares them; they make
+// the same condition on another data file open on the same table (a thread's own).
+struct FieldFilterChoices {
+  std::string field;
+  char type = 'C';
+  vx::CompareOp op = vx::CompareOp::eq;
+  std::string value;
+  vx::MatchStyle style = vx::MatchStyle::partial;
+  bool caseSensitive = false;
+
+  // Makes the condition on that data file's field of the name in `condition`; none when it has
+  // no such field.
+  void makeOn(const vx::DataFile& data, std::optional<vx::FieldCondition>& condition) const;
+};
+const FieldFilterChoices& fieldFilterChoices();
 // Puts a filter of any kind in force: the records for which predicate(argument) keeps them. 1
 // when at least one record meets it, the grid on the first; else 0 with the filter off.
 int16_t putFilterInForce(vx::RecordPredicate predicate, void* argument);

@@ -9,10 +9,6 @@
 
 #include "app/platform/windowing.h"
 
-// The main window's private messages from the sorting thread.
-constexpr UINT sortProgressMessage = WM_USER + 60;
-constexpr UINT sortDoneMessage = WM_USER + 61;
-
 // The field whose heading is at the client position, or 0.
 int16_t headingAt(int32_t x, int32_t y);
 // Starts sorting by field i (the other way when it is the current sorted order's field and
@@ -22,6 +18,3 @@ void commandSortByColumn(HWND window, int16_t field);
 // Stops a sort that is running; the order stays as it was.
 void cancelSort();
 bool sortRunning();
-// What the main window does with the thread's messages.
-void sortProgress(HWND window, WPARAM run);
-void sortDone(HWND window, WPARAM run);

@@ -18,6 +18,8 @@ namespace {
 struct Conditions {
   std::unique_ptr<vx::ExprCondition> inForce;
   std::unique_ptr<vx::ExprCondition> compiled;
+  std::string inForceText;  // each one's text, as compiled
+  std::string compiledText;
 };
 
 Conditions& conditions() {
@@ -68,6 +70,7 @@ bool compileTyped(HWND dialog) {
   }
   typedText = typed;
   conditions().compiled = std::move(condition);
+  conditions().compiledText = tableText;
   return true;
 }
 
@@ -109,6 +112,7 @@ int16_t applyExpressionFilter() {
   Conditions& made = conditions();
   if (!made.compiled) return 0;
   made.inForce = std::move(made.compiled);
+  made.inForceText = std::move(made.compiledText);
   return putFilterInForce(&vx::ExprCondition::predicate, made.inForce.get());
 }
 
@@ -119,7 +123,11 @@ void showExpressionFilterFailure(HWND owner) {
   MessageBox(owner, text.c_str(), "Filter Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
+const std::string& expressionInForce() { return conditions().inForceText; }
+
 void forgetExpressionFilter() {
   conditions().inForce.reset();
   conditions().compiled.reset();
+  conditions().inForceText.clear();
+  conditions().compiledText.clear();
 }

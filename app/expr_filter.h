@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/platform/windowing.h"
 
@@ -23,5 +24,8 @@ BOOL EXPRFILTERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 int16_t applyExpressionFilter();
 // The message box of an expression no record meets (nothing when an engine error said more).
 void showExpressionFilterFailure(HWND owner);
+// The text of the condition in force, in the table's code page: it compiles to the same
+// condition on another data file open on the same table (a thread's own).
+const std::string& expressionInForce();
 // Forgets the condition: it refers to the fields of the table that is closing.
 void forgetExpressionFilter();

@@ -1,18 +1,34 @@
 #include "app/find_record.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "app/background_job.h"
+#include "app/background_order.h"
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
+#include "app/check_window.h"
 #include "app/column_table.h"
 #include "app/dialog_controls.h"
 #include "app/file_pick.h"
 #include "app/grid.h"
+#include "app/shell.h"
+#include "app/status_line.h"
+#include "app/table_code_page.h"
+#include "engine/base/code_page.h"
 #include "engine/base/error.h"
+#include "engine/base/processors.h"
 #include "engine/data/date.h"
 #include "engine/data/field.h"
 #include "engine/data/field_value.h"
@@ -26,42 +42,232 @@ bool requestMade = false;
 
 constexpr const char* everyField = "(every field)";
 
-// The text of field i that a find compares: the stored bytes of text, numbers and logicals;
-// a date both stored (CCYYMMDD) and as the grid shows it (MM/DD/YY); a binary value as shown.
-// A memo field holds only a block number and is never searched.
-bool fieldMatches(const vx::TextMatch& match, int16_t i) {
-  vx::Field* field = dataFile().field(i);
-  const Column& column = columns()[i];
-  if (field == nullptr || column.type == 'M') return false;
-  const std::string_view value = vx::field_value(*field, vx::NullStyle::shown);
-  if (value.data() == nullptr) return false;
-  switch (field->codec) {
-    case vx::FieldCodec::text:
-    case vx::FieldCodec::decimal:
-    case vx::FieldCodec::logical:
-      return match.matches(std::string_view(field->ptr(), field->len()));
-    case vx::FieldCodec::date: {
-      if (match.matches(std::string_view(field->ptr(), field->len()))) return true;
-      const vx::Date date(vx::stored_date(*field));
-      vx::Str255 shown;
-      date.format(vx::StrPtr("MM/DD/YY"), shown);
-      return match.matches(std::string_view(shown.ptr(), shown.len()));
+// The fields of a record that a find compares, and how. Each field's text: the stored bytes of
+// text, numbers and logicals; a date both stored (CCYYMMDD) and as the grid shows it
+// (MM/DD/YY); a binary value as shown. A memo field holds only a block number and is never
+// searched. A text in a field's stored bytes is in the record's bytes too, so one scan of the
+// whole record settles the stored forms of nearly every record that holds the text nowhere;
+// only the shown forms are then made.
+class RecordSearch {
+ public:
+  RecordSearch(const FindRequest& wanted, std::vector<int16_t> fields)
+      : match_(wanted.text, wanted.wholeField, wanted.matchCase),
+        anywhere_(wanted.text, false, wanted.matchCase),
+        fields_(std::move(fields)) {
+    const std::string_view text(wanted.text);
+    // MM/DD/YY holds only digits, "/" and (a date of no day) blanks.
+    mayBeShownDate_ = text.find_first_not_of("0123456789/ ") == std::string_view::npos;
+  }
+
+  bool empty() const { return match_.empty() || fields_.empty(); }
+
+  // The first field of the data file's current record that holds the text, or 0.
+  int16_t matchingField(vx::DataFile& data) const {
+    const bool inBytes = anywhere_.matches(std::string_view(data.record.ptr(), data.record_length()));
+    for (const int16_t i : fields_) {
+      vx::Field* field = data.field(i);
+      if (field != nullptr && fieldMatches(*field, inBytes)) return i;
     }
-    case vx::FieldCodec::memo:
-    case vx::FieldCodec::blob:
-      return false;
-    default:
-      return match.matches(shownValue(*field, value));
+    return 0;
+  }
+
+ private:
+  bool fieldMatches(vx::Field& field, bool inBytes) const {
+    switch (field.codec) {
+      case vx::FieldCodec::text:
+      case vx::FieldCodec::decimal:
+      case vx::FieldCodec::logical:
+        return inBytes && storedMatches(field);
+      case vx::FieldCodec::date: {
+        if (inBytes && storedMatches(field)) return true;
+        if (!mayBeShownDate_ || !hasValue(field)) return false;
+        const vx::Date date(vx::stored_date(field));
+        vx::Str255 shown;
+        date.format(vx::StrPtr("MM/DD/YY"), shown);
+        return match_.matches(std::string_view(shown.ptr(), shown.len()));
+      }
+      case vx::FieldCodec::memo:
+      case vx::FieldCodec::blob:
+        return false;
+      default: {
+        const std::string_view value = vx::field_value(field, vx::NullStyle::shown);
+        return value.data() != nullptr && match_.matches(shownValue(field, value));
+      }
+    }
+  }
+  static bool hasValue(const vx::Field& field) {
+    return vx::field_value(field, vx::NullStyle::shown).data() != nullptr;
+  }
+  bool storedMatches(const vx::Field& field) const {
+    return hasValue(field) && match_.matches(std::string_view(field.ptr(), field.len()));
+  }
+
+  vx::TextMatch match_;
+  vx::TextMatch anywhere_;  // the text anywhere in the record's bytes
+  std::vector<int16_t> fields_;
+  bool mayBeShownDate_ = false;
+};
+
+// One find: what it looks for and from where, taken on the message loop; what it came to,
+// left by its thread.
+struct FindRun {
+  FindRun(OrderRecipe walked, RecordSearch wanted)
+      : table(walked.table), order(std::move(walked)), search(std::move(wanted)) {}
+
+  std::string table;
+  OrderRecipe order;  // the thread's to read (or take) once it starts
+  RecordSearch search;
+  int32_t from = 0;  // 0: the top of the order
+  int32_t direction = 1;
+  bool includeCurrent = false;
+  std::string shownText;  // the text as the status line shows it
+  std::atomic<int64_t> total{0};
+  int32_t foundRecord = 0;
+  int16_t foundField = 0;
+  bool failed = false;
+};
+
+std::unique_ptr<FindRun> run;
+BackgroundJob findJob;
+
+// What one walk of a find came to.
+struct Found {
+  int32_t record = 0;
+  int16_t field = 0;
+  bool failed = false;
+};
+
+// Walks from the record the walk stands on (itself first with includeCurrent) in the direction
+// until a record the filter keeps holds the text, the order ends, or giveUp says to stop (asked
+// every few thousand records). Every record read counts in walked.
+template <typename GiveUp>
+Found searchWalk(OrderWalk& walk, int32_t direction, bool includeCurrent, const RecordSearch& search,
+                 std::atomic<int64_t>& walked, GiveUp giveUp) {
+  Found found;
+  int64_t sinceTold = 0;
+  for (bool first = includeCurrent;; first = false) {
+    if (!first) {
+      const int16_t moved = walk.step(direction);
+      if (moved != 0) {
+        found.failed = moved < 0;
+        break;
+      }
+    }
+    if (++sinceTold == 4096) {
+      walked += sinceTold;
+      sinceTold = 0;
+      if (giveUp()) break;
+    }
+    const int16_t kept = walk.kept();
+    if (kept == vx::res_skip_record) continue;
+    if (kept != vx::res_keep_record) {
+      found.failed = true;
+      break;
+    }
+    const int16_t field = search.matchingField(walk.data());
+    if (field > 0) {
+      found.record = walk.data().record_number();
+      found.field = field;
+      break;
+    }
+  }
+  walked += sinceTold;
+  return found;
+}
+
+void keep(FindRun* find, const Found& found) {
+  find->foundRecord = found.record;
+  find->foundField = found.field;
+  find->failed = found.failed;
+}
+
+// The order walked by one thread from the start on.
+void findInOneWalk(FindRun* find, BackgroundJob::Progress& progress) {
+  OrderWalk walk(std::move(find->order));
+  if (!walk.open() || (find->from > 0 ? walk.goTo(find->from) : walk.top()) < 0) {
+    find->failed = true;
+    return;
+  }
+  find->total = walk.recordsAhead(find->direction);
+  keep(find, searchWalk(walk, find->direction, find->includeCurrent, find->search, progress.done,
+                        [&progress] { return progress.stop.load(); }));
+}
+
+// Record order cut into parts, nearest the start first, each walked by a thread with engine
+// objects of its own: the first part that holds the text has the record found, and a part
+// beyond one that found it stops.
+void findInParts(FindRun* find, BackgroundJob::Progress& progress, int64_t first, int64_t count,
+                 uint32_t parts) {
+  const int32_t direction = find->direction;
+  std::vector<Found> found(parts);
+  std::atomic<uint32_t> nearestFound{parts};
+  std::vector<std::thread> threads;
+  for (uint32_t p = 0; p < parts; ++p) {
+    threads.emplace_back([&, p] {
+      const int64_t from = first + direction * (count * p / parts);
+      const int64_t to = first + direction * (count * (p + 1) / parts - 1);
+      OrderWalk walk(find->order.part(static_cast<uint32_t>(std::min(from, to)),
+                                      static_cast<uint32_t>(std::max(from, to))));
+      if (!walk.open() || walk.goTo(static_cast<int32_t>(from)) < 0) {
+        found[p].failed = true;
+        return;
+      }
+      found[p] = searchWalk(walk, direction, true, find->search, progress.done,
+                            [&] { return progress.stop.load() || nearestFound.load() < p; });
+      if (found[p].record == 0) return;
+      uint32_t nearest = nearestFound.load();
+      while (p < nearest && !nearestFound.compare_exchange_weak(nearest, p)) {
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const Found& part : found) {
+    if (part.failed || part.record > 0) {
+      keep(find, part);
+      return;
+    }
   }
 }
 
-// The field of the current record that matches: its number, or 0.
-int16_t matchingField(const vx::TextMatch& match) {
-  if (request.field > 0) return fieldMatches(match, request.field) ? request.field : 0;
-  for (int16_t i = 1; i <= state.fieldCount; ++i) {
-    if (columns()[i].hidden == 0 && fieldMatches(match, i)) return i;
+// On the finding thread: the records of the order from the start on, under the filter; a long
+// stretch of record order in parts on several threads.
+void findOnThread(FindRun* find, BackgroundJob::Progress& progress) {
+  constexpr int64_t leastPart = 100'000;
+  const OrderRecipe& order = find->order;
+  if (find->from > 0 && order.indexFile.empty() && !order.sorted) {
+    const int64_t first = find->includeCurrent ? find->from : find->from + find->direction;
+    const int64_t count = find->direction > 0 ? int64_t{order.records} - first + 1 : first;
+    const int64_t parts = std::min<int64_t>(count / leastPart, std::min(vx::usable_processors(), 8));
+    if (parts >= 2) {
+      find->total = count;
+      findInParts(find, progress, first, count, static_cast<uint32_t>(parts));
+      return;
+    }
   }
-  return 0;
+  findInOneWalk(find, progress);
+}
+
+// The fields a find compares: the one chosen, or every field not hidden; memo fields never.
+std::vector<int16_t> searchedFields() {
+  std::vector<int16_t> fields;
+  for (int16_t i = 1; i <= state.fieldCount; ++i) {
+    const Column& column = columns()[i];
+    if (column.type == 'M') continue;
+    if (request.field > 0 ? i == request.field : column.hidden == 0) fields.push_back(i);
+  }
+  return fields;
+}
+
+// The text in the Windows character set of the status line; what it lacks shows as "?".
+std::string inStatusCharacters(const char* tableText) {
+  static const std::optional<vx::CodePage> windows = vx::CodePage::open("1252");
+  const std::string utf8 = tableConverter().to_utf8(tableText);
+  if (windows) {
+    if (std::optional<std::string> shown = windows->from_utf8(utf8)) return *shown;
+  }
+  std::string shown;
+  for (const char* c = tableText; *c != '\0'; ++c) shown += static_cast<unsigned char>(*c) < 0x80 ? *c : '?';
+  return shown;
 }
 
 // Whether record n is in the current order: the filter, when on, accepts it.
@@ -106,10 +312,33 @@ bool storeFindRequest(HWND dialog) {
   return true;
 }
 
-void showNotFound(HWND window) {
-  if (dbContext().error_code != 0) return;  // the engine's message said why
-  const std::string text = std::string("The text:\n\n") + request.text + "\n\nwas not found.";
-  MessageBox(window, text.c_str(), "Find", MB_OK | MB_ICONINFORMATION);
+void showNotFound(HWND window, const char* text) {
+  const std::string message = std::string("The text:\n\n") + text + "\n\nwas not found.";
+  MessageBox(window, message.c_str(), "Find", MB_OK | MB_ICONINFORMATION);
+}
+
+void findProgress() {
+  const int64_t total = run->total.load();
+  const int64_t percent = total > 0 ? std::min<int64_t>(99, findJob.done() * 100 / total) : 0;
+  setStatusNote(&findJob, "Finding \"" + run->shownText + "\": " + std::to_string(percent) + "%, Esc stops");
+}
+
+void findDone(HWND window) {
+  const std::unique_ptr<FindRun> find = std::move(run);
+  setStatusNote(&findJob, "");
+  // Nothing the user could do while it ran changes the order; a table closed at the end does.
+  if (state.fileOpen == 0 || std::string(dataFile().file.view()) != find->table) return;
+  if (find->foundRecord > 0) {
+    state.markedRecord = find->foundRecord;
+    state.markedField = find->foundField;
+    BrowseCursor::goTo(find->foundRecord);
+    showCurrentRecord(window);
+  } else if (find->failed) {
+    MessageBox(window, "The text could not be looked for: the table could not be read.", "Find",
+               MB_OK | MB_ICONEXCLAMATION);
+  } else {
+    showNotFound(window, request.text);
+  }
 }
 
 }  // namespace
@@ -120,26 +349,42 @@ void clearFindMark() {
   state.markedField = 0;
 }
 
-int16_t findNext(int32_t direction, bool includeCurrent) {
-  const vx::TextMatch match(request.text, request.wholeField, request.matchCase);
-  if (match.empty() || state.fileOpen == 0) return 0;
-  const int32_t from = state.markedRecord > 0 ? state.markedRecord : state.topRecord;
-  returnTo(from);
-  vx::DbContext& context = dbContext();
-  bool first = includeCurrent && inOrder();
-  for (;;) {
-    if (!first && BrowseCursor::skip(direction) != 0) break;
-    first = false;
-    if (BrowseCursor::eof() || context.error_code != 0) break;
-    const int16_t field = matchingField(match);
-    if (field > 0) {
-      state.markedRecord = BrowseCursor::recNo();
-      state.markedField = field;
-      return 1;
-    }
-  }
-  returnTo(state.topRecord);
-  return 0;
+void startFind(HWND window, int32_t direction, bool includeCurrent) {
+  if (state.fileOpen == 0 || findJob.running()) return;
+  RecordSearch search(request, searchedFields());
+  if (search.empty()) return;
+  run = std::make_unique<FindRun>(OrderRecipe::ofGrid(), std::move(search));
+  // From the marked record, else the top row; an empty order's top row is no record.
+  run->from = state.markedRecord > 0 ? state.markedRecord : state.topRecord;
+  if (run->from < 1 || static_cast<uint32_t>(run->from) > state.recordCount) run->from = 0;
+  run->direction = direction;
+  run->includeCurrent = includeCurrent;
+  run->shownText = inStatusCharacters(request.text);
+  constexpr size_t longestShown = 40;  // the note keeps to the right part of the line
+  if (run->shownText.size() > longestShown) run->shownText.replace(longestShown - 3, std::string::npos, "...");
+  setStatusNote(&findJob, "Finding \"" + run->shownText + "\"..., Esc stops");
+  FindRun* find = run.get();
+  findJob.start(
+      window, [find](BackgroundJob::Progress& progress) { findOnThread(find, progress); }, findProgress,
+      [window] { findDone(window); });
+}
+
+bool findRunning() { return findJob.running(); }
+
+void cancelFind() {
+  findJob.stop();
+  run.reset();
+  setStatusNote(&findJob, "");
+}
+
+bool findRefuses(WORD command) {
+  // What only looks at the table or the grid; the rest would change the table, its order or
+  // its filter under the find, or start another.
+  static constexpr WORD allowed[] = {cmdStructure,  cmdFileInfo,  cmdCheckFile, cmdCopyRows, cmdExit,
+                                     cmdAbout,      cmdHide,      cmdUnhide,    cmdGotoTop,  cmdGotoBottom,
+                                     cmdFirstField, cmdLastField, cmdPageUp,    cmdPageDown, cmdPrintScreen,
+                                     cmdPrintFile,  cmdZoomIn,    cmdZoomOut,   cmdZoomReset};
+  return findRunning() && std::find(std::begin(allowed), std::end(allowed), command) == std::end(allowed);
 }
 
 int16_t gotoRecord(int32_t n) {
@@ -157,11 +402,7 @@ void commandFind(HWND window) {
   if (DialogBox(appInstance, "FIND", window, FINDDLGPROC) <= 0) return;
   requestMade = true;
   clearFindMark();
-  if (findNext(1, true) != 0) {
-    showCurrentRecord(window);
-  } else {
-    showNotFound(window);
-  }
+  startFind(window, 1, true);
 }
 
 void commandFindAgain(HWND window, int32_t direction) {
@@ -170,11 +411,7 @@ void commandFindAgain(HWND window, int32_t direction) {
     commandFind(window);
     return;
   }
-  if (findNext(direction, false) != 0) {
-    showCurrentRecord(window);
-  } else {
-    showNotFound(window);
-  }
+  startFind(window, direction, false);
 }
 
 void commandGotoRecord(HWND window) {

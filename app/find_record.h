@@ -36,10 +36,19 @@ struct FindRequest {
 };
 FindRequest& findRequest();
 
-// Looks for the request's text from the current record (1 forward, -1 back); `includeCurrent`
-// tests the current record itself first. 1 found (the record is current and its cell marked in
-// markedRecord and markedField, which the grid draws highlighted), 0 not.
-int16_t findNext(int32_t direction, bool includeCurrent);
+// Starts looking for the request's text from the marked record, else the top row (1 forward,
+// -1 back), in the current order under the filter, on a thread of its own (the status line
+// tells how far it got; Esc stops it); `includeCurrent` tests that record itself first. When it
+// ends, the record found becomes the top row with its cell marked in markedRecord and
+// markedField, which the grid draws highlighted; else a message says the text was not found.
+// Nothing starts while a find runs.
+void startFind(HWND window, int32_t direction, bool includeCurrent);
+bool findRunning();
+// Stops a find that is running: the grid stays where it was.
+void cancelFind();
+// Whether the main window turns the command down while a find runs: every one but those that
+// only look at the table or the grid.
+bool findRefuses(WORD command);
 // The main window's commands: Find (the dialog, then a find from the top row on), Find Next,
 // Find Previous and Go to record, each with its message when nothing was found.
 void commandFind(HWND window);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/background_job.h"
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
@@ -269,6 +270,7 @@ void sendScroll(HWND window, UINT message, WPARAM code) {
 
 LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   const auto id = static_cast<WORD>(wParam);
+  if (findRefuses(id)) return 0;
   if (id >= firstIndexCommand && id < firstIndexCommand + indexSlotCount) {
     commandChooseIndex(window, static_cast<int16_t>(id - firstIndexCommand));
     return 0;
@@ -380,8 +382,9 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
 
 // Page Up and Page Down move through the columns; the records page with Ctrl+PageUp/Down.
 LRESULT onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
-  if (key == VK_ESCAPE && sortRunning()) {
+  if (key == VK_ESCAPE && (sortRunning() || findRunning())) {
     cancelSort();
+    cancelFind();
     return 0;
   }
   struct KeyScroll {
@@ -467,16 +470,17 @@ LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_LBUTTONUP:
       drag = ColumnDrag{};
       return 0;
-    case sortProgressMessage:
-      sortProgress(window, wParam);
-      return 0;
-    case sortDoneMessage:
-      sortDone(window, wParam);
+    case backgroundMessage:
+      BackgroundJob::messageArrived(wParam, lParam);
       return 0;
     case WM_LBUTTONDBLCLK:
       openMemoAt(window, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
       return 0;
     case WM_DROPFILES:
+      if (findRunning()) {  // another table under the find: turned down as Open is
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        return 0;
+      }
       openDroppedFiles(window, reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_MOUSEWHEEL:
@@ -645,7 +649,7 @@ int messageLoop() {
 
 void shutDown() {
   stopFileCheck();
-  cancelSort();
+  BackgroundJob::stopAll();
   if (state.fileOpen != 0) closeDataFile();
   freePrinterSetup();
 }

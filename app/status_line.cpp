@@ -1,15 +1,26 @@
 #include "app/status_line.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "app/background_job.h"
+#include "app/background_order.h"
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/check_window.h"
 #include "app/count_text.h"
+#include "app/expr_filter.h"
 #include "app/shell.h"
 #include "app/table_code_page.h"
+#include "engine/base/processors.h"
+#include "engine/expr/expr_condition.h"
 
 const MenuHelpRow menuHelpTable[menuHelpRows] = {
     {-1, "                                                                                              "},
@@ -58,41 +69,121 @@ struct StatusLine {
   HMENU popups[popupCount] = {};
   std::string idleText;
   std::string whereShown;  // the right part as last drawn
-  std::string note;        // shown instead while work runs beside the window
+  // Shown instead while work runs beside the window: the latest note set, by its owner.
+  std::vector<std::pair<const void*, std::string>> notes;
 };
 
 StatusLine status;
 
-// The records a filter keeps, counted once for each filter put in force: the filter is known
-// by its condition, and the count is made by a walk of its order, which is then left where
-// the grid stands.
+// The records a filter keeps, counted once for each filter put in force, on a thread of its
+// own (the count walks the whole table): the filter is known by its condition, and a new one,
+// the filter off or the table closed stop a count still going.
 struct FilterCount {
-  std::string condition;
-  int64_t records = 0;
+  std::string condition;  // empty while no count is made or kept
+  int64_t records = -1;   // -1 while counting, and when the count failed
+  uint32_t total = 0;     // the records walked
+  BackgroundJob job;
 };
 FilterCount filterCount;
 
 std::string filterCondition() {
   const vx::RecordFilter& filter = recordFilter();
-  return std::to_string(reinterpret_cast<uintptr_t>(filter.predicate)) + ":" +
-         std::to_string(reinterpret_cast<uintptr_t>(filter.predicate_arg)) + ":" + state.filterFieldName + ":" +
-         std::to_string(state.filterOperator) + ":" + std::to_string(state.matchStyle) + ":" +
-         std::to_string(state.caseSensitive) + ":" + state.dataFileName + ":" + std::to_string(state.recordCount) + ":" +
-         state.filterText;
+  std::string condition = std::to_string(reinterpret_cast<uintptr_t>(filter.predicate)) + ":" +
+                          std::to_string(reinterpret_cast<uintptr_t>(filter.predicate_arg)) + ":" +
+                          state.dataFileName + ":" + std::to_string(state.recordCount) + ":";
+  if (filter.predicate == &vx::ExprCondition::predicate) return condition + expressionInForce();
+  const FieldFilterChoices& choices = fieldFilterChoices();
+  return condition + choices.field + ":" + std::to_string(static_cast<int>(choices.op)) + ":" +
+         std::to_string(static_cast<int>(choices.style)) + ":" + (choices.caseSensitive ? "1:" : "0:") +
+         choices.value;
 }
 
-int64_t recordsUnderFilter() {
-  const std::string condition = filterCondition();
-  if (condition == filterCount.condition) return filterCount.records;
-  int64_t records = 0;
-  for (int16_t s = BrowseCursor::top(); s == 0 && !BrowseCursor::eof(); s = BrowseCursor::skip(1)) ++records;
-  if (state.topRecord >= 1 && static_cast<uint32_t>(state.topRecord) <= state.recordCount) {
-    BrowseCursor::goTo(state.topRecord);
-  } else {
-    BrowseCursor::top();
+void stopFilterCount() {
+  filterCount.job.stop();
+  filterCount.condition.clear();
+  filterCount.records = -1;
+}
+
+// The records the filter keeps of those the recipe walks; -1 when the walk failed or stopped.
+// Every record read counts in `walked`.
+int64_t countWalking(const OrderRecipe& recipe, std::atomic<int64_t>& walked, const std::atomic<bool>& stop) {
+  OrderWalk walk(recipe);
+  if (!walk.open()) return -1;
+  int64_t kept = 0;
+  int64_t sinceTold = 0;
+  int16_t moved = walk.top();
+  for (; moved == 0; moved = walk.step(1)) {
+    if (++sinceTold == 4096) {
+      walked += sinceTold;
+      sinceTold = 0;
+      if (stop) return -1;
+    }
+    const int16_t answer = walk.kept();
+    if (answer == vx::res_keep_record) {
+      ++kept;
+    } else if (answer != vx::res_skip_record) {
+      return -1;
+    }
   }
-  filterCount = FilterCount{condition, records};
-  return records;
+  return moved < 0 ? -1 : kept;  // a read that failed on the way leaves no count
+}
+
+// On the counting thread: the records the filter keeps; in record order counted in parts of
+// the table by as many threads as the processors allow, each with engine objects of its own.
+void countOnThread(const OrderRecipe& recipe, int64_t* records, BackgroundJob::Progress& progress) {
+  if (!recipe.indexFile.empty()) {
+    *records = countWalking(recipe, progress.done, progress.stop);
+    return;
+  }
+  constexpr uint32_t leastPart = 100'000;
+  const uint32_t total = recipe.records;
+  const auto parts =
+      static_cast<uint32_t>(std::clamp<int64_t>(total / leastPart, 1, std::min(vx::usable_processors(), 8)));
+  std::vector<int64_t> counted(parts, -1);
+  std::vector<std::thread> threads;
+  for (uint32_t p = 0; p < parts; ++p) {
+    const uint32_t first = static_cast<uint32_t>(int64_t{total} * p / parts) + 1;
+    const uint32_t last = static_cast<uint32_t>(int64_t{total} * (p + 1) / parts);
+    threads.emplace_back([&, p, first, last] {
+      counted[p] = countWalking(recipe.part(first, last), progress.done, progress.stop);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  *records = 0;
+  for (const int64_t part : counted) {
+    if (part < 0) {
+      *records = -1;
+      return;
+    }
+    *records += part;
+  }
+}
+
+// "1,234 records", or how far the count has come; a filter not counted yet starts its count.
+std::string recordsUnderFilter() {
+  const std::string condition = filterCondition();
+  if (condition != filterCount.condition) {
+    stopFilterCount();
+    filterCount.condition = condition;
+    const OrderRecipe recipe = OrderRecipe::ofGridForCounting();
+    filterCount.total = recipe.records;
+    auto counted = std::make_shared<int64_t>(-1);
+    filterCount.job.start(
+        state.mainWindow,
+        [recipe, counted](BackgroundJob::Progress& progress) {
+          countOnThread(recipe, counted.get(), progress);
+        },
+        [] { showWhereAmI(); },
+        [counted] {
+          filterCount.records = *counted;
+          // A count that failed is not made again for the same filter: the engine said why.
+          showWhereAmI();
+        });
+  }
+  if (filterCount.records >= 0) return grouped(filterCount.records) + " records";
+  if (!filterCount.job.running()) return "not counted";
+  const int64_t percent = filterCount.total > 0 ? filterCount.job.done() * 100 / filterCount.total : 0;
+  return "counting... " + std::to_string(percent) + "%";
 }
 
 // The idle row with the program's notice written over the start of its blanks.
@@ -144,20 +235,25 @@ void drawRow(HWND window, HDC dc) {
 }  // namespace
 
 std::string whereText() {
-  if (!status.note.empty()) return status.note;
+  if (state.fileOpen == 0 || state.filterOn == 0) stopFilterCount();
+  if (!status.notes.empty()) return status.notes.back().second;
   if (state.fileOpen == 0) return "";
   std::string text;
   if (state.topRecord >= 1 && static_cast<uint32_t>(state.topRecord) <= state.recordCount)
     text = "Record " + grouped(state.topRecord) + " of " + grouped(state.recordCount);
   else
     text = "No record of " + grouped(state.recordCount);
-  if (state.filterOn) text += "    Filter: " + grouped(recordsUnderFilter()) + " records";
+  if (state.filterOn) text += "    Filter: " + recordsUnderFilter();
   text += "    " + tableCodePage().name;
   return text;
 }
 
-void setStatusNote(const std::string& note) {
-  status.note = note;
+void setStatusNote(const void* owner, const std::string& note) {
+  auto& notes = status.notes;
+  notes.erase(
+      std::remove_if(notes.begin(), notes.end(), [owner](const auto& held) { return held.first == owner; }),
+      notes.end());
+  if (!note.empty()) notes.emplace_back(owner, note);
   if (state.statusWindow != nullptr) InvalidateRect(state.statusWindow, nullptr, 1);
 }
 

@@ -17,11 +17,14 @@ extern const MenuHelpRow menuHelpTable[menuHelpRows];
 
 // The part at the right end of the idle row: where the grid stands ("Record 1,234 of 20,000",
 // the top row's record), "Filter: 1,234 records" while a filter is on, and the code page the
-// table is read in; empty while no table is open.
+// table is read in; empty while no table is open. The filter's records are counted on a thread
+// of their own, started the first time the part is asked for with a new filter; until the
+// count is done it says "Filter: counting... 45%".
 std::string whereText();
 // A note the part shows instead while work runs beside the window ("Sorting by NAME: 45%,
-// Esc stops"); an empty one gives the part back. The line is drawn again.
-void setStatusNote(const std::string& note);
+// Esc stops"), one for each owner, the latest set shown; an empty one takes the owner's note
+// away. The line is drawn again.
+void setStatusNote(const void* owner, const std::string& note);
 // Draws the status line again when the part has changed since it was drawn; the grid calls it
 // after each paint.
 void showWhereAmI();

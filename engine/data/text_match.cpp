@@ -30,14 +30,27 @@ bool TextMatch::matches(std::string_view value) const {
     return value.size() == wanted_.size() && same_at(value.data());
   }
   if (value.size() < wanted_.size()) return false;
+  // The places where the first character (in either case) stands, found by memchr, which
+  // passes over the bytes between far faster than a loop byte by byte.
   const char head = wanted_[0];
   const bool letter = !match_case_ && head >= 'A' && head <= 'Z';
   const char lower = static_cast<char>(head - 'A' + 'a');
-  const size_t last = value.size() - wanted_.size();
-  for (size_t at = 0; at <= last; ++at) {
-    const char c = value[at];
-    if (c != head && !(letter && c == lower)) continue;
-    if (same_at(value.data() + at)) return true;
+  const char* const end = value.data() + (value.size() - wanted_.size()) + 1;  // past the last start
+  const auto next = [end](const char* from, char c) {
+    return from < end ? static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)))
+                      : nullptr;
+  };
+  const char* upper_at = next(value.data(), head);
+  const char* lower_at = letter ? next(value.data(), lower) : nullptr;
+  while (upper_at != nullptr || lower_at != nullptr) {
+    const bool upper_first = lower_at == nullptr || (upper_at != nullptr && upper_at < lower_at);
+    const char* at = upper_first ? upper_at : lower_at;
+    if (same_at(at)) return true;
+    if (upper_first) {
+      upper_at = next(at + 1, head);
+    } else {
+      lower_at = next(at + 1, lower);
+    }
   }
   return false;
 }

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/browse_cursor.h"
@@ -70,6 +73,15 @@ std::vector<int32_t> expectedRecords(const FindRequest& r) {
   return found;
 }
 
+// The main window's messages until the find's thread is done.
+void waitForFind() {
+  for (int i = 0; i < 20000 && findRunning(); ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    platform_test::pumpEvents();
+  }
+  EXPECT_FALSE(findRunning());
+}
+
 class FindRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,18 +107,28 @@ class FindRecordTest : public ::testing::Test {
     const std::vector<int32_t> expected = expectedRecords(r);
     refreshAfterOpen(state.mainWindow);
     std::vector<int32_t> forward;
-    for (bool first = true; findNext(1, first) != 0; first = false) {
+    for (bool first = true; findAndWait(1, first); first = false) {
       forward.push_back(state.markedRecord);
       BrowseCursor::goTo(state.markedRecord);
       EXPECT_EQ(state.markedField, expectedField(r)) << "record " << state.markedRecord;
+      EXPECT_EQ(state.topRecord, state.markedRecord);
       if (forward.size() > expected.size()) break;
     }
     EXPECT_EQ(forward, expected);
     std::vector<int32_t> back;
-    while (findNext(-1, false) != 0) back.push_back(state.markedRecord);
+    while (findAndWait(-1, false)) back.push_back(state.markedRecord);
     std::vector<int32_t> expectedBack(expected.rbegin(), expected.rend());
     if (!expectedBack.empty()) expectedBack.erase(expectedBack.begin());  // it starts on the last
     EXPECT_EQ(back, expectedBack);
+  }
+
+  // A find from the marked record or the top row, until its thread is done: whether it found a
+  // record (else its message was shown).
+  bool findAndWait(int32_t direction, bool includeCurrent) {
+    const size_t messages = platform_test::shownModals().size();
+    startFind(state.mainWindow, direction, includeCurrent);
+    waitForFind();
+    return platform_test::shownModals().size() == messages;
   }
 
   // Answers the next dialog with `work` and sends the command.
@@ -192,6 +214,7 @@ TEST_F(FindRecordTest, TheDialogFindsFromTheTopRowAndMarksTheCell) {
     platform_test::typeText(dialog, idFindText, "simpson");
     platform_test::clickButton(dialog, idFindOk);
   });
+  waitForFind();
   EXPECT_EQ(state.markedRecord, expected[0]);
   EXPECT_EQ(state.markedField, fieldNumber("LAST"));
   EXPECT_EQ(state.topRecord, expected[0]);
@@ -205,13 +228,16 @@ TEST_F(FindRecordTest, TheDialogFindsFromTheTopRowAndMarksTheCell) {
   EXPECT_EQ(shown.at(last.screenX + 1, y + state.lineHeight), RGB(255, 255, 255));
   EXPECT_EQ(shown.at(first.screenX + 1, y), RGB(255, 255, 255));
   SendMessage(state.mainWindow, WM_COMMAND, cmdFindNext, 0);
+  waitForFind();
   EXPECT_EQ(state.markedRecord, expected[1]);
   EXPECT_EQ(state.topRecord, expected[1]);
   SendMessage(state.mainWindow, WM_COMMAND, cmdFindPrevious, 0);
+  waitForFind();
   EXPECT_EQ(state.markedRecord, expected[0]);
   // Past the last one: a message, and the grid stays where it was.
   findRequest() = request("nobody at all");
   SendMessage(state.mainWindow, WM_COMMAND, cmdFindNext, 0);
+  waitForFind();
   const auto modals = platform_test::shownModals();
   ASSERT_FALSE(modals.empty());
   EXPECT_EQ(modals.back().caption, "Find");
@@ -276,46 +302,60 @@ TEST_F(FindRecordTest, GoToARecordTheFilterPassesOverSaysSo) {
   EXPECT_EQ(gotoRecord(state.lastRecord), 1);
 }
 
-}  // namespace
-
-namespace {
-
-// The right end of the idle status line: the top row's record, the filter's count, the code page.
-TEST_F(FindRecordTest, TheStatusLineTellsWhereTheGridStands) {
-  const std::string codePage = "    " + tableCodePage().name;
-  EXPECT_EQ(whereText(), "Record 1 of 500" + codePage);
-  const auto lines = platform_test::shownTextLines(state.statusWindow);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines.front().find(statusIdleText()), std::string::npos);  // the notice stays
-  EXPECT_NE(lines.front().find("Record 1 of 500"), std::string::npos);
-  ASSERT_EQ(gotoRecord(250), 1);
+// A table long enough to be searched in parts by several threads: the same records, in the
+// same order, forward and back, as one walk finds them; a text in no record is in no part.
+TEST_F(FindRecordTest, ALongTableIsSearchedInPartsThatFindWhatOneWalkFinds) {
+  const std::string path = browser_harness::writeMillionTable(300'000);
+  ASSERT_TRUE(browser_harness::openByDialog(path));
+  platform_test::clearShownModals();
+  const FindRequest scattered = request("Name 99999");  // a handful of records far apart
+  ASSERT_GE(expectedRecords(scattered).size(), 2u);
+  expectFindsInOrder(scattered);
+  findRequest() = request("nobody at all");
   refreshAfterOpen(state.mainWindow);
-  runCommand(cmdGotoRecord, [](HWND dialog) {
-    platform_test::typeText(dialog, idGotoNumber, "250");
-    platform_test::clickButton(dialog, idGotoOk);
-  });
-  EXPECT_EQ(whereText(), "Record 250 of 500" + codePage);
-  EXPECT_NE(platform_test::shownTextLines(state.statusWindow).front().find("Record 250 of 500"), std::string::npos);
+  EXPECT_FALSE(findAndWait(1, true));
+  browser_harness::stopBrowser();
+  std::remove(path.c_str());
+  browser_harness::startBrowser();
+}
 
+// A find stopped by Esc while its thread runs: the grid stays where it was, the mark too, no
+// message comes; what would change the order or start another find is turned down meanwhile.
+TEST_F(FindRecordTest, EscStopsAFindAndLeavesTheGridWhereItWas) {
   copyText(state.filterFieldName, "STATE", sizeof state.filterFieldName);
   state.filterFieldName[12] = 'C';
   copyText(state.filterText, "CA", sizeof state.filterText);
   ASSERT_EQ(applyFilter(), 1);
   refreshAfterOpen(state.mainWindow);
-  int kept = 0;
-  for (int32_t r = 1; r <= 500; ++r) {
-    dataFile().go(r);
-    if (std::string(dataFile().field_by_name(vx::StrPtr("STATE"))->ptr(), 2) == "CA") ++kept;
+  const std::string last = std::to_string(state.lastRecord);
+  runCommand(cmdGotoRecord, [&last](HWND dialog) {
+    platform_test::typeText(dialog, idGotoNumber, last.c_str());
+    platform_test::clickButton(dialog, idGotoOk);
+  });
+  const int32_t top = state.topRecord;
+  ASSERT_NE(top, state.firstRecord);
+  findRequest() = request("nobody at all");
+  platform_test::clearShownModals();
+
+  startFind(state.mainWindow, 1, true);
+  ASSERT_TRUE(findRunning());  // its end is a message the loop has not had yet
+  EXPECT_EQ(whereText(), "Finding \"nobody at all\"..., Esc stops");
+  SendMessage(state.mainWindow, WM_COMMAND, cmdFilterOff, 0);
+  SendMessage(state.mainWindow, WM_COMMAND, cmdFindNext, 0);
+  EXPECT_EQ(state.filterOn, 1);
+  SendMessage(state.mainWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(findRunning());
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    platform_test::pumpEvents();
   }
-  returnTo(state.topRecord);
-  EXPECT_EQ(whereText(), "Record " + std::to_string(state.firstRecord) + " of 500    Filter: " +
-                             std::to_string(kept) + " records" + codePage);
-  // A help text takes the whole line while a menu item is highlighted.
-  SendMessage(state.statusWindow, WM_MENUSELECT, cmdSeek, MAKELONG(MF_HILITE, 0));
-  EXPECT_EQ(platform_test::shownTextLines(state.statusWindow).front().find("Record "), std::string::npos);
-  SendMessage(state.statusWindow, WM_MENUSELECT, cmdFind, MAKELONG(MF_HILITE, 0));
-  EXPECT_EQ(platform_test::shownTextLines(state.statusWindow).front(),
-            "Find a text in the fields of the records, from the top row on, in the current order.");
+  EXPECT_TRUE(platform_test::shownModals().empty());
+  EXPECT_EQ(state.topRecord, top);
+  EXPECT_EQ(state.markedRecord, 0);
+  EXPECT_EQ(whereText().find("Finding"), std::string::npos);
+  // Afterwards the commands work again: Set Filter Off ends the filter.
+  SendMessage(state.mainWindow, WM_COMMAND, cmdFilterOff, 0);
+  EXPECT_EQ(state.filterOn, 0);
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ TEST(TextMatch, MatchesAsAskedTable) {
       {"12.5", true, false, "      12.50", false},
       {"12.5", false, false, "      12.50", true},
       {"s-m", false, false, "AS-MO", true},       // a non-letter head
+      // The head in both cases, the first places not the match: lower after upper and back.
+      {"sma", false, false, "Sm sMx smA", true},
+      {"sma", false, false, "sm Smx SMa", true},
+      {"sma", false, false, "sm Smx SMb s", false},
+      {"Sma", false, true, "sma Smb Sma", true},   // the case kept: only the upper head
+      {"Sma", false, true, "sma Smb sMa", false},
       {"\xE9t\xE9", false, true, "l'\xE9t\xE9", true},  // bytes beyond ASCII compare as they are
   };
   for (const MatchCase& c : cases) {

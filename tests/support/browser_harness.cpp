@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include "app/background_job.h"
 #include "app/browse_cursor.h"
 #include "app/browser_state.h"
 #include "app/open_dialog.h"
@@ -55,6 +57,7 @@ void startWithSettings(int clientWidth, int clientHeight) {
 }
 
 void stopWithSettings() {
+  BackgroundJob::stopAll();
   if (state.fileOpen) closeDataFile();
   platform_test::resetLayer();
   state = BrowserState{};
@@ -138,8 +141,8 @@ std::string writeMillionTable(int count) {
     std::snprintf(amount, sizeof amount, "%.2f", (i * 37 % 100000) / 7.0);
     char due[16];
     std::snprintf(due, sizeof due, "%04d%02d%02d", 1980 + i % 40, 1 + i % 12, 1 + i % 28);
-    writer.add({{std::to_string(i), "Name " + std::to_string(i * 7919 % 1000003), cities[i % 6], amount, due,
-                 i % 3 == 0 ? "T" : "F"}});
+    writer.add({{std::to_string(i), "Name " + std::to_string(int64_t{i} * 7919 % 1000003), cities[i % 6],
+                 amount, due, i % 3 == 0 ? "T" : "F"}});
   }
   writer.finish();
   return path;
