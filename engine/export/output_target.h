@@ -1,4 +1,4 @@
-// Whether standard output is a file the run reads. Writing there would change a file the
+// Whether the output is a file the run reads. Writing there would change a file the
 // program never changes, and a walk in record order could read its own output without end
 // (`vantorix-dump t.dbf >> t.dbf`); such a run is refused before anything is written, as cat
 // refuses one ("input file is output file").
@@ -25,8 +25,5 @@ class OutputTarget {
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };
-
-// Says on standard error that the named input is the output file; the exit status for it.
-int refuse_output_onto_input(const std::string& name);
 
 }  // namespace vx::dump
