@@ -18,6 +18,9 @@ namespace {
 struct Conditions {
   std::unique_ptr<vx::ExprCondition> inForce;
   std::unique_ptr<vx::ExprCondition> compiled;
+  // Their texts in the table's code page, for a walk of the table on engine objects of its own.
+  std::string inForceText;
+  std::string compiledText;
 };
 
 Conditions& conditions() {
@@ -68,6 +71,7 @@ bool compileTyped(HWND dialog) {
   }
   typedText = typed;
   conditions().compiled = std::move(condition);
+  conditions().compiledText = tableText;
   return true;
 }
 
@@ -109,6 +113,7 @@ int16_t applyExpressionFilter() {
   Conditions& made = conditions();
   if (!made.compiled) return 0;
   made.inForce = std::move(made.compiled);
+  made.inForceText = std::move(made.compiledText);
   return putFilterInForce(&vx::ExprCondition::predicate, made.inForce.get());
 }
 
@@ -122,4 +127,8 @@ void showExpressionFilterFailure(HWND owner) {
 void forgetExpressionFilter() {
   conditions().inForce.reset();
   conditions().compiled.reset();
+  conditions().inForceText.clear();
+  conditions().compiledText.clear();
 }
+
+const std::string& expressionFilterText() { return conditions().inForceText; }

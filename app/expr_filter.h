@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/platform/windowing.h"
 
@@ -25,3 +26,5 @@ int16_t applyExpressionFilter();
 void showExpressionFilterFailure(HWND owner);
 // Forgets the condition: it refers to the fields of the table that is closing.
 void forgetExpressionFilter();
+// The text of the condition last put in force, in the table's code page; empty once forgotten.
+const std::string& expressionFilterText();

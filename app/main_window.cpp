@@ -18,6 +18,7 @@
 #include "app/copy_rows.h"
 #include "app/data_printout.h"
 #include "app/engine_presenter.h"
+#include "app/export_dialog.h"
 #include "app/expr_filter.h"
 #include "app/file_info.h"
 #include "app/find_record.h"
@@ -50,7 +51,7 @@ ColumnDrag drag;
 constexpr UINT fileMenuItems[] = {cmdStructure,  cmdFileInfo,  cmdCheckFile,    cmdOpenIndex,  cmdHide,
                                   cmdFilterOn,   cmdGotoTop,   cmdGotoBottom,   cmdFirstField, cmdLastField,
                                   cmdPrintScreen, cmdPrintFile, cmdFind,        cmdFindNext,   cmdFindPrevious,
-                                  cmdGotoRecord, cmdFilterExpression};
+                                  cmdGotoRecord, cmdFilterExpression, cmdExport};
 
 constexpr const char* aboutCaption = "About this Program - ";
 
@@ -246,6 +247,9 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case cmdCheckFile:
       commandCheckFile(window);
       return 0;
+    case cmdExport:
+      commandExport(window);
+      return 0;
     case cmdCopyRows:
       copyShownRows(window);
       return 0;
@@ -336,6 +340,10 @@ LRESULT onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
     cancelSort();
     return 0;
   }
+  if (key == VK_ESCAPE && exportRunning()) {
+    stopExport();
+    return 0;
+  }
   struct KeyScroll {
     WPARAM key;
     UINT message;
@@ -421,6 +429,12 @@ LRESULT mainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case sortDoneMessage:
       sortDone(window, wParam);
+      return 0;
+    case exportProgressMessage:
+      exportProgress(window, wParam);
+      return 0;
+    case exportDoneMessage:
+      exportDone(window, wParam);
       return 0;
     case WM_LBUTTONDBLCLK:
       openMemoAt(window, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
@@ -594,6 +608,7 @@ int messageLoop() {
 void shutDown() {
   stopFileCheck();
   cancelSort();
+  abandonExport();
   if (state.fileOpen != 0) closeDataFile();
   freePrinterSetup();
 }
