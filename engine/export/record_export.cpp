@@ -227,8 +227,7 @@ bool RecordExport::run(const std::atomic<bool>& cancel, std::atomic<int64_t>& vi
   std::string told;  // what the SQL target tells
   if (database) {
     SqlTargetOptions options;
-    options.output = request_.output;
-    options.replace = true;  // the file named is the caller's to write
+    options.output = request_.output;  // a new file: nothing in it to replace
     options.tell = [&told](const std::string& text) {
       if (!told.empty()) told.push_back('\n');
       told.append(text);
