@@ -159,7 +159,7 @@ int16_t orderingSlot() {
   return -1;
 }
 
-// What is written, in a line at the dialog's foot.
+// What is written, in two lines at the dialog's foot.
 std::string whatIsWritten() {
   int16_t shown = 0;
   for (int16_t i = 1; i <= state.fieldCount; ++i)
@@ -170,8 +170,8 @@ std::string whatIsWritten() {
     text += "record order";
   else if (order == sortedOrder() || orderingSlot() >= 0)
     text += std::string("the order of ") + state.indexNames[state.currentIndex];
-  text += state.filterOn != 0 ? " that meet the filter" : "";
-  text += ", " + std::to_string(shown) + " of " + std::to_string(state.fieldCount) + " fields.";
+  text += state.filterOn != 0 ? ",\nthose that meet the filter; " : ";\n";
+  text.append(std::to_string(shown)).append(" of ").append(std::to_string(state.fieldCount)).append(" fields.");
   return text;
 }
 
@@ -302,17 +302,25 @@ void exportDone(HWND window, WPARAM number) {
   const std::unique_ptr<ExportRun> finished = std::move(run);
   setStatusNote("");
   const vx::dump::RecordExport& writing = *finished->writing;
+  // What a stopped or failed export wrote goes before the user is told, not once the box is
+  // answered.
   if (writing.cancelled()) {
+    finished->output.discard();
     tell(window, "The export to " + finished->file + " was stopped: no file was written.", MB_ICONINFORMATION);
     return;
   }
   if (!finished->written || !finished->output.commit()) {
+    finished->output.discard();
     const std::string why = finished->written ? finished->output.why() : writing.why();
     tell(window, "The records could not be exported to " + finished->file + ":\n\n" + why, MB_ICONEXCLAMATION);
     return;
   }
   std::string text = grouped(writing.written()) + (writing.written() == 1 ? " record was" : " records were") +
-                     " written to " + finished->file + ".";
+                     " written to " + finished->file;
+  if (const int64_t deleted = writing.deleted_left_out(); deleted > 0)
+    text.append(" (").append(grouped(deleted)).append(deleted == 1 ? " deleted record" : " deleted records")
+        .append(" left out)");
+  text.append(".");
   if (!writing.notes().empty()) text += "\n\n" + writing.notes();
   tell(window, text, MB_ICONINFORMATION);
 }

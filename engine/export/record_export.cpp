@@ -270,8 +270,13 @@ bool RecordExport::run(const std::atomic<bool>& cancel, std::atomic<int64_t>& vi
       break;
     }
     const char* record = walk.data().record.ptr();
-    writer->write_record(RecordView{walk.data().record_number(), record[0] == '*', {}, values});
-    ++written_;
+    const bool deleted = record[0] == '*';
+    writer->write_record(RecordView{walk.data().record_number(), deleted, {}, values});
+    // A database takes no deleted record (the dump's --deleted is not asked).
+    if (database && deleted)
+      ++deleted_left_out_;
+    else
+      ++written_;
   }
   visited.store(seen, std::memory_order_relaxed);
   writer->finish();

@@ -4,7 +4,7 @@
 // fields asked in the order asked, read in the code page asked, through the writers
 // vantorix-dump writes with. The bytes are therefore the dump's for the same order, filter and
 // fields (the dump's defaults: no record numbers, no deletion flags, memo texts, no formula
-// guard).
+// guard; a database leaves the deleted records out).
 //
 // The export reads the table through engine objects of its own, so it may run on a thread of
 // its own while the table stays open elsewhere. While it runs, the engine's messages on its
@@ -69,7 +69,9 @@ class RecordExport {
 
   // The records of the order, known once run has opened the table.
   int64_t total() const { return total_.load(); }
+  // The records in the file, and the deleted records a database leaves out.
   int64_t written() const { return written_; }
+  int64_t deleted_left_out() const { return deleted_left_out_; }
   bool cancelled() const { return cancelled_; }
   // Why the export failed: the engine's messages, or what could not be written.
   const std::string& why() const { return why_; }
@@ -84,6 +86,7 @@ class RecordExport {
   const ExportRequest request_;
   std::atomic<int64_t> total_{0};
   int64_t written_ = 0;
+  int64_t deleted_left_out_ = 0;
   bool cancelled_ = false;
   std::string why_;
   std::string notes_;

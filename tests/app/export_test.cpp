@@ -25,6 +25,7 @@
 #include "app/browser_state.h"
 #include "app/column_sort.h"
 #include "app/column_table.h"
+#include "app/count_text.h"
 #include "app/expr_filter.h"
 #include "app/index_slots.h"
 #include "app/platform/test_hooks.h"
@@ -332,6 +333,25 @@ TEST_F(ExportTest, ASqliteDatabaseHoldsTheDumpsRowsAndIndex) {
   EXPECT_EQ(databaseRows(output), rows);
 }
 
+TEST_F(ExportTest, ADatabaseLeavesTheDeletedRecordsOutAndSaysSo) {
+  open("big.dbf");
+  orderBy("bname.ntx");
+  const std::string output = directory_.path("viewer.db");
+  const std::vector<ModalInfo> modals = exportTo(sqliteDatabase, output);
+  ASSERT_TRUE(fs::exists(output));
+
+  const std::string dumped = directory_.path("dump.db");
+  const vx::dump_test::DumpRun dump =
+      vx::dump_test::run_dump({directory_.path("big.dbf"), "--no-group", "-i", directory_.path("bname.ntx"),
+                               "--format", "sqlite", "-o", dumped});
+  ASSERT_EQ(dump.exit_code, 0) << dump.err;
+  const std::vector<std::string> rows = databaseRows(dumped);
+  EXPECT_EQ(databaseRows(output), rows);
+  // The schema's two rows (table and index) come first.
+  EXPECT_EQ(lastMessage(modals), grouped(static_cast<int64_t>(rows.size()) - 2) + " records were written to " +
+                                     output + " (206 deleted records left out).");
+}
+
 // ---- Stopped, failed, refused ----------------------------------------------------------------
 
 TEST_F(ExportTest, EscStopsAnExportAndLeavesNoFile) {
@@ -351,7 +371,14 @@ TEST_F(ExportTest, EscStopsAnExportAndLeavesNoFile) {
   ASSERT_TRUE(exportRunning());
   platform_test::pressKey(state.mainWindow, VK_ESCAPE);
   browser_harness::runMessages();
+  // The temporary file is gone by the time the user is told.
+  std::vector<std::string> leftWhileTold = {"not told"};
+  platform_test::answerNextModal([&](const ModalInfo&) {
+    leftWhileTold = hiddenFiles();
+    return IDOK;
+  });
   waitForExport();
+  EXPECT_TRUE(leftWhileTold.empty());
   EXPECT_FALSE(fs::exists(output));
   EXPECT_TRUE(hiddenFiles().empty());
   EXPECT_EQ(lastMessage(platform_test::shownModals()),
