@@ -12,6 +12,16 @@ OutputTarget::OutputTarget(int fd) {
   inode_ = status.st_ino;
 }
 
+OutputTarget OutputTarget::at_path(const std::string& path) {
+  OutputTarget target;
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return target;
+  target.regular_ = true;
+  target.device_ = status.st_dev;
+  target.inode_ = status.st_ino;
+  return target;
+}
+
 bool OutputTarget::is_handle(int handle) const {
   struct stat status;
   return regular_ && handle >= 0 && ::fstat(handle, &status) == 0 && status.st_dev == device_ &&

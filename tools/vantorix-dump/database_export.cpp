@@ -1,6 +1,5 @@
 #include "tools/vantorix-dump/database_export.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/escaped_text.h"
+#include "engine/export/output_target.h"
 #include "engine/export/postgres_writer.h"
 #include "engine/export/sql_export.h"
 #include "engine/export/sqlite_writer.h"
@@ -19,8 +19,6 @@
 namespace vx::dump {
 
 namespace {
-
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 std::string lower_case(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -31,8 +29,7 @@ std::string lower_case(std::string text) {
 // named like a table beside it that are read with it (its memo, group and code page files);
 // customers.sql or customers.db beside customers.dbf is an output like any other.
 bool output_is_an_input(const DumpOptions& options) {
-  struct stat output {};
-  if (::stat(options.output.c_str(), &output) != 0) return false;
+  const OutputTarget output = OutputTarget::at_path(options.output);
   std::vector<std::string> inputs = options.data_files;
   inputs.insert(inputs.end(), options.index_files.begin(), options.index_files.end());
   for (const std::string& table : options.data_files) {
@@ -46,10 +43,8 @@ bool output_is_an_input(const DumpOptions& options) {
       if (beside && lower_case(entry.path().stem().string()) == stem) inputs.push_back(entry.path().string());
     }
   }
-  for (const std::string& input : inputs) {
-    struct stat read {};
-    if (::stat(input.c_str(), &read) == 0 && same_file(read, output)) return true;
-  }
+  for (const std::string& input : inputs)
+    if (output.is_path(input)) return true;
   return false;
 }
 
