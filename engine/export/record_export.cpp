@@ -241,7 +241,7 @@ bool RecordExport::run(const std::atomic<bool>& cancel, std::atomic<int64_t>& vi
     }
   } else {
     fd = ::open(request_.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return fail("Cannot write " + request_.output + ": " + std::strerror(errno));
+    if (fd < 0) return fail(std::string("The file cannot be written: ") + std::strerror(errno));
     text_out.emplace(fd);
   }
   OutputBuffer& out = database ? target->out() : *text_out;
@@ -291,11 +291,11 @@ bool RecordExport::run(const std::atomic<bool>& cancel, std::atomic<int64_t>& vi
   } else {
     if (!out.finish() && completed) {
       written = false;
-      problem = "Cannot write " + request_.output + ": " + out.error();
+      problem = "The file cannot be written: " + out.error();
     }
     if (::close(fd) != 0 && written) {
       written = false;
-      problem = "Cannot write " + request_.output + ": " + std::strerror(errno);
+      problem = std::string("The file cannot be written: ") + std::strerror(errno);
     }
   }
   if (!written) return cancelled_ ? false : fail(problem);

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -417,6 +420,22 @@ TEST_F(ExportTest, ADirectoryThatTakesNoFileIsToldAndLeavesNone) {
   EXPECT_FALSE(exportRunning());
   fs::permissions(locked, fs::perms::owner_all);
   EXPECT_TRUE(fs::is_empty(locked));
+}
+
+TEST_F(ExportTest, AFullDiskIsToldAndLeavesNoFile) {
+  // A file system of a few pages, of this test's own.
+  const std::string small = directory_.path("small");
+  fs::create_directory(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0)
+    GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
+  open("test.dbf");
+  const std::string output = small + "/test.csv";
+  const std::vector<ModalInfo> modals = exportTo(csv, output);
+  const bool empty = fs::is_empty(small);
+  umount2(small.c_str(), MNT_DETACH);
+  EXPECT_EQ(lastMessage(modals), "The records could not be exported to " + output +
+                                     ":\n\nThe file cannot be written: No space left on device");
+  EXPECT_TRUE(empty);
 }
 
 TEST_F(ExportTest, AFileTheViewerReadsIsRefusedAndStaysAsItWas) {
