@@ -230,7 +230,9 @@ void startExport(HWND window) {
          MB_ICONEXCLAMATION);
     return;
   }
-  exporting->writing = std::make_unique<vx::dump::RecordExport>(requestOf(exporting->output.path()));
+  vx::dump::ExportRequest request = requestOf(exporting->output.path());
+  request.shown_output = chosenFile;
+  exporting->writing = std::make_unique<vx::dump::RecordExport>(std::move(request));
   exporting->number = ++lastRunNumber;
   run = std::move(exporting);
   setStatusNote("Exporting to " + run->shownName + "..., Esc stops");

@@ -224,20 +224,27 @@ bool RecordExport::run(const std::atomic<bool>& cancel, std::atomic<int64_t>& vi
   int fd = -1;
   std::optional<OutputBuffer> text_out;
   std::unique_ptr<SqlTarget> target;
-  std::string told;  // what the SQL target tells
+  // What the SQL target tells, the file named as the caller names it; the first failure told is
+  // the cause, the ones after it follow from it.
+  std::vector<std::string> told;
+  const auto first_told = [&told] { return told.empty() ? std::string() : told.front(); };
   if (database) {
     SqlTargetOptions options;
     options.output = request_.output;  // a new file: nothing in it to replace
-    options.tell = [&told](const std::string& text) {
-      if (!told.empty()) told.push_back('\n');
-      told.append(text);
+    options.tell = [this, &told](const std::string& text) {
+      std::string said = text;
+      const std::string& shown = request_.shown_output.empty() ? request_.output : request_.shown_output;
+      for (size_t at = said.find(request_.output); at != std::string::npos;
+           at = said.find(request_.output, at + shown.size()))
+        said.replace(at, request_.output.size(), shown);
+      told.push_back(std::move(said));
     };
     target = request_.format == OutputFormat::sqlite ? open_sqlite_target(options) : open_postgres_target(options);
-    if (!target) return fail(told);
+    if (!target) return fail(first_told());
     columns.sql_table = target->begin_table(request_.table, columns, *code_page, total_);
     if (columns.sql_table == nullptr) {
       target->finish();
-      return fail(told);
+      return fail(first_told());
     }
   } else {
     fd = ::open(request_.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -287,7 +294,7 @@ bool RecordExport::run(const std::atomic<bool>& cancel, std::atomic<int64_t>& vi
   if (database) {
     if (!target->end_table(completed, request_.sql_indexes)) written = false;
     if (!target->finish()) written = false;
-    if (completed && !written) problem = told;
+    if (completed && !written) problem = first_told();
   } else {
     if (!out.finish() && completed) {
       written = false;
@@ -304,7 +311,7 @@ bool RecordExport::run(const std::atomic<bool>& cancel, std::atomic<int64_t>& vi
   if (undefined > 0)
     notes_ = std::to_string(undefined) + (undefined == 1 ? " value held" : " values held") + " bytes that " +
              code_page->name() + " has no character for; they are written as U+FFFD.";
-  if (!told.empty()) notes_.append(notes_.empty() ? "" : "\n").append(told);
+  for (const std::string& note : told) notes_.append(notes_.empty() ? "" : "\n").append(note);
   return true;
 }
 

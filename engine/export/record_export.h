@@ -53,6 +53,7 @@ struct ExportRequest {
   std::vector<std::string> fields;  // names as stored, in the order written; empty: every field
   OutputFormat format = OutputFormat::csv;  // csv, tsv, json, sqlite or postgres
   std::string output;                       // the file written
+  std::string shown_output;  // its name in what is told (output may be a temporary file of it)
   ExportOrder order;
   ExportFilter filter;
   std::vector<IndexSource> sql_indexes;  // sqlite and postgres: the indexes made SQL indexes

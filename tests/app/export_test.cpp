@@ -429,13 +429,24 @@ TEST_F(ExportTest, AFullDiskIsToldAndLeavesNoFile) {
   if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0)
     GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
   open("test.dbf");
-  const std::string output = small + "/test.csv";
-  const std::vector<ModalInfo> modals = exportTo(csv, output);
-  const bool empty = fs::is_empty(small);
+  const struct {
+    int format;
+    const char* name;
+    std::string why;  // after the file's name
+  } full[] = {
+      {csv, "test.csv", "The file cannot be written: No space left on device"},
+      {sqliteDatabase, "test.db", "database or disk is full"},
+  };
+  for (const auto& c : full) {
+    SCOPED_TRACE(c.name);
+    const std::string output = small + "/" + c.name;
+    const std::string told = lastMessage(exportTo(c.format, output));
+    EXPECT_EQ(told.rfind("The records could not be exported to " + output + ":\n\n", 0), 0u) << told;
+    EXPECT_NE(told.find(c.why), std::string::npos) << told;
+    EXPECT_EQ(told.find("/." + std::string(c.name)), std::string::npos) << told;  // no temporary name
+    EXPECT_TRUE(fs::is_empty(small));
+  }
   umount2(small.c_str(), MNT_DETACH);
-  EXPECT_EQ(lastMessage(modals), "The records could not be exported to " + output +
-                                     ":\n\nThe file cannot be written: No space left on device");
-  EXPECT_TRUE(empty);
 }
 
 TEST_F(ExportTest, AFileTheViewerReadsIsRefusedAndStaysAsItWas) {
