@@ -197,6 +197,98 @@ class RecordExport::Walk {
   std::string problem_;
 };
 
+// Where the records go: the file through its buffer (text formats), or a SQL target.
+class RecordExport::Output {
+ public:
+  explicit Output(const ExportRequest& request)
+      : request_(request), database_(exports_to_database(request.format)) {}
+  ~Output() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  bool database() const { return database_; }
+
+  // Opens the file and makes the writer of these columns (a database's table is begun, and
+  // columns.sql_table names it): false with problem() saying why.
+  bool open(ColumnSet& columns, const CodePage& code_page, int64_t total) {
+    if (!database_) {
+      fd_ = ::open(request_.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (fd_ < 0) return refuse(std::string("The file cannot be written: ") + std::strerror(errno));
+      text_out_.emplace(fd_);
+      writer_ = make_record_writer(request_.format, columns, code_page, *text_out_);
+      return true;
+    }
+    SqlTargetOptions options;
+    options.output = request_.output;  // a new file: nothing in it to replace
+    options.tell = [this](const std::string& text) { told_.push_back(as_shown(text)); };
+    target_ = request_.format == OutputFormat::sqlite ? open_sqlite_target(options) : open_postgres_target(options);
+    if (!target_) return refuse(first_told());
+    columns.sql_table = target_->begin_table(request_.table, columns, code_page, total);
+    if (columns.sql_table == nullptr) {
+      target_->finish();
+      return refuse(first_told());
+    }
+    writer_ = target_->make_row_writer(columns, code_page, target_->out());
+    return true;
+  }
+
+  RecordWriter& writer() { return *writer_; }
+
+  // After the last record: completed when every record kept was handed over. A database
+  // commits the table, or drops what it holds of it. False when the file is not whole, with
+  // problem() saying why when the records were complete.
+  bool close(bool completed) {
+    writer_->finish();
+    if (database_) {
+      bool written = target_->end_table(completed, request_.sql_indexes);
+      written = target_->finish() && written;
+      if (completed && !written) problem_ = first_told();
+      return completed && written;
+    }
+    bool written = text_out_->finish();
+    if (!written) problem_ = "The file cannot be written: " + text_out_->error();
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 && written) {
+      written = false;
+      problem_ = std::string("The file cannot be written: ") + std::strerror(errno);
+    }
+    return completed && written;
+  }
+
+  const std::string& problem() const { return problem_; }
+  // Notes the SQL target told of a file written (values its types cannot hold, keys that make no
+  // SQL index).
+  const std::vector<std::string>& told() const { return told_; }
+
+ private:
+  bool refuse(const std::string& why) {
+    problem_ = why;
+    return false;
+  }
+  // The first failure told is the cause; the ones after it follow from it.
+  std::string first_told() const { return told_.empty() ? std::string() : told_.front(); }
+  // A text of the SQL target with the file named as the caller names it.
+  std::string as_shown(std::string text) const {
+    const std::string& shown = request_.shown_output.empty() ? request_.output : request_.shown_output;
+    for (size_t at = text.find(request_.output); at != std::string::npos;
+         at = text.find(request_.output, at + shown.size()))
+      text.replace(at, request_.output.size(), shown);
+    return text;
+  }
+
+  const ExportRequest& request_;
+  const bool database_;
+  int fd_ = -1;
+  std::optional<OutputBuffer> text_out_;
+  std::unique_ptr<SqlTarget> target_;
+  std::unique_ptr<RecordWriter> writer_;
+  std::vector<std::string> told_;
+  std::string problem_;
+};
+
 bool RecordExport::fail(const std::string& text) {
   if (why_.empty()) why_ = text;
   return false;
@@ -205,8 +297,7 @@ bool RecordExport::fail(const std::string& text) {
 bool RecordExport::run(const std::atomic<bool>& cancel, std::atomic<int64_t>& visited) {
   const KeptMessages messages;
   Walk walk(request_);
-  const bool opened = walk.open();
-  if (!opened) return fail(messages.text().empty() ? walk.problem() : messages.text());
+  if (!walk.open()) return fail(messages.text().empty() ? walk.problem() : messages.text());
   total_ = walk.total();
   std::optional<CodePage> code_page = CodePage::open(request_.code_page);
   if (!code_page) return fail("The code page " + request_.code_page + " is not known to the system's converter.");
@@ -218,47 +309,31 @@ bool RecordExport::run(const std::atomic<bool>& cancel, std::atomic<int64_t>& vi
     columns.fields.push_back({std::string(field->name.view()), static_cast<char>(field->type), field->width,
                               field->decimal_count, field->codec, field->binary_block});
   make_names_unique(columns.fields);
+  Output output(request_);
+  if (!output.open(columns, *code_page, total_)) return fail(output.problem());
 
-  // Text formats into the file through its buffer; SQL formats through their target.
-  const bool database = exports_to_database(request_.format);
-  int fd = -1;
-  std::optional<OutputBuffer> text_out;
-  std::unique_ptr<SqlTarget> target;
-  // What the SQL target tells, the file named as the caller names it; the first failure told is
-  // the cause, the ones after it follow from it.
-  std::vector<std::string> told;
-  const auto first_told = [&told] { return told.empty() ? std::string() : told.front(); };
-  if (database) {
-    SqlTargetOptions options;
-    options.output = request_.output;  // a new file: nothing in it to replace
-    options.tell = [this, &told](const std::string& text) {
-      std::string said = text;
-      const std::string& shown = request_.shown_output.empty() ? request_.output : request_.shown_output;
-      for (size_t at = said.find(request_.output); at != std::string::npos;
-           at = said.find(request_.output, at + shown.size()))
-        said.replace(at, request_.output.size(), shown);
-      told.push_back(std::move(said));
-    };
-    target = request_.format == OutputFormat::sqlite ? open_sqlite_target(options) : open_postgres_target(options);
-    if (!target) return fail(first_told());
-    columns.sql_table = target->begin_table(request_.table, columns, *code_page, total_);
-    if (columns.sql_table == nullptr) {
-      target->finish();
-      return fail(first_told());
-    }
-  } else {
-    fd = ::open(request_.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(std::string("The file cannot be written: ") + std::strerror(errno));
-    text_out.emplace(fd);
+  const bool completed = write_records(walk, output, cancel, visited) && walk.reached_every_record();
+  if (!output.close(completed)) {
+    if (cancelled_) return false;
+    if (!completed) return fail(messages.text().empty() ? walk.problem() : messages.text());
+    return fail(output.problem());
   }
-  OutputBuffer& out = database ? target->out() : *text_out;
-  std::unique_ptr<RecordWriter> writer =
-      database ? target->make_row_writer(columns, *code_page, out) : make_record_writer(request_.format, columns, *code_page, out);
 
-  writer->write_header();
-  std::vector<std::string_view> values(columns.fields.size());
-  bool completed = true;
+  const int64_t undefined = output.writer().values_with_undefined_bytes();
+  if (undefined > 0)
+    notes_ = std::to_string(undefined) + (undefined == 1 ? " value held" : " values held") + " bytes that " +
+             code_page->name() + " has no character for; they are written as U+FFFD.";
+  for (const std::string& note : output.told()) notes_.append(notes_.empty() ? "" : "\n").append(note);
+  return true;
+}
+
+bool RecordExport::write_records(Walk& walk, Output& output, const std::atomic<bool>& cancel,
+                                 std::atomic<int64_t>& visited) {
+  RecordWriter& writer = output.writer();
+  writer.write_header();
+  std::vector<std::string_view> values(walk.fields().size());
   int64_t seen = 0;
+  bool completed = true;
   while (walk.next()) {
     if (++seen % records_between_looks == 0) {
       visited.store(seen, std::memory_order_relaxed);
@@ -269,50 +344,23 @@ bool RecordExport::run(const std::atomic<bool>& cancel, std::atomic<int64_t>& vi
       }
     }
     if (!walk.kept()) {
-      if (walk.failed()) break;
+      if (walk.failed()) break;  // the expression's failure, reported
       continue;
     }
     if (!walk.cut(values)) {
       completed = false;
       break;
     }
-    const char* record = walk.data().record.ptr();
-    const bool deleted = record[0] == '*';
-    writer->write_record(RecordView{walk.data().record_number(), deleted, {}, values});
+    const bool deleted = walk.data().record.ptr()[0] == '*';
+    writer.write_record(RecordView{walk.data().record_number(), deleted, {}, values});
     // A database takes no deleted record (the dump's --deleted is not asked).
-    if (database && deleted)
+    if (output.database() && deleted)
       ++deleted_left_out_;
     else
       ++written_;
   }
   visited.store(seen, std::memory_order_relaxed);
-  writer->finish();
-  if (completed && !walk.reached_every_record()) completed = false;
-  std::string problem = messages.text().empty() ? walk.problem() : messages.text();
-
-  bool written = completed;
-  if (database) {
-    if (!target->end_table(completed, request_.sql_indexes)) written = false;
-    if (!target->finish()) written = false;
-    if (completed && !written) problem = first_told();
-  } else {
-    if (!out.finish() && completed) {
-      written = false;
-      problem = "The file cannot be written: " + out.error();
-    }
-    if (::close(fd) != 0 && written) {
-      written = false;
-      problem = std::string("The file cannot be written: ") + std::strerror(errno);
-    }
-  }
-  if (!written) return cancelled_ ? false : fail(problem);
-
-  const int64_t undefined = writer->values_with_undefined_bytes();
-  if (undefined > 0)
-    notes_ = std::to_string(undefined) + (undefined == 1 ? " value held" : " values held") + " bytes that " +
-             code_page->name() + " has no character for; they are written as U+FFFD.";
-  for (const std::string& note : told) notes_.append(notes_.empty() ? "" : "\n").append(note);
-  return true;
+  return completed;
 }
 
 }  // namespace vx::dump

@@ -82,7 +82,11 @@ class RecordExport {
 
  private:
   class Walk;
+  class Output;
   bool fail(const std::string& text);
+  // The records of the walk that the filter keeps, through the output's writer: false when the
+  // walk stopped short (cancelled, a memo outside its file, or an engine failure).
+  bool write_records(Walk& walk, Output& output, const std::atomic<bool>& cancel, std::atomic<int64_t>& visited);
 
   const ExportRequest request_;
   std::atomic<int64_t> total_{0};
