@@ -241,6 +241,8 @@ class RecordExport::Output {
   // problem() saying why when the records were complete.
   bool close(bool completed) {
     writer_->finish();
+    undefined_ = writer_->values_with_undefined_bytes();
+    writer_.reset();  // a row writer refers to its table, which ending the table frees
     if (database_) {
       bool written = target_->end_table(completed, request_.sql_indexes);
       written = target_->finish() && written;
@@ -259,6 +261,8 @@ class RecordExport::Output {
   }
 
   const std::string& problem() const { return problem_; }
+  // Once closed: the values that held a byte the code page has no character for.
+  int64_t values_with_undefined_bytes() const { return undefined_; }
   // Notes the SQL target told of a file written (values its types cannot hold, keys that make no
   // SQL index).
   const std::vector<std::string>& told() const { return told_; }
@@ -287,6 +291,7 @@ class RecordExport::Output {
   std::unique_ptr<RecordWriter> writer_;
   std::vector<std::string> told_;
   std::string problem_;
+  int64_t undefined_ = 0;
 };
 
 bool RecordExport::fail(const std::string& text) {
@@ -319,7 +324,7 @@ bool RecordExport::run(const std::atomic<bool>& cancel, std::atomic<int64_t>& vi
     return fail(output.problem());
   }
 
-  const int64_t undefined = output.writer().values_with_undefined_bytes();
+  const int64_t undefined = output.values_with_undefined_bytes();
   if (undefined > 0)
     notes_ = std::to_string(undefined) + (undefined == 1 ? " value held" : " values held") + " bytes that " +
              code_page->name() + " has no character for; they are written as U+FFFD.";

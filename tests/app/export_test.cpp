@@ -358,7 +358,7 @@ TEST_F(ExportTest, ADatabaseLeavesTheDeletedRecordsOutAndSaysSo) {
 // ---- Stopped, failed, refused ----------------------------------------------------------------
 
 TEST_F(ExportTest, EscStopsAnExportAndLeavesNoFile) {
-  const std::string table = browser_harness::writeMillionTable(300000);
+  const std::string table = browser_harness::writeMillionTable(200000);
   const std::string copy = directory_.path("million.dbf");
   fs::rename(table, copy);
   open("million.dbf");
@@ -389,7 +389,7 @@ TEST_F(ExportTest, EscStopsAnExportAndLeavesNoFile) {
 }
 
 TEST_F(ExportTest, AnExportStoppedWhileItWritesADatabaseLeavesNoFile) {
-  const std::string table = browser_harness::writeMillionTable(300000);
+  const std::string table = browser_harness::writeMillionTable(200000);
   fs::rename(table, directory_.path("million.dbf"));
   open("million.dbf");
   const std::string output = directory_.path("million.db");
