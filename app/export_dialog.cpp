@@ -305,8 +305,9 @@ void exportDone(HWND window, WPARAM number) {
   setStatusNote("");
   const vx::dump::RecordExport& writing = *finished->writing;
   // What a stopped or failed export wrote goes before the user is told, not once the box is
-  // answered.
-  if (writing.cancelled()) {
+  // answered. An export that ended while the user was stopping it is stopped too: the user has
+  // not been told it is done, and its file has no name yet.
+  if (writing.cancelled() || finished->cancel.load()) {
     finished->output.discard();
     tell(window, "The export to " + finished->file + " was stopped: no file was written.", MB_ICONINFORMATION);
     return;

@@ -372,8 +372,7 @@ TEST_F(ExportTest, EscStopsAnExportAndLeavesNoFile) {
   });
   SendMessage(state.mainWindow, WM_COMMAND, cmdExport, 0);
   ASSERT_TRUE(exportRunning());
-  platform_test::pressKey(state.mainWindow, VK_ESCAPE);
-  browser_harness::runMessages();
+  SendMessage(state.mainWindow, WM_KEYDOWN, VK_ESCAPE, 0);
   // The temporary file is gone by the time the user is told.
   std::vector<std::string> leftWhileTold = {"not told"};
   platform_test::answerNextModal([&](const ModalInfo&) {
