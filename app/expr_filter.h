@@ -25,7 +25,7 @@ int16_t applyExpressionFilter();
 // The message box of an expression no record meets (nothing when an engine error said more).
 void showExpressionFilterFailure(HWND owner);
 // The text of the condition in force, in the table's code page: it compiles to the same
-// condition on another data file open on the same table (a thread's own).
+// condition on another data file open on the same table (a thread's own). Empty once forgotten.
 const std::string& expressionInForce();
 // Forgets the condition: it refers to the fields of the table that is closing.
 void forgetExpressionFilter();

@@ -21,6 +21,7 @@
 #include "app/copy_rows.h"
 #include "app/data_printout.h"
 #include "app/engine_presenter.h"
+#include "app/export_dialog.h"
 #include "app/expr_filter.h"
 #include "app/file_info.h"
 #include "app/find_record.h"
@@ -55,7 +56,7 @@ ColumnDrag drag;
 constexpr UINT fileMenuItems[] = {cmdStructure,  cmdFileInfo,  cmdCheckFile,    cmdOpenIndex,  cmdHide,
                                   cmdFilterOn,   cmdGotoTop,   cmdGotoBottom,   cmdFirstField, cmdLastField,
                                   cmdPrintScreen, cmdPrintFile, cmdFind,        cmdFindNext,   cmdFindPrevious,
-                                  cmdGotoRecord, cmdFilterExpression};
+                                  cmdGotoRecord, cmdFilterExpression, cmdExport};
 
 constexpr const char* aboutCaption = "About this Program - ";
 
@@ -296,6 +297,9 @@ LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case cmdCheckFile:
       commandCheckFile(window);
       return 0;
+    case cmdExport:
+      commandExport(window);
+      return 0;
     case cmdCopyRows:
       copyShownRows(window);
       return 0;
@@ -385,6 +389,10 @@ LRESULT onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   if (key == VK_ESCAPE && (sortRunning() || findRunning())) {
     cancelSort();
     cancelFind();
+    return 0;
+  }
+  if (key == VK_ESCAPE && exportRunning()) {
+    stopExport();
     return 0;
   }
   struct KeyScroll {
@@ -650,6 +658,7 @@ int messageLoop() {
 void shutDown() {
   stopFileCheck();
   BackgroundJob::stopAll();
+  abandonExport();
   if (state.fileOpen != 0) closeDataFile();
   freePrinterSetup();
 }

@@ -17,27 +17,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "engine/base/little_endian.h"
 #include "engine/data/data_file.h"
 #include "engine/data/field.h"
+#include "engine/export/output_target.h"
 #include "engine/index/ntx_format.h"
 
 namespace {
 
 constexpr const char* printCaption = "Print Routine";
 constexpr uint8_t descriptorEnd = 13;
-
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
 
 // The path a descriptor of this process names, or "" when the system does not say.
 std::string pathOfDescriptor(int descriptor) {
@@ -56,41 +48,41 @@ std::string lowered(std::string text) {
   return text;
 }
 
-// The regular files this process holds open: the table, its memo and every index, and whatever
-// else it reads.
-void addOpenFiles(std::vector<FileIdentity>& held) {
+// Whether the target is a regular file this process holds open: the table, its memo and every
+// index, and whatever else it reads.
+bool isOpenFile(const vx::dump::OutputTarget& target) {
   DIR* descriptors = opendir("/proc/self/fd");
-  if (descriptors == nullptr) return;
+  if (descriptors == nullptr) return false;
   const int own = dirfd(descriptors);
+  bool held = false;
   while (const dirent* entry = readdir(descriptors)) {
     if (entry->d_name[0] == '.') continue;
     const int descriptor = std::atoi(entry->d_name);
-    struct stat status;
-    if (descriptor != own && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
-      held.push_back(identityOf(status));
+    if (descriptor != own && target.is_handle(descriptor)) held = true;
   }
   closedir(descriptors);
+  return held;
 }
 
-// The table's group file, which is read at the open and closed again: the file beside the
-// table with its name and the extension CGP, found without regard to case as the engine finds it.
-void addGroupFile(std::vector<FileIdentity>& held) {
-  if (state.fileOpen == 0 || dataFile().file.handle < 0) return;
+// Whether the target is the table's group file, which is read at the open and closed again: the
+// file beside the table with its name and the extension CGP, found without regard to case as the
+// engine finds it.
+bool isGroupFile(const vx::dump::OutputTarget& target) {
+  if (state.fileOpen == 0 || dataFile().file.handle < 0) return false;
   const std::string table = pathOfDescriptor(dataFile().file.handle);
   const size_t slash = table.rfind('/');
-  if (table.empty() || slash == std::string::npos) return;
+  if (table.empty() || slash == std::string::npos) return false;
   const std::string directory = table.substr(0, slash + 1);
   std::string stem = table.substr(slash + 1);
   if (const size_t dot = stem.rfind('.'); dot != std::string::npos) stem.resize(dot);
   const std::string wanted = lowered(stem + ".cgp");
   DIR* entries = opendir(directory.c_str());
-  if (entries == nullptr) return;
-  while (const dirent* entry = readdir(entries)) {
-    struct stat status;
-    if (lowered(entry->d_name) == wanted && stat((directory + entry->d_name).c_str(), &status) == 0)
-      held.push_back(identityOf(status));
-  }
+  if (entries == nullptr) return false;
+  bool group = false;
+  while (const dirent* entry = readdir(entries))
+    if (lowered(entry->d_name) == wanted && target.is_path(directory + entry->d_name)) group = true;
   closedir(entries);
+  return group;
 }
 
 uint16_t u16At(const std::string& bytes, size_t at) {
@@ -138,11 +130,8 @@ std::string headOf(const char* fileName) {
 PrintTarget classifyPrintTarget(const char* fileName) {
   struct stat status;
   if (fileName == nullptr || stat(fileName, &status) != 0) return PrintTarget::freeName;
-  std::vector<FileIdentity> held;
-  addOpenFiles(held);
-  addGroupFile(held);
-  for (const FileIdentity& identity : held)
-    if (identity == identityOf(status)) return PrintTarget::heldOpen;
+  const vx::dump::OutputTarget target = vx::dump::OutputTarget::at_path(fileName);
+  if (isOpenFile(target) || isGroupFile(target)) return PrintTarget::heldOpen;
   if (!S_ISREG(status.st_mode)) return PrintTarget::freeName;
   const std::string head = headOf(fileName);
   if (readsAsTable(head, status.st_size)) return PrintTarget::table;

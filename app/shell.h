@@ -42,6 +42,7 @@ enum Command : WORD {
   cmdZoomIn = 551,            // Ctrl+plus, Ctrl+wheel forward; no menu item
   cmdZoomOut = 552,           // Ctrl+minus, Ctrl+wheel back; no menu item
   cmdZoomReset = 553,         // Ctrl+0; no menu item
+  cmdExport = 600,            // File Export...
   indexSeparatorId = 788,
 };
 

@@ -17,6 +17,7 @@
 #include "app/check_window.h"
 #include "app/count_text.h"
 #include "app/expr_filter.h"
+#include "app/recent_tables.h"
 #include "app/shell.h"
 #include "app/table_code_page.h"
 #include "engine/base/processors.h"
@@ -57,6 +58,9 @@ const MenuHelpRow menuHelpTable[menuHelpRows] = {
     {cmdFindNext, "Find the next record that holds the text looked for last."},
     {cmdFindPrevious, "Find the previous record that holds the text looked for last."},
     {cmdGotoRecord, "Go to a record by its number."},
+    {cmdFilterExpression, "Set a filter of any logical expression over the fields, such as SALARY > 50000"},
+    {cmdExport, "Write the records in view, in their order and under the filter, to a CSV, JSON or database file"},
+    {firstRecentCommand, "Open this table again, with the indexes that were open when it closed"},
 };
 
 namespace {
@@ -206,6 +210,7 @@ int16_t rowFor(WPARAM item, WORD flags) {
   }
   int32_t id = static_cast<int32_t>(item & 0xFFFF);
   if (id >= firstIndexCommand && id < firstIndexCommand + indexSlotCount) id = firstIndexCommand;
+  if (id >= firstRecentCommand && id < firstRecentCommand + static_cast<int32_t>(recentTableCount)) id = firstRecentCommand;
   for (int16_t row = 0; row < menuHelpRows; ++row) {
     if (menuHelpTable[row].key == id) return row;
   }

@@ -12,7 +12,7 @@ struct MenuHelpRow {
   char text[128];
 };
 
-constexpr int menuHelpRows = 31;
+constexpr int menuHelpRows = 34;
 extern const MenuHelpRow menuHelpTable[menuHelpRows];
 
 // The part at the right end of the idle row: where the grid stands ("Record 1,234 of 20,000",

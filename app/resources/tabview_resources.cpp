@@ -2,7 +2,9 @@
 
 #include "app/check_window.h"
 #include "app/code_page_menu.h"
+#include "app/export_dialog.h"
 #include "app/resources/check_dialogs.h"
+#include "app/resources/export_dialog_template.h"
 #include "app/resources/expr_filter_template.h"
 #include "app/resources/fileopen_dialog.h"
 #include "app/resources/find_dialogs.h"
@@ -21,7 +23,8 @@ constexpr UINT grayed = MF_STRING | MF_GRAYED;
 constexpr MenuItemTemplate fileItems[] = {
     {"&Open...\tCtrl+F12", cmdOpenFile, MF_STRING}, {"&Structure...\tF4", cmdStructure, grayed},
     {"&Info...\tF5", cmdFileInfo, grayed},          {"&Check File...", cmdCheckFile, grayed},
-    {"&Exit\tAlt+F4", cmdExit, MF_STRING},          {"&About...\tF9", cmdAbout, MF_STRING},
+    {"E&xport...", cmdExport, grayed},               {"&Exit\tAlt+F4", cmdExit, MF_STRING},
+    {"&About...\tF9", cmdAbout, MF_STRING},
 };
 constexpr MenuItemTemplate indexItems[] = {
     {"&Open...\tF2", cmdOpenIndex, grayed},
@@ -122,6 +125,7 @@ constexpr NamedResource<DialogTemplate> dialogs[] = {
     {"CHECKSAVE", &checkSaveDialog},
     {"FIND", &findDialog},
     {"GOTORECORD", &gotoRecordDialog},
+    {"EXPORT", &exportDialog},
 };
 constexpr NamedResource<IconTemplate> icons[] = {
     {"TABVIEW", &tabviewIcon},

@@ -12,6 +12,7 @@
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/check_window.h"
+#include "app/export_dialog.h"
 #include "app/open_dialog.h"
 #include "app/platform/program.h"
 #include "app/platform/test_hooks.h"
@@ -113,6 +114,7 @@ TEST_F(ShellTest, StartsWithTheNoFileTitleGrayedMenusAndNoScrollBars) {
        {"&Structure...\tF4", false},
        {"&Info...\tF5", false},
        {"&Check File...", false},
+       {"E&xport...", false},
        {"&Exit\tAlt+F4", true},
        {"&About...\tF9", true}},
       {{"&Open...\tF2", false}, {"&Close...\tF3", false}},
@@ -310,7 +312,7 @@ TEST_F(ShellTest, ExitTheCloseBoxAndTheMenuEndTheLoop) {
   EXPECT_EQ(messageLoop(), 0);
 
   platform_test::openMenuBarItem(state.mainWindow, 0);
-  platform_test::chooseMenuItem(popup(0), 4);  // "&Exit"
+  platform_test::chooseMenuItem(popup(0), 5);  // "&Exit"
   EXPECT_EQ(messageLoop(), 0);
   EXPECT_EQ(commands().back(), cmdExit);
 }
@@ -318,7 +320,8 @@ TEST_F(ShellTest, ExitTheCloseBoxAndTheMenuEndTheLoop) {
 TEST_F(ShellTest, FileMenusAreEnabledAndGrayedTogether) {
   const std::vector<UINT> together = {cmdStructure,  cmdFileInfo,  cmdCheckFile,   cmdOpenIndex,
                                       cmdHide,       cmdFilterOn,  cmdGotoTop,     cmdGotoBottom,
-                                      cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile};
+                                      cmdFirstField, cmdLastField, cmdPrintScreen, cmdPrintFile,
+                                      cmdExport};
   const std::vector<UINT> ownEvents = {cmdCloseIndex, cmdSeek, cmdFilterOff, cmdUnhide};
   enableFileMenus(0);
   EXPECT_EQ(state.needLayout, 1);
@@ -394,7 +397,7 @@ TEST_F(ShellTest, StatusLineShowsTheRowOfWhatIsHighlighted) {
 
   platform_test::openMenuBarItem(state.mainWindow, 0);
   EXPECT_EQ(statusEntry(), 2);
-  platform_test::highlightMenuItem(popup(0), 4);  // "&Exit"
+  platform_test::highlightMenuItem(popup(0), 5);  // "&Exit"
   EXPECT_EQ(statusEntry(), 10);
   platform_test::closeMenus(state.mainWindow);
 

@@ -4,7 +4,7 @@
 
 #include "engine/base/escaped_text.h"
 #include "engine/check/report_text.h"
-#include "tools/vantorix-dump/json_text.h"
+#include "engine/export/json_text.h"
 
 namespace vx::dump {
 

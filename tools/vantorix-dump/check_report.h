@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/check/check_report.h"
-#include "tools/vantorix-dump/output_buffer.h"
+#include "engine/export/output_buffer.h"
 
 namespace vx::dump {
 

@@ -6,9 +6,9 @@
 #include "engine/base/file_name.h"
 #include "engine/check/integrity_check.h"
 #include "engine/data/table_code_page.h"
+#include "engine/export/output_buffer.h"
+#include "engine/export/output_target.h"
 #include "tools/vantorix-dump/check_report.h"
-#include "tools/vantorix-dump/output_buffer.h"
-#include "tools/vantorix-dump/output_target.h"
 #include "tools/vantorix-dump/table_dump.h"
 
 namespace vx::dump {

@@ -7,7 +7,7 @@
 #include "tools/vantorix-dump/integrity_check.h"
 #include "tools/vantorix-dump/options.h"
 #include "tools/vantorix-dump/sql_query.h"
-#include "tools/vantorix-dump/sql_export.h"
+#include "tools/vantorix-dump/database_export.h"
 #include "tools/vantorix-dump/table_dump.h"
 
 int main(int argc, char** argv) {

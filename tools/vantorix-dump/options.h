@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace vx::dump {
+#include "engine/export/output_format.h"
 
-// sqlite and postgres write into a database (sql_export.h), not records as text.
-enum class OutputFormat { table, csv, tsv, json, sqlite, postgres };
+namespace vx::dump {
 
 // The most threads --threads may ask for, and the most the default gives.
 constexpr int max_threads = 64;
@@ -54,10 +53,6 @@ struct DumpOptions {
   bool quiet = false;                   // no progress line
   std::optional<std::string> sql;  // --sql: a statement over every table named (data_files)
 };
-
-inline bool exports_to_database(OutputFormat format) {
-  return format == OutputFormat::sqlite || format == OutputFormat::postgres;
-}
 
 struct ParseResult {
   std::optional<DumpOptions> options;  // none: error holds why

@@ -26,7 +26,7 @@
 #include "engine/data/field_condition.h"
 #include "engine/data/field_value.h"
 #include "engine/data/record_runs.h"
-#include "tools/vantorix-dump/record_writer.h"
+#include "engine/export/record_writer.h"
 
 namespace vx::dump {
 

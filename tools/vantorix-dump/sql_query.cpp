@@ -13,11 +13,11 @@
 #include "engine/base/file_name.h"
 #include "engine/base/str.h"
 #include "engine/data/field_value.h"
+#include "engine/export/json_text.h"
+#include "engine/export/output_buffer.h"
+#include "engine/export/record_writer.h"
+#include "engine/export/sql_export.h"
 #include "tools/sqlite/dbf_module.h"
-#include "tools/vantorix-dump/json_text.h"
-#include "tools/vantorix-dump/output_buffer.h"
-#include "tools/vantorix-dump/record_writer.h"
-#include "tools/vantorix-dump/sql_export.h"
 #include "tools/vantorix-dump/table_dump.h"
 
 namespace vx::dump {

@@ -23,12 +23,12 @@
 #include "engine/data/walk_tally.h"
 #include "engine/expr/expr_condition.h"
 #include "engine/index/index.h"
-#include "tools/vantorix-dump/engine_text.h"
-#include "tools/vantorix-dump/output_buffer.h"
-#include "tools/vantorix-dump/output_target.h"
+#include "engine/export/engine_text.h"
+#include "engine/export/output_buffer.h"
+#include "engine/export/output_target.h"
 #include "tools/vantorix-dump/parallel_writer.h"
-#include "tools/vantorix-dump/record_writer.h"
-#include "tools/vantorix-dump/sql_export.h"
+#include "engine/export/record_writer.h"
+#include "engine/export/sql_export.h"
 #include "tools/vantorix-dump/where_clause.h"
 
 namespace vx::dump {

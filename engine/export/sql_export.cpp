@@ -1,21 +1,14 @@
-#include "tools/vantorix-dump/sql_export.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "engine/export/sql_export.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <cstdio>
 #include <mutex>
 #include <thread>
 
-#include "tools/vantorix-dump/engine_text.h"
-#include "tools/vantorix-dump/postgres_writer.h"
-#include "tools/vantorix-dump/sqlite_writer.h"
-#include "tools/vantorix-dump/table_dump.h"
+#include "engine/export/engine_text.h"
 
 namespace vx::dump {
 
@@ -61,7 +54,7 @@ class SqlTarget::Progress {
   std::thread thread_;  // last: started once the rest is there
 };
 
-SqlTarget::SqlTarget(const DumpOptions& options) : options_(options) {}
+SqlTarget::SqlTarget(SqlTargetOptions options) : options_(std::move(options)) {}
 SqlTarget::~SqlTarget() = default;
 
 SqlTable* SqlTarget::begin_table(const std::string& data_file, const ColumnSet& columns, const CodePage& code_page,
@@ -100,7 +93,7 @@ SqlTable* SqlTarget::begin_table(const std::string& data_file, const ColumnSet& 
   for (size_t i = 0; i < count; ++i) table->first_unfit_record[i] = INT32_MAX;
   if (!create_table(*table)) return nullptr;
   table_ = std::move(table);
-  if (!options_.quiet && ::isatty(STDERR_FILENO)) progress_ = std::make_unique<Progress>(*table_);
+  if (options_.progress_line) progress_ = std::make_unique<Progress>(*table_);
   return table_.get();
 }
 
@@ -116,18 +109,20 @@ bool SqlTarget::end_table(bool completed, const std::vector<IndexSource>& indexe
     const int64_t unfit = table->unfit[i].load();
     if (unfit == 0) continue;
     const std::string what = escape_controls(table->name + "." + table->column_names[i], true);
-    std::fprintf(stderr,
-                 "vantorix-dump: note: %s: %lld values its type cannot hold are written as null (the first "
-                 "in record %d)\n",
-                 what.c_str(), static_cast<long long>(unfit), table->first_unfit_record[i].load());
+    std::string note = "note: ";
+    note.append(what).append(": ").append(std::to_string(unfit));
+    note.append(" values its type cannot hold are written as null (the first in record ");
+    note.append(std::to_string(table->first_unfit_record[i].load())).append(")");
+    options_.tell(note);
   }
   std::vector<std::pair<std::string, std::vector<std::string>>> sql_indexes;
   for (const IndexSource& index : indexes) {
     std::vector<std::string> elements = index_elements(index.key, *table);
     if (elements.empty()) {
       const std::string what = escape_controls(table->name + ": index " + index.name + ", key " + index.key, true);
-      std::fprintf(stderr, "vantorix-dump: note: %s: no SQL index made, the key is not fields, + or UPPER()\n",
-                   what.c_str());
+      std::string note = "note: ";
+      note.append(what).append(": no SQL index made, the key is not fields, + or UPPER()");
+      options_.tell(note);
       continue;
     }
     std::string stem = index.name.substr(index.name.find_last_of('/') + 1);
@@ -261,69 +256,10 @@ class KeyReader {
   int terms_ = 0;
 };
 
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-std::string lower_case(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The output must be none of the files read: the tables, the indexes named, and the files
-// named like a table beside it that are read with it (its memo, group and code page files);
-// customers.sql or customers.db beside customers.dbf is an output like any other.
-bool output_is_an_input(const DumpOptions& options) {
-  struct stat output {};
-  if (::stat(options.output.c_str(), &output) != 0) return false;
-  std::vector<std::string> inputs = options.data_files;
-  inputs.insert(inputs.end(), options.index_files.begin(), options.index_files.end());
-  for (const std::string& table : options.data_files) {
-    const std::filesystem::path path(table);
-    const std::string stem = lower_case(path.stem().string());
-    std::error_code unreadable;
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-    for (const auto& entry : std::filesystem::directory_iterator(dir, unreadable)) {
-      const std::string extension = lower_case(entry.path().extension().string());
-      const bool beside = extension == ".dbt" || extension == ".fpt" || extension == ".cgp" || extension == ".cpg";
-      if (beside && lower_case(entry.path().stem().string()) == stem) inputs.push_back(entry.path().string());
-    }
-  }
-  for (const std::string& input : inputs) {
-    struct stat read {};
-    if (::stat(input.c_str(), &read) == 0 && same_file(read, output)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::vector<std::string> index_elements(std::string_view key, const SqlTable& table) {
   return KeyReader(key, table).elements();
-}
-
-int run_sql_export(const DumpOptions& options) {
-  if (!options.output.empty() && output_is_an_input(options)) {
-    const std::string shown = escape_controls(options.output, true);
-    std::fprintf(stderr, "vantorix-dump: %s is a file this run reads: it is not written over\n", shown.c_str());
-    return exit_bad_options;
-  }
-  if (*options.format == OutputFormat::sqlite && !options.replace && std::filesystem::exists(options.output)) {
-    const std::string shown = escape_controls(options.output, true);
-    std::fprintf(stderr, "vantorix-dump: %s exists: --replace writes into it, replacing the tables of this run\n",
-                 shown.c_str());
-    return exit_bad_options;
-  }
-  std::unique_ptr<SqlTarget> target = *options.format == OutputFormat::sqlite ? open_sqlite_target(options)
-                                                                              : open_postgres_target(options);
-  if (!target) return exit_engine_error;
-  int status = exit_done;
-  for (const std::string& data_file : options.data_files) {
-    DumpOptions one = options;
-    one.data_file = data_file;
-    status = run_table_export(one, *target);
-    if (status != exit_done) break;
-  }
-  if (!target->finish() && status == exit_done) status = exit_engine_error;
-  return status;
 }
 
 }  // namespace vx::dump

@@ -1,4 +1,4 @@
-#include "tools/vantorix-dump/record_writer.h"
+#include "engine/export/record_writer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,9 +11,9 @@
 #include "engine/base/little_endian.h"
 #include "engine/data/field_condition.h"
 #include "engine/data/field_value.h"
-#include "tools/vantorix-dump/engine_text.h"
-#include "tools/vantorix-dump/json_text.h"
-#include "tools/vantorix-dump/postgres_writer.h"
+#include "engine/export/engine_text.h"
+#include "engine/export/json_text.h"
+#include "engine/export/postgres_writer.h"
 
 namespace vx::dump {
 

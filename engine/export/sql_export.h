@@ -1,9 +1,9 @@
-// Export into a database: every table named goes, typed, into one SQLite file or one script
-// for psql. A table is written as a whole or not at all: its rows, then the SQL indexes its
-// open indexes translate into, in one transaction.
+// Export into a database: tables go, typed, into one SQLite file or one script for psql. A
+// table is written as a whole or not at all: its rows, then the SQL indexes its open indexes
+// translate into, in one transaction.
 //
-// The walk of a table is the dump's own (table_dump.h: the order asked, the condition, the
-// fields); what it hands the record writer goes into the database instead of a text. Values are
+// The walk of a table is its caller's (the order, the condition, the fields); what it hands the
+// record writer goes into the database instead of a text. Values are
 // those of the dump's JSON, in the columns sql_column_type gives: text in UTF-8 less its trailing
 // blanks, numbers as the stored digits, dates and datetimes as ISO 8601, logicals as booleans,
 // blobs as their bytes, every null the engine reads as SQL NULL.
@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,9 +19,8 @@
 
 #include "engine/base/code_page.h"
 #include "engine/data/sql_column_type.h"
-#include "tools/vantorix-dump/options.h"
-#include "tools/vantorix-dump/output_buffer.h"
-#include "tools/vantorix-dump/record_writer.h"
+#include "engine/export/output_buffer.h"
+#include "engine/export/record_writer.h"
 
 namespace vx::dump {
 
@@ -45,13 +45,25 @@ struct SqlTable {
   std::unique_ptr<std::atomic<int32_t>[]> first_unfit_record;
 };
 
+// What a target needs to know of its output.
+struct SqlTargetOptions {
+  std::string output;   // the database, or the script (empty: standard output)
+  bool replace = false;  // an existing database, and its tables of the names written
+  std::string schema;    // PostgreSQL: the schema the tables go into
+  bool pg_varchar = false;  // PostgreSQL: character fields as varchar(width)
+  bool progress_line = false;  // a line on standard error (a terminal) tells each table's progress
+  // Tells a failure or a note, one line, its names escaped: the dump writes it on standard
+  // error after its own name, the viewer in a message.
+  std::function<void(const std::string&)> tell;
+};
+
 // Where the tables go. One table at a time: begin_table, rows through the record writer it
 // makes, end_table.
 class SqlTarget {
  public:
   virtual ~SqlTarget();
   // Creates the table of these columns (its name chosen from the data file's): the table, for
-  // the writers (ColumnSet::sql_table); none after saying why on standard error.
+  // the writers (ColumnSet::sql_table); none after telling why.
   SqlTable* begin_table(const std::string& data_file, const ColumnSet& columns, const CodePage& code_page,
                    int64_t expected_records);
   // The writer of the table's rows, on this thread; also the model of those on other threads.
@@ -64,18 +76,18 @@ class SqlTarget {
   bool end_table(bool completed, const std::vector<IndexSource>& indexes);
   // The output's buffer, for the script (PostgreSQL) or for nothing (SQLite).
   virtual OutputBuffer& out() = 0;
-  // Ends the output: false after saying why.
+  // Ends the output: false after telling why.
   virtual bool finish() = 0;
 
  protected:
-  explicit SqlTarget(const DumpOptions& options);
+  explicit SqlTarget(SqlTargetOptions options);
   virtual bool create_table(const SqlTable& table) = 0;
   // Index statements: each a name and its SQL elements ("\"LAST\"", "upper(\"A\" || \"B\")").
   virtual bool commit_table(const SqlTable& table,
                             const std::vector<std::pair<std::string, std::vector<std::string>>>& indexes) = 0;
   virtual void abandon_table(const SqlTable& table) = 0;
 
-  const DumpOptions& options_;
+  const SqlTargetOptions options_;
   std::unique_ptr<SqlTable> table_;
   std::vector<std::string> names_taken_;  // the tables of this run, and their indexes
 
@@ -98,8 +110,5 @@ std::string quoted_identifier(std::string_view name);
 // fields joined by +, UPPER() of those ("\"LAST\", \"FIRST\"", "upper(\"LAST\" || \"FIRST\")");
 // empty when the key is none of these or names a field the table's columns lack.
 std::vector<std::string> index_elements(std::string_view key, const SqlTable& table);
-
-// Runs the export of every table the options name: the exit status.
-int run_sql_export(const DumpOptions& options);
 
 }  // namespace vx::dump

@@ -1,6 +1,6 @@
 // The tables into a SQLite database, through the system's libsqlite3.
 //
-// A new file, or with --replace an existing database whose tables of the same names are
+// A new file, or with replace an existing database whose tables of the same names are
 // replaced (the others are left as they are). Each table is written in one transaction: DROP
 // TABLE IF EXISTS (with --replace), CREATE TABLE, one prepared INSERT per row, CREATE INDEX,
 // COMMIT; a failure rolls it back, so that no part of it stays. A new file that ends with no
@@ -15,12 +15,12 @@
 
 #include <memory>
 
-#include "tools/vantorix-dump/sql_export.h"
+#include "engine/export/sql_export.h"
 
 namespace vx::dump {
 
-// The target for --output (a file that exists only with --replace); none after saying why (it
+// The target for the output (a file that exists only with replace); none after telling why (it
 // is no database, or cannot be opened).
-std::unique_ptr<SqlTarget> open_sqlite_target(const DumpOptions& options);
+std::unique_ptr<SqlTarget> open_sqlite_target(const SqlTargetOptions& options);
 
 }  // namespace vx::dump

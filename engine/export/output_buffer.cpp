@@ -1,4 +1,4 @@
-#include "tools/vantorix-dump/output_buffer.h"
+#include "engine/export/output_buffer.h"
 
 #include <unistd.h>
 

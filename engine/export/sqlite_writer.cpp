@@ -1,13 +1,11 @@
-#include "tools/vantorix-dump/sqlite_writer.h"
+#include "engine/export/sqlite_writer.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "engine/data/sql_value.h"
-#include "tools/vantorix-dump/engine_text.h"
+#include "engine/export/engine_text.h"
 
 namespace vx::dump {
 
@@ -33,7 +31,7 @@ class SqliteRowWriter final : public RecordWriter {
 
 class SqliteTarget final : public SqlTarget {
  public:
-  SqliteTarget(const DumpOptions& options, sqlite3* db, bool created)
+  SqliteTarget(const SqlTargetOptions& options, sqlite3* db, bool created)
       : SqlTarget(options), db_(db), created_(created), out_(OutputBuffer::in_memory) {}
   ~SqliteTarget() override {
     sqlite3_finalize(insert_);
@@ -131,9 +129,7 @@ class SqliteTarget final : public SqlTarget {
   }
 
   bool fail(const std::string& what) {
-    const std::string shown =
-        escape_controls(options_.output + ": " + what + ": " + (db_ ? sqlite3_errmsg(db_) : "closed"), true);
-    std::fprintf(stderr, "vantorix-dump: %s\n", shown.c_str());
+    options_.tell(escape_controls(options_.output + ": " + what + ": " + (db_ ? sqlite3_errmsg(db_) : "closed"), true));
     return false;
   }
 
@@ -178,21 +174,25 @@ void SqliteRowWriter::write_record(const RecordView& record) {
 
 }  // namespace
 
-std::unique_ptr<SqlTarget> open_sqlite_target(const DumpOptions& options) {
+std::unique_ptr<SqlTarget> open_sqlite_target(const SqlTargetOptions& options) {
   const std::string shown = escape_controls(options.output, true);
   struct stat existing {};
   const bool exists = ::stat(options.output.c_str(), &existing) == 0;
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(options.output.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "vantorix-dump: cannot open %s: %s\n", shown.c_str(), db ? sqlite3_errmsg(db) : "no memory");
+    std::string why = "cannot open ";
+    why.append(shown).append(": ").append(db ? sqlite3_errmsg(db) : "no memory");
+    options.tell(why);
     sqlite3_close(db);
     if (!exists) ::unlink(options.output.c_str());
     return nullptr;
   }
   // An existing file must be a database already: reading its schema tells.
   if (exists && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "vantorix-dump: %s: %s\n", shown.c_str(), sqlite3_errmsg(db));
+    std::string why = shown;
+    why.append(": ").append(sqlite3_errmsg(db));
+    options.tell(why);
     sqlite3_close(db);
     return nullptr;
   }

@@ -1,16 +1,15 @@
-#include "tools/vantorix-dump/postgres_writer.h"
+#include "engine/export/postgres_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/base/blanks.h"
 #include "engine/data/date.h"
 #include "engine/data/sql_value.h"
-#include "tools/vantorix-dump/engine_text.h"
+#include "engine/export/engine_text.h"
 
 namespace vx::dump {
 
@@ -171,7 +170,7 @@ class PostgresRowWriter final : public RecordWriter {
 
 class PostgresTarget final : public SqlTarget {
  public:
-  PostgresTarget(const DumpOptions& options, int fd) : SqlTarget(options), fd_(fd), out_(fd) {
+  PostgresTarget(const SqlTargetOptions& options, int fd) : SqlTarget(options), fd_(fd), out_(fd) {
     out_.text().append("SET client_encoding = 'UTF8';\n");
     if (!options.schema.empty())
       out_.text().append("CREATE SCHEMA IF NOT EXISTS ").append(quoted_identifier(options.schema)).append(";\n");
@@ -186,11 +185,9 @@ class PostgresTarget final : public SqlTarget {
 
   bool finish() override {
     bool written = out_.finish();
-    if (!written) {
-      std::fprintf(stderr, "vantorix-dump: cannot write the output: %s\n", out_.error().c_str());
-    }
+    if (!written) options_.tell(std::string("cannot write the output: ").append(out_.error()));
     if (fd_ != STDOUT_FILENO && ::close(fd_) != 0 && written) {
-      std::fprintf(stderr, "vantorix-dump: cannot write the output: %s\n", std::strerror(errno));
+      options_.tell(std::string("cannot write the output: ") + std::strerror(errno));
       written = false;
     }
     return written;
@@ -259,13 +256,15 @@ std::unique_ptr<RecordWriter> make_postgres_row_writer(const ColumnSet& columns,
   return std::make_unique<PostgresRowWriter>(columns, code_page, out);
 }
 
-std::unique_ptr<SqlTarget> open_postgres_target(const DumpOptions& options) {
+std::unique_ptr<SqlTarget> open_postgres_target(const SqlTargetOptions& options) {
   int fd = STDOUT_FILENO;
   if (!options.output.empty()) {
     fd = ::open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
       const std::string shown = escape_controls(options.output, true);
-      std::fprintf(stderr, "vantorix-dump: cannot write %s: %s\n", shown.c_str(), std::strerror(errno));
+      std::string why = "cannot write ";
+      why.append(shown).append(": ").append(std::strerror(errno));
+      options.tell(why);
       return nullptr;
     }
   }

@@ -30,8 +30,8 @@
 
 #include "engine/base/code_page.h"
 #include "engine/data/table_layout.h"
-#include "tools/vantorix-dump/options.h"
-#include "tools/vantorix-dump/output_buffer.h"
+#include "engine/export/output_format.h"
+#include "engine/export/output_buffer.h"
 
 namespace vx::dump {
 

@@ -2,7 +2,7 @@
 //
 //   SET client_encoding = 'UTF8';
 //   BEGIN;
-//   DROP TABLE IF EXISTS "big";                       (with --replace)
+//   DROP TABLE IF EXISTS "big";                       (with replace)  
 //   CREATE TABLE "big" ("NAME" text, "AGE" integer, ...);
 //   COPY "big" ("NAME", "AGE", ...) FROM stdin;
 //   one line per record, values separated by tabs, \N for null
@@ -19,12 +19,12 @@
 
 #include <memory>
 
-#include "tools/vantorix-dump/sql_export.h"
+#include "engine/export/sql_export.h"
 
 namespace vx::dump {
 
-// The target, writing to --output or standard output; none after saying why.
-std::unique_ptr<SqlTarget> open_postgres_target(const DumpOptions& options);
+// The target, writing to the output or standard output; none after telling why.
+std::unique_ptr<SqlTarget> open_postgres_target(const SqlTargetOptions& options);
 
 // The writer of a table's rows in COPY text format (columns.sql_table is the table).
 std::unique_ptr<RecordWriter> make_postgres_row_writer(const ColumnSet& columns, const CodePage& code_page,

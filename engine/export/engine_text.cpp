@@ -1,4 +1,4 @@
-#include "tools/vantorix-dump/engine_text.h"
+#include "engine/export/engine_text.h"
 
 #include <algorithm>
 

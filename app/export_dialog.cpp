@@ -1,0 +1,306 @@
+#include "app/export_dialog.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/background_job.h"
+#include "app/browser_engine.h"
+#include "app/browser_state.h"
+#include "app/column_table.h"
+#include "app/count_text.h"
+#include "app/expr_filter.h"
+#include "app/file_pick.h"
+#include "app/index_slots.h"
+#include "app/print_file_guard.h"
+#include "app/status_line.h"
+#include "app/table_code_page.h"
+#include "engine/data/field_condition.h"
+#include "engine/data/indexed_data_file.h"
+#include "engine/data/record_filter.h"
+#include "engine/export/record_export.h"
+#include "engine/export/temporary_output.h"
+#include "engine/expr/expr_condition.h"
+
+namespace {
+
+constexpr const char* exportCaption = "Export";
+
+struct ExportFormat {
+  vx::dump::OutputFormat format;
+  const char* name;     // in the dialog's list
+  const char* pattern;  // the files the dialog lists
+};
+constexpr ExportFormat formats[] = {
+    {vx::dump::OutputFormat::csv, "CSV (comma-separated)", "*.csv"},
+    {vx::dump::OutputFormat::tsv, "TSV (tab-separated)", "*.tsv"},
+    {vx::dump::OutputFormat::json, "JSON Lines", "*.json"},
+    {vx::dump::OutputFormat::sqlite, "SQLite database", "*.db"},
+    {vx::dump::OutputFormat::postgres, "PostgreSQL script (psql)", "*.sql"},
+};
+constexpr int formatCount = static_cast<int>(sizeof formats / sizeof formats[0]);
+
+// The dialog's choices: the format stays for the next export of the run.
+int chosenFormat = 0;
+char pathSpec[fileNameSize] = "*.csv";
+char startPattern[fileNameSize] = "*.csv";
+std::string chosenFile;  // the confirmed file, as an absolute path
+HWND exportDialogWindow = nullptr;
+
+// One export: its job writes the temporary file through engine objects of its own.
+struct ExportRun {
+  std::string file;  // the name the file gets
+  std::string shownName;
+  std::unique_ptr<vx::dump::RecordExport> writing;
+  vx::dump::TemporaryOutput output;
+  bool written = false;
+};
+
+std::unique_ptr<ExportRun> run;
+BackgroundJob exportJob;
+
+std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The name typed, relative to the directory the dialog shows, as a whole path: the export
+// goes on after the dialog, and another dialog may change the directory meanwhile.
+std::string absolutePath(const std::string& typed) {
+  if (!typed.empty() && typed.front() == '/') return typed;
+  char directory[fileNameSize];
+  if (getcwd(directory, sizeof directory) == nullptr) return typed;
+  std::string path = directory;
+  if (path.back() != '/') path.push_back('/');
+  return path.append(typed);
+}
+
+bool askYesNo(const std::string& question) {
+  return MessageBox(exportDialogWindow, question.c_str(), exportCaption,
+                    MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION | MB_FILENAMES) == IDYES;
+}
+
+void tell(HWND owner, const std::string& text, UINT icon) {
+  MessageBox(owner, text.c_str(), exportCaption, MB_OK | icon | MB_FILENAMES);
+}
+
+// The pick's open: the confirmed name becomes the file to write, unless it is one the viewer
+// reads, a directory, or a file the user does not want written over.
+int exportPicked(const char* typed) {
+  if (typed[0] == '\0') return pickStaysOpen;
+  const std::string path = absolutePath(typed);
+  struct stat status;
+  const bool exists = stat(path.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) {
+    tell(exportDialogWindow, path + " is a directory: give the name of a file to write.", MB_ICONEXCLAMATION);
+    return pickStaysOpen;
+  }
+  switch (classifyPrintTarget(path.c_str())) {
+    case PrintTarget::heldOpen:
+      tell(exportDialogWindow,
+           path + " is a file the viewer has open. An export is never written over it: choose another name.",
+           MB_ICONEXCLAMATION);
+      return pickStaysOpen;
+    case PrintTarget::table:
+      if (!askYesNo(path + " holds a dBase table. Writing the export there destroys the table. Write over it?"))
+        return pickStaysOpen;
+      break;
+    case PrintTarget::index:
+      if (!askYesNo(path + " holds a Clipper index. Writing the export there destroys the index. Write over it?"))
+        return pickStaysOpen;
+      break;
+    case PrintTarget::freeName:
+      if (exists && !askYesNo(path + " already exists. Replace it?")) return pickStaysOpen;
+      break;
+  }
+  chosenFile = path;
+  return 1;
+}
+
+const FilePick exportPick{idExportName, idExportDirectory, idExportFiles, idExportDirectories, idExportOk,
+                          idExportCancel, pathSpec,        startPattern,  startPattern,        exportPicked};
+
+// The table's name with the format's extension.
+std::string suggestedName(int format) {
+  std::string stem = fileNameOf(std::string(dataFile().file.view()));
+  if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+  return stem + (formats[format].pattern + 1);
+}
+
+// The slot whose index orders the grid, or -1 in record order or a sorted order.
+int16_t orderingSlot() {
+  const vx::DataIndex* order = dataFile().selected_index();
+  if (order == nullptr || order == sortedOrder()) return -1;
+  for (int16_t slot = 0; slot < state.indexCount; ++slot)
+    if (order == &slotIndex(slot)) return slot;
+  return -1;
+}
+
+// What is written, in two lines at the dialog's foot.
+std::string whatIsWritten() {
+  int16_t shown = 0;
+  for (int16_t i = 1; i <= state.fieldCount; ++i)
+    if (columns()[i].hidden == 0) ++shown;
+  const vx::DataIndex* order = dataFile().selected_index();
+  std::string text = "The records in ";
+  if (order == nullptr)
+    text += "record order";
+  else if (order == sortedOrder() || orderingSlot() >= 0)
+    text += std::string("the order of ") + state.indexNames[state.currentIndex];
+  text += state.filterOn != 0 ? ",\nthose that meet the filter; " : ";\n";
+  text.append(std::to_string(shown)).append(" of ").append(std::to_string(state.fieldCount)).append(" fields.");
+  return text;
+}
+
+void listFormat(HWND dialog, int format) {
+  chosenFormat = format;
+  copyText(pathSpec, formats[format].pattern, sizeof pathSpec);
+  copyText(startPattern, formats[format].pattern, sizeof startPattern);
+  DlgDirList(dialog, pathSpec, idExportFiles, idExportDirectory, DDL_READWRITE);
+  SetDlgItemText(dialog, idExportName, suggestedName(format).c_str());
+}
+
+// Everything the export needs of the viewer's state, taken on the message loop.
+vx::dump::ExportRequest requestOf(const std::string& output) {
+  vx::dump::ExportRequest request;
+  request.table = std::string(dataFile().file.view());
+  request.code_page = tableCodePage().name;
+  request.format = formats[chosenFormat].format;
+  request.output = output;
+  for (int16_t i = 1; i <= state.fieldCount; ++i)
+    if (columns()[i].hidden == 0) request.fields.emplace_back(dataFile().field(i)->name.view());
+  if (const vx::MemoryOrder* sorted = sortedOrder(); sorted != nullptr && dataFile().selected_index() == sorted) {
+    request.order.listed = true;
+    request.order.records = sorted->records();
+  } else if (const int16_t slot = orderingSlot(); slot >= 0) {
+    request.order.index_file = std::string(slotIndex(slot).file().view());
+  }
+  const vx::RecordFilter& filter = recordFilter();
+  if (state.filterOn != 0 && filter.predicate == &vx::FieldCondition::predicate) {
+    request.filter.kind = vx::dump::ExportFilter::Kind::field;
+    request.filter.field_name = state.filterFieldName;
+    request.filter.op = static_cast<vx::CompareOp>(state.filterOperator);
+    request.filter.value = state.filterText;
+    request.filter.style =
+        state.matchStyle == exactMatch ? vx::MatchStyle::exact_less_trailing_blanks : vx::MatchStyle::partial;
+    request.filter.case_sensitive = state.caseSensitive != 0;
+  } else if (state.filterOn != 0 && filter.predicate == &vx::ExprCondition::predicate) {
+    request.filter.kind = vx::dump::ExportFilter::Kind::expression;
+    request.filter.expression = expressionInForce();
+  }
+  if (vx::dump::exports_to_database(request.format)) {
+    for (int16_t slot = 0; slot < state.indexCount; ++slot) {
+      if (slot == sortedSlot()) continue;
+      vx::Index& index = slotIndex(slot);
+      request.sql_indexes.push_back({std::string(index.name().view()), std::string(index.expression().source().view())});
+    }
+  }
+  return request;
+}
+
+// Ends the job; the temporary file goes with the run.
+void endRun() {
+  exportJob.stop();
+  run.reset();
+  setStatusNote(&exportJob, "");
+}
+
+void exportProgress() {
+  const int64_t total = run->writing->total();
+  const int64_t percent = total > 0 ? exportJob.done() * 100 / total : 0;
+  setStatusNote(&exportJob, "Exporting to " + run->shownName + ": " + std::to_string(percent) + "%, Esc stops");
+}
+
+void exportDone(HWND window) {
+  const std::unique_ptr<ExportRun> finished = std::move(run);
+  setStatusNote(&exportJob, "");
+  const vx::dump::RecordExport& writing = *finished->writing;
+  // What a failed export wrote goes before the user is told, not once the box is answered.
+  if (!finished->written || !finished->output.commit()) {
+    finished->output.discard();
+    const std::string why = finished->written ? finished->output.why() : writing.why();
+    tell(window, "The records could not be exported to " + finished->file + ":\n\n" + why, MB_ICONEXCLAMATION);
+    return;
+  }
+  std::string text = grouped(writing.written()) + (writing.written() == 1 ? " record was" : " records were") +
+                     " written to " + finished->file;
+  if (const int64_t deleted = writing.deleted_left_out(); deleted > 0)
+    text.append(" (").append(grouped(deleted)).append(deleted == 1 ? " deleted record" : " deleted records")
+        .append(" left out)");
+  text.append(".");
+  if (!writing.notes().empty()) text += "\n\n" + writing.notes();
+  tell(window, text, MB_ICONINFORMATION);
+}
+
+void startExport(HWND window) {
+  auto exporting = std::make_unique<ExportRun>();
+  exporting->file = chosenFile;
+  exporting->shownName = fileNameOf(chosenFile);
+  if (!exporting->output.create(chosenFile)) {
+    tell(window, "The records could not be exported to " + chosenFile + ":\n\n" + exporting->output.why(),
+         MB_ICONEXCLAMATION);
+    return;
+  }
+  vx::dump::ExportRequest request = requestOf(exporting->output.path());
+  request.shown_output = chosenFile;
+  exporting->writing = std::make_unique<vx::dump::RecordExport>(std::move(request));
+  run = std::move(exporting);
+  setStatusNote(&exportJob, "Exporting to " + run->shownName + "..., Esc stops");
+  ExportRun* writing = run.get();
+  exportJob.start(
+      window,
+      [writing](BackgroundJob::Progress& progress) {
+        writing->written = writing->writing->run(progress.stop, progress.done);
+      },
+      exportProgress, [window] { exportDone(window); });
+}
+
+}  // namespace
+
+BOOL EXPORTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    exportDialogWindow = dialog;
+    copyText(startPattern, formats[chosenFormat].pattern, sizeof startPattern);
+    filePickProcedure(dialog, message, wParam, lParam, exportPick);
+    for (const ExportFormat& format : formats)
+      SendDlgItemMessage(dialog, idExportFormat, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(format.name));
+    SendDlgItemMessage(dialog, idExportFormat, CB_SETCURSEL, static_cast<WPARAM>(chosenFormat), 0);
+    SetDlgItemText(dialog, idExportName, suggestedName(chosenFormat).c_str());
+    SendDlgItemMessage(dialog, idExportName, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
+    SetDlgItemText(dialog, idExportWhat, whatIsWritten().c_str());
+    return 1;
+  }
+  if (message == WM_COMMAND && static_cast<int>(wParam) == idExportFormat) {
+    if (HIWORD(lParam) == CBN_SELCHANGE) {
+      const LRESULT chosen = SendDlgItemMessage(dialog, idExportFormat, CB_GETCURSEL, 0, 0);
+      if (chosen >= 0 && chosen < formatCount) listFormat(dialog, static_cast<int>(chosen));
+    }
+    return 1;
+  }
+  return filePickProcedure(dialog, message, wParam, lParam, exportPick);
+}
+
+void commandExport(HWND window) {
+  if (state.fileOpen == 0) return;
+  if (exportJob.running()) {
+    tell(window, "An export is running: wait for it to end, or press Esc to stop it.", MB_ICONINFORMATION);
+    return;
+  }
+  if (DialogBox(appInstance, "EXPORT", window, EXPORTDLGPROC) != 1) return;
+  startExport(window);
+}
+
+bool exportRunning() { return exportJob.running(); }
+
+void stopExport() {
+  if (!exportJob.running()) return;
+  // The job makes no call once stopped, so an export that was just ending is stopped too: the
+  // user has not been told it is done, and its file has no name yet.
+  exportJob.stop();
+  const std::unique_ptr<ExportRun> stopped = std::move(run);
+  setStatusNote(&exportJob, "");
+  stopped->output.discard();
+  tell(state.mainWindow, "The export to " + stopped->file + " was stopped: no file was written.", MB_ICONINFORMATION);
+}
+
+void abandonExport() { endRun(); }
