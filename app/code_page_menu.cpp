@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "app/browse_cursor.h"
+#include "app/browser_engine.h"
 #include "app/browser_state.h"
+#include "app/expr_filter.h"
 #include "app/shell.h"
 #include "app/table_code_page.h"
 #include "engine/base/code_page.h"
 #include "engine/base/code_page_guess.h"
+#include "engine/data/record_filter.h"
+#include "engine/expr/expr_condition.h"
 
 namespace {
 
@@ -93,8 +97,22 @@ void commandChooseCodePage(HWND window, int item) {
     recode(state.seekText, sizeof state.seekText, *before);
     recode(state.filterText, sizeof state.filterText, *before);
   }
-  // A filter in force compares the text typed: again, in the new code page.
-  if (state.filterOn != 0 && applyFilter() == 0) showFilterFailure(window);
+  // A filter in force compares the text typed: again, in the new code page, the expression
+  // filter's as the field filter's.
+  if (state.filterOn != 0) {
+    const bool expression = recordFilter().predicate == &vx::ExprCondition::predicate;
+    if ((expression ? reapplyExpressionFilter(before ? &*before : nullptr) : applyFilter()) == 0) {
+      if (expression) {
+        showExpressionFilterFailure(window);
+      } else {
+        showFilterFailure(window);
+      }
+      // Every record is in the order again: its ends must not stay those of the filter.
+      recordOrderEnds();
+      EnableMenuItem(state.mainMenu, cmdFilterOff, MF_BYCOMMAND | MF_GRAYED);
+      refreshAfterOpen(window);
+    }
+  }
   fillCodePageMenu();
   codePageChanged(window);
 }

@@ -2,12 +2,15 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/browse_cursor.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/dialog_controls.h"
+#include "app/table_code_page.h"
+#include "engine/base/code_page.h"
 #include "engine/expr/expr_condition.h"
 
 namespace {
@@ -113,6 +116,22 @@ int16_t applyExpressionFilter() {
   if (!made.compiled) return 0;
   made.inForce = std::move(made.compiled);
   made.inForceText = std::move(made.compiledText);
+  return putFilterInForce(&vx::ExprCondition::predicate, made.inForce.get());
+}
+
+int16_t reapplyExpressionFilter(const vx::CodePage* before) {
+  Conditions& made = conditions();
+  const std::optional<std::string> text =
+      before == nullptr ? made.inForceText : tableConverter().from_utf8(before->to_utf8(made.inForceText));
+  auto condition = std::make_unique<vx::ExprCondition>(dataFile());
+  if (!text || !condition->compile(text->c_str())) {
+    made.inForce.reset();
+    made.inForceText.clear();
+    state.filterOn = 0;
+    return 0;
+  }
+  made.inForce = std::move(condition);
+  made.inForceText = *text;
   return putFilterInForce(&vx::ExprCondition::predicate, made.inForce.get());
 }
 

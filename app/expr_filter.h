@@ -10,6 +10,10 @@
 
 #include "app/platform/windowing.h"
 
+namespace vx {
+class CodePage;
+}
+
 // Control ids of the EXPRFILTER template.
 constexpr int idExprFilterText = 570;
 constexpr int idExprFilterProblem = 571;
@@ -27,5 +31,9 @@ void showExpressionFilterFailure(HWND owner);
 // The text of the condition in force, in the table's code page: it compiles to the same
 // condition on another data file open on the same table (a thread's own). Empty once forgotten.
 const std::string& expressionInForce();
+// The condition in force compiled again from its text read in the table's new code page (the
+// text was the table's in `before`; null: the same bytes), and put in force: 1 when a record
+// meets it, else 0 with the filter off.
+int16_t reapplyExpressionFilter(const vx::CodePage* before);
 // Forgets the condition: it refers to the fields of the table that is closing.
 void forgetExpressionFilter();

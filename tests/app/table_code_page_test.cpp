@@ -9,14 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "app/browse_cursor.h"
+#include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/code_page_menu.h"
 #include "app/command_line.h"
+#include "app/expr_filter.h"
 #include "app/open_dialog.h"
 #include "app/platform/test_hooks.h"
 #include "app/shell.h"
 #include "tests/support/browser_harness.h"
 #include "tests/support/dbf_writer.h"
+#include "engine/data/record_filter.h"
+#include "engine/expr/expr_condition.h"
 
 namespace {
 
@@ -114,6 +119,51 @@ TEST_F(CodePageTest, TheCodePageMenuSwitchesTheTableAtOnceAndKeepsTheChoice) {
   closeDataFile();
   shown = shownCodePages();
   EXPECT_EQ(shown.names, std::vector<std::string>{"(no table open)"});
+}
+
+// An expression filter in force stays the one in force when the table is read in another code
+// page: its text is read again in the new page, as the field filter's is. "ü" is the same byte
+// in CP850 and CP437, so the same records meet it; in CP1252 none does, and the filter goes off
+// with every record back in the order.
+TEST_F(CodePageTest, AnExpressionFilterIsReadAgainInTheChosenCodePage) {
+  const std::string big = (dir / "big.dbf").string();
+  fs::copy_file(std::string(VANTORIX_FIXTURES_DIR) + "/big.dbf", big);
+  open(big);
+  platform_test::answerNextModal([](const platform_test::ModalInfo& info) {
+    platform_test::typeText(info.window, idExprFilterText, "\"M\x81ller\" $ NAME");
+    platform_test::clickButton(info.window, idExprFilterOk);
+    return 0;
+  });
+  SendMessage(state.mainWindow, WM_COMMAND, cmdFilterExpression, 0);
+  platform_test::pumpEvents();
+  auto kept = [] {
+    std::vector<int32_t> records;
+    for (int16_t r = BrowseCursor::top(); r == 0 && !BrowseCursor::eof(); r = BrowseCursor::skip(1))
+      records.push_back(BrowseCursor::recNo());
+    return records;
+  };
+  const std::vector<int32_t> inDos = kept();
+  ASSERT_EQ(inDos.size(), 1667u);  // as vantorix-dump --filter counts them
+  auto choose = [](const std::string& page) {
+    ShownCodePages shown = shownCodePages();
+    const auto at = std::find(shown.names.begin(), shown.names.end(), page);
+    ASSERT_NE(at, shown.names.end());
+    platform_test::clearShownModals();
+    SendMessage(state.mainWindow, WM_COMMAND, firstCodePageCommand + (at - shown.names.begin()), 0);
+    platform_test::pumpEvents();
+  };
+
+  choose("CP437");
+  EXPECT_TRUE(platform_test::shownModals().empty());
+  EXPECT_EQ(state.filterOn, 1);
+  EXPECT_EQ(recordFilter().predicate, &vx::ExprCondition::predicate);
+  EXPECT_EQ(kept(), inDos);
+
+  choose("CP1252");
+  ASSERT_FALSE(platform_test::shownModals().empty());
+  EXPECT_EQ(platform_test::shownModals().back().caption, "Filter Error");
+  EXPECT_EQ(state.filterOn, 0);
+  EXPECT_EQ(kept().size(), 20000u);
 }
 
 // A byte the code page has no character for is drawn as \xNN, so the user sees which byte
