@@ -86,11 +86,7 @@ class FindRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
     browser_harness::startBrowser(1200, 480);
-    ASSERT_TRUE(browser_harness::openByDialog(fixtures + "/test.dbf"));
-    dataFile().select_index(nullptr);  // the group file's indexes opened with the table
-    recordOrderEnds();
-    refreshAfterOpen(state.mainWindow);
-    platform_test::clearShownModals();
+    ASSERT_TRUE(browser_harness::openInRecordOrder(fixtures + "/test.dbf"));
   }
   void TearDown() override { browser_harness::stopBrowser(); }
 

@@ -10,6 +10,7 @@
 
 #include "app/background_job.h"
 #include "app/browse_cursor.h"
+#include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/open_dialog.h"
 #include "app/platform/program.h"
@@ -106,6 +107,15 @@ bool openByDialog(const std::string& path) {
   SendMessage(state.mainWindow, WM_COMMAND, cmdOpenFile, 0);
   platform_test::pumpEvents();
   return state.fileOpen != 0;
+}
+
+bool openInRecordOrder(const std::string& path) {
+  if (!openByDialog(path)) return false;
+  dataFile().select_index(nullptr);
+  recordOrderEnds();
+  refreshAfterOpen(state.mainWindow);
+  platform_test::clearShownModals();
+  return true;
 }
 
 void showOpenedFile(const char* path) {

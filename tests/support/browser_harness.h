@@ -24,6 +24,9 @@ void restartBrowser(int clientWidth = 640, int clientHeight = 480);
 // The Open command with the dialog answered by typing the path and pressing OK; whether a
 // file is open afterwards.
 bool openByDialog(const std::string& path);
+// openByDialog, then the table in record order (the indexes of its group file opened with it
+// put aside) on a fresh grid, with no message box on record.
+bool openInRecordOrder(const std::string& path);
 // What the main window does once the dialog opened a file: menus, title and the first paint.
 void showOpenedFile(const char* path);
 
