@@ -203,10 +203,10 @@ void eval_year(EvalStack& stack) { put_date_part(stack, 0, 4); }
 
 namespace {
 
-// The deletion flag of the current record; a blank while no record buffer exists.
-char deletion_flag(EvalStack& stack) {
-  const Str& record = stack.data_file().record;
-  return (record.len() > 0 && record.ptr() != nullptr) ? record.ptr()[0] : ' ';
+// The deletion flag of the record evaluated; a blank when there is none.
+char deletion_flag(const EvalStack& stack) {
+  const EvalRecord& record = stack.record();
+  return (record.length > 0 && record.bytes != nullptr) ? record.bytes[0] : ' ';
 }
 
 }  // namespace
@@ -226,9 +226,11 @@ void eval_iif(EvalStack& stack) {
     move_bytes(stack.bytes(stack.argument(0)), stack.bytes(source), source.length);
 }
 
+// The data file's own count, read afresh: a program with it runs on the data file's thread alone
+// (Expr::reads_only_the_record).
 void eval_reccount(EvalStack& stack) { stack.put_double(stack.data_file().record_count(), type_number); }
 
-void eval_recno(EvalStack& stack) { stack.put_double(stack.data_file().record_number(), type_number); }
+void eval_recno(EvalStack& stack) { stack.put_double(stack.record().number, type_number); }
 
 void eval_str(EvalStack& stack) {
   const double value = stack.double_of(stack.argument(0));

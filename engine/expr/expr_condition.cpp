@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +173,48 @@ bool ExprCondition::compile(std::string_view text) {
   }
   problem_ = ExprProblem{};
   return true;
+}
+
+namespace {
+
+class ExprConditionAsker final : public RecordCondition::Asker {
+ public:
+  explicit ExprConditionAsker(const Expr& expr)
+      : expr_(expr), record_length_(expr.data_file().record_length()), chars_(new char[room_length + 1]) {
+    context_.set_date_picture(expr.context().date_picture);
+    context_.default_decimals = expr.context().default_decimals;
+    context_.number_width = expr.context().number_width;
+  }
+
+  RecordCondition::Answer ask(const char* record, int32_t number) override {
+    int16_t value = 0;
+    {
+      const HeldMessage held;
+      value = expr_.true_value_of(EvalRecord{record, record_length_, number}, context_, room_);
+    }
+    if (value < 0) {
+      swap_error_code(&context_, 0);
+      return RecordCondition::Answer::failed;
+    }
+    return value != 0 ? RecordCondition::Answer::accepted : RecordCondition::Answer::rejected;
+  }
+
+ private:
+  // The longest value an evaluation may build and its NUL (eval_stack.h): the room never has
+  // to grow, so an evaluation fails only where the engine's own does.
+  static constexpr uint16_t room_length = 65534;
+
+  const Expr& expr_;
+  const uint16_t record_length_;
+  DbContext context_;
+  std::unique_ptr<char[]> chars_;
+  StrMax room_{chars_.get(), 0, room_length};
+};
+
+}  // namespace
+
+std::unique_ptr<RecordCondition::Asker> ExprCondition::make_asker() const {
+  return std::make_unique<ExprConditionAsker>(expr_);
 }
 
 int16_t ExprCondition::predicate(void* condition) {
