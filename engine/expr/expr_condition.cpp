@@ -179,8 +179,7 @@ namespace {
 
 class ExprConditionAsker final : public RecordCondition::Asker {
  public:
-  explicit ExprConditionAsker(const Expr& expr)
-      : expr_(expr), record_length_(expr.data_file().record_length()), chars_(new char[room_length + 1]) {
+  explicit ExprConditionAsker(const Expr& expr) : expr_(expr), record_length_(expr.data_file().record_length()) {
     context_.set_date_picture(expr.context().date_picture);
     context_.default_decimals = expr.context().default_decimals;
     context_.number_width = expr.context().number_width;
@@ -200,15 +199,13 @@ class ExprConditionAsker final : public RecordCondition::Asker {
   }
 
  private:
-  // The longest value an evaluation may build and its NUL (eval_stack.h): the room never has
-  // to grow, so an evaluation fails only where the engine's own does.
-  static constexpr uint16_t room_length = 65534;
-
   const Expr& expr_;
   const uint16_t record_length_;
+  // The values' room is a string of the asker's own context, as the engine's result is one of
+  // its context's: it grows, and fails to grow, at the same lengths. Both live and die on the
+  // asker's thread, as the pools they draw on must.
   DbContext context_;
-  std::unique_ptr<char[]> chars_;
-  StrMax room_{chars_.get(), 0, room_length};
+  StrAlloc room_{&context_};
 };
 
 }  // namespace

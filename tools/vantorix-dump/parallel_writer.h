@@ -23,8 +23,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/data/field_condition.h"
 #include "engine/data/field_value.h"
+#include "engine/data/record_condition.h"
 #include "engine/data/record_runs.h"
 #include "tools/vantorix-dump/record_writer.h"
 
@@ -49,16 +49,23 @@ class ParallelWriter final : public RecordWriter {
   // planned run holds at most as many.
   static constexpr size_t records_per_block = 2048;
 
+  // Where a run of numbered records stopped before the walk's end: the first record that could
+  // not be copied, or the first the condition could not be told of (its evaluation failed);
+  // 0 for none. Everything before that record is written, nothing from it on.
+  struct Stop {
+    int32_t not_copied = 0;
+    int32_t not_told = 0;
+  };
+
   // The fast way for a walk that needs nothing of the engine per record but the record numbers
   // (record_runs.h): writes the records in the order the walk gives their numbers, each copied by
   // `copier` and formatted on a worker, whose values the workers cut out by `values`. The
   // walk's planned runs come first, each listed on a worker by the walk's lister, as long as they
-  // are vouched for; then the numbers the walk gives on this thread. Answers the number of the
-  // first record that could not be copied, or 0 when there was none: everything before it is
-  // written, nothing after. With a condition, only the records it accepts are written: the
-  // workers ask it, each of a copy of the record.
-  int32_t write_numbered_records(uint16_t record_length, RecordValues values, RecordRuns& walk,
-                                 const RecordCopier& copier, const FieldCondition* condition = nullptr);
+  // are vouched for; then the numbers the walk gives on this thread. With a condition, only the
+  // records it accepts are written: each worker asks it through an asker of its own, of a copy
+  // of the record.
+  Stop write_numbered_records(uint16_t record_length, RecordValues values, RecordRuns& walk,
+                              const RecordCopier& copier, const RecordCondition* condition = nullptr);
 
  private:
   // The kinds of block. Values copied from the walk on this thread: each record's key and values
@@ -89,6 +96,7 @@ class ParallelWriter final : public RecordWriter {
     std::vector<int32_t> numbers;  // of whole records
     std::string bytes;             // the copied values, or the whole records
     std::string text;
+    int32_t not_told = 0;  // the record the condition could not be told of; the text stops before it
   };
   static constexpr uint32_t no_data = UINT32_MAX;  // the length of a value without data
 
@@ -132,8 +140,9 @@ class ParallelWriter final : public RecordWriter {
   RecordRuns* walk_ = nullptr;
   const RecordCopier* copier_ = nullptr;
   const RunLister* lister_ = nullptr;
-  const FieldCondition* condition_ = nullptr;
+  const RecordCondition* condition_ = nullptr;
   int32_t not_copied_ = 0;  // the record a worker could not copy; 0: none
+  int32_t not_told_ = 0;    // the record the condition could not be told of; 0: none
   bool unvouched_ = false;  // a planned block was not vouched for
 };
 

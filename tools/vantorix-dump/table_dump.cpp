@@ -171,7 +171,7 @@ class TableDump {
   int write_records(Cursor& cursor);
   // A walk in record order that needs nothing of the engine per record (no index, seek, key or
   // memo text) reads the records in large runs and leaves the rest to the workers, the
-  // condition's test too (when no limit counts the records it accepts).
+  // condition's test too (when condition_on_workers).
   bool whole_records_suffice() const;
   int write_record_run(ParallelWriter& writer);
   // A walk in an index's order that needs nothing of the engine per record but the record
@@ -179,8 +179,20 @@ class TableDump {
   // leaves the reading of the records to the workers; with a condition (without a seek or a
   // limit), its test too.
   bool record_numbers_suffice() const;
-  // A condition the workers can test: no limit counts the records it accepts, no seek.
-  bool condition_on_workers() const { return condition_ && !options_.limit && !options_.seek_key; }
+  // A condition the workers can test: no limit counts the records it accepts, no seek, and an
+  // expression reads nothing but the record (no RECCOUNT()).
+  bool condition_on_workers() const {
+    return filtered() && !options_.limit && !options_.seek_key && (!expression_ || expression_->asked_of_copies());
+  }
+  // The condition in force, as the workers ask it.
+  const RecordCondition* worker_condition() const {
+    if (condition_) return condition_.get();
+    return expression_.get();
+  }
+  // After the workers' condition could not be told of the record (its evaluation failed), with
+  // everything before the record written: the engine evaluates it on that record, which it
+  // makes current, and reports why, as a walk on one thread stops on meeting it.
+  int condition_failed_on(int32_t record);
   int write_index_order(ParallelWriter& writer);
   bool writes_memo_texts() const;
   // Where each chosen field's value lies in a record, and how its nulls read.
@@ -205,7 +217,8 @@ class TableDump {
   std::vector<std::unique_ptr<Index>> indexes_;  // closed before the data file goes
   std::vector<Field*> fields_;
   std::unique_ptr<FieldCondition> condition_;
-  // The --filter expression: evaluated by the engine on its current record, so on this thread.
+  // The --filter expression: evaluated by the engine on its current record, and by the workers
+  // on their copies when it reads nothing else.
   std::unique_ptr<ExprCondition> expression_;
   std::string seek_key_;  // in the table's code page
   TableCodePage found_code_page_;
@@ -474,17 +487,24 @@ bool TableDump::writes_memo_texts() const {
 }
 
 bool TableDump::whole_records_suffice() const {
-  if (data_.selected_index() || options_.seek_key || options_.reverse || options_.show_key || expression_)
-    return false;
-  if (condition_ && !condition_on_workers()) return false;
+  if (data_.selected_index() || options_.seek_key || options_.reverse || options_.show_key) return false;
+  if (filtered() && !condition_on_workers()) return false;
   // The filtered view stands on the first record the condition accepts; the workers test them all.
-  return !writes_memo_texts() && (condition_ || data_.record_number() == 1);
+  return !writes_memo_texts() && (filtered() || data_.record_number() == 1);
 }
 
 bool TableDump::record_numbers_suffice() const {
-  if (!data_.selected_index() || options_.show_key || expression_) return false;
-  if (condition_ && !condition_on_workers()) return false;
+  if (!data_.selected_index() || options_.show_key) return false;
+  if (filtered() && !condition_on_workers()) return false;
   return !writes_memo_texts();
+}
+
+int TableDump::condition_failed_on(int32_t record) {
+  if (data_.go(record) != 0) return exit_engine_error;  // reported
+  if (ExprCondition::predicate(expression_.get()) < 0) return exit_engine_error;  // reported
+  // Only the same failure can be: a copy is evaluated as the engine's current record is.
+  report_error(&context_, err_unexpected_result, "Evaluating the filter on record", std::to_string(record));
+  return exit_engine_error;
 }
 
 int TableDump::write_record_run(ParallelWriter& writer) {
@@ -494,9 +514,10 @@ int TableDump::write_record_run(ParallelWriter& writer) {
   if (options_.limit) count = std::min(count, *options_.limit);
   RecordOrderRuns walk(data_, place, count);
   const FollowingRecordCopier copier(place);
-  const int32_t not_copied =
-      writer.write_numbered_records(place.record_length, field_values(), walk, copier, condition_.get());
-  return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
+  const ParallelWriter::Stop stop =
+      writer.write_numbered_records(place.record_length, field_values(), walk, copier, worker_condition());
+  if (stop.not_told != 0) return condition_failed_on(stop.not_told);
+  return walk.end_walk(stop.not_copied) == 0 ? exit_done : exit_engine_error;
 }
 
 int TableDump::write_index_order(ParallelWriter& writer) {
@@ -505,19 +526,20 @@ int TableDump::write_index_order(ParallelWriter& writer) {
   const auto start = options_.seek_key ? KeyOrderRuns::Start::elsewhere : KeyOrderRuns::Start::first_entry;
   // The filtered view stands on the first entry the condition accepts: the walk starts on the
   // index's first, and the workers test every record.
-  if (condition_ && (options_.reverse ? data_.bottom() : data_.top()) != 0) return exit_engine_error;
+  if (filtered() && (options_.reverse ? data_.bottom() : data_.top()) != 0) return exit_engine_error;
   KeyOrderRuns walk(data_, place, options_.reverse ? -1 : 1, start, options_.limit.value_or(INT64_MAX),
                     ParallelWriter::records_per_block);
-  if (condition_) walk.leave_records_met_unjudged();
+  if (filtered()) walk.leave_records_met_unjudged();
   // Only a walk of the whole index, which plans runs, reads all over the table; a limited one
   // may read a few records.
   // A walk of a few records reads each with a read call: mapping the table costs more.
   constexpr int64_t few_records = 16;
   const MappedRecordCopier copier(place, walk.lister() != nullptr,
                                   options_.limit.value_or(INT64_MAX) > few_records);
-  const int32_t not_copied =
-      writer.write_numbered_records(place.record_length, field_values(), walk, copier, condition_.get());
-  return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
+  const ParallelWriter::Stop stop =
+      writer.write_numbered_records(place.record_length, field_values(), walk, copier, worker_condition());
+  if (stop.not_told != 0) return condition_failed_on(stop.not_told);
+  return walk.end_walk(stop.not_copied) == 0 ? exit_done : exit_engine_error;
 }
 
 int TableDump::run() {
