@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
@@ -141,9 +142,11 @@ void op_concat_trim(EvalStack& stack) { join_texts(stack, true); }
 void op_contains(EvalStack& stack) {
   const EvalEntry& a = stack.argument(0);
   const EvalEntry& b = stack.argument(1);
-  StrLen needle(stack.bytes(a), a.length);
-  StrLen haystack(stack.bytes(b), b.length);
-  stack.put_logical(haystack.find(needle) != -1 ? 1 : 0);
+  // The library's search looks for the first byte at memchr's speed before it compares: a
+  // filter asks this of every record.
+  const std::string_view needle(stack.bytes(a), a.length);
+  const std::string_view haystack(stack.bytes(b), b.length);
+  stack.put_logical(haystack.find(needle) != std::string_view::npos ? 1 : 0);
 }
 
 void op_or(EvalStack& stack) {

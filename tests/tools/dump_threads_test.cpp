@@ -78,8 +78,71 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--format", "csv", "--no-memo", "--recno", "-i", "bname", "-w", "name >= m", "big.dbf"}},
         ThreadCase{"filter_in_index_order_reversed",
                    {"--format", "json", "--no-memo", "-r", "-i", "bcity", "-w", "AMOUNT < 0", "big.dbf"}},
+        // An expression asked by the workers, of every operand form the table has and of the
+        // record's number and deletion flag; and on one thread, where it counts the records,
+        // where a limit or a seek ends the walk or where memo texts are written.
+        ThreadCase{"expression_on_workers",
+                   {"--format", "csv", "--no-memo", "--filter",
+                    "AMOUNT > 500 .AND. \"A\" $ UPPER(NAME) .OR. .NOT. PAID .AND. CITY = \"B\"", "big.dbf"}},
+        ThreadCase{"expression_on_workers_by_date_and_record",
+                   {"--format", "tsv", "--no-memo", "--recno", "--deleted", "--filter",
+                    "YEAR(DUE) < 1995 .OR. RECNO() > 19000 .OR. DELETED() .OR. NOTE > \"      1000\"", "big.dbf"}},
+        ThreadCase{"expression_in_index_order",
+                   {"--format", "csv", "--no-memo", "--recno", "-i", "bname", "--filter",
+                    "NAME >= \"M\" .AND. .NOT. PAID", "big.dbf"}},
+        ThreadCase{"expression_in_index_order_reversed",
+                   {"--format", "json", "--no-memo", "-r", "-i", "bcity", "--filter", "AMOUNT < 0", "big.dbf"}},
+        ThreadCase{"expression_in_index_order_some_fields",
+                   {"--format", "csv", "--fields", "LAST,HIREDATE", "-i", "tlast", "--filter",
+                    "YEAR(HIREDATE) > 1960", "test.dbf"}},
+        ThreadCase{"expression_counting_records",
+                   {"--format", "csv", "--no-memo", "--filter", "RECNO() > RECCOUNT() - 3000", "big.dbf"}},
+        ThreadCase{"expression_limited",
+                   {"--format", "csv", "--no-memo", "-n", "3000", "--filter", "AMOUNT > 500", "big.dbf"}},
+        ThreadCase{"expression_from_a_seek",
+                   {"--format", "csv", "--no-memo", "--recno", "-i", "bname", "-k", "M", "--filter",
+                    "AMOUNT > 500", "big.dbf"}},
+        ThreadCase{"expression_with_memo_texts", {"--format", "json", "--filter", "AMOUNT > 500", "big.dbf"}},
         ThreadCase{"reversed", {"--format", "json", "-r", "--no-memo", "big.dbf"}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A --filter the engine cannot evaluate on one record far into the walk (its value would be
+// longer than an evaluation may build): every thread count writes the records before it, and
+// reports the engine's message and exits 1, as one thread does on meeting it.
+TEST(ExpressionFailingOnARecord, EveryThreadCountStopsBeforeItAsOneThreadDoes) {
+  constexpr size_t place = 12000;  // in the walk's order
+  const std::vector<std::vector<std::string>> orders = {{}, {"-i", "bname"}, {"-r", "-i", "bname"}};
+  for (const std::vector<std::string>& order : orders) {
+    std::vector<std::string> args{"--format", "tsv", "--no-memo", "--recno"};
+    args.insert(args.end(), order.begin(), order.end());
+    const std::string label = order.empty() ? "record order" : order[0];
+    const std::vector<std::string> numbers = record_numbers(run_dump([&] {
+      std::vector<std::string> listing = args;
+      listing.push_back("big.dbf");
+      return listing;
+    }()));
+    ASSERT_GT(numbers.size(), place) << label;
+    const std::string width = "IIF(RECNO() = " + numbers[place] + ", 12000, 1)";
+    const std::string text = "STR(1, " + width + ")";
+    args.insert(args.end(), {"--filter", text + " + " + text + " + " + text + " <> \"x\"", "big.dbf"});
+    std::vector<std::string> one{"--threads", "1"};
+    one.insert(one.end(), args.begin(), args.end());
+    const DumpRun single = run_dump(one);
+    EXPECT_EQ(single.exit_code, 1) << label;
+    EXPECT_NE(single.err.find("Out of Memory"), std::string::npos) << label << ": " << single.err;
+    const std::vector<std::string> written = record_numbers(single);
+    ASSERT_EQ(written.size(), place) << label;
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), numbers.begin())) << label;
+    for (const char* threads : {"2", "3", "8"}) {
+      std::vector<std::string> many{"--threads", threads};
+      many.insert(many.end(), args.begin(), args.end());
+      const DumpRun threaded = run_dump(many);
+      EXPECT_EQ(threaded.exit_code, single.exit_code) << label << " on " << threads << " threads";
+      EXPECT_EQ(threaded.err, single.err) << label << " on " << threads << " threads";
+      EXPECT_TRUE(threaded.out == single.out) << label << " on " << threads << " threads";
+    }
+  }
+}
 
 // A table of 30,000 records whose NAME order visits them out of record order, with an index
 // that a case damages at the entry of one key: far enough into the walk that several blocks of
@@ -178,8 +241,9 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
     c.damage(image);
     const std::string index = dir_.write("names.ntx", image);
     // Forward and back; through the engine (a key column); a limit that ends right before the
-    // damaged entry, where the walk still steps onto it, and one that ends before that; and from
-    // a seek a third of the way in, which walks on one thread as the data file moves.
+    // damaged entry, where the walk still steps onto it, and one that ends before that; from
+    // a seek a third of the way in, which walks on one thread as the data file moves; and
+    // sifted by conditions the workers ask.
     const std::vector<std::vector<std::string>> walks = {
         {},
         {"-r"},
@@ -187,6 +251,8 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
         {"-n", std::to_string(damaged_rank_)},
         {"-n", std::to_string(damaged_rank_ - 1)},
         {"-k", "N00001"},
+        {"-w", "SIZE >= 0"},
+        {"--filter", "SIZE >= 0 .OR. DELETED()"},
     };
     for (const std::vector<std::string>& walk : walks) {
       std::vector<std::string> args{"--format", "tsv", "--recno", "--deleted", "-i", index};
@@ -199,9 +265,10 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
       const int exit_code = walk.size() < 2                            ? c.exit_code
                             : walk[1] == std::to_string(damaged_rank_) ? c.exit_at_the_limit
                                                                        : c.exit_before_the_limit;
-      // From a seek only what a step meets is damage: the threads must write what one does.
-      const bool from_a_seek = !walk.empty() && walk[0] == "-k";
-      if (!from_a_seek) {
+      // From a seek, and under a condition, only what a step meets is damage: the threads must
+      // write what one does.
+      const bool steps_only = !walk.empty() && (walk[0] == "-k" || walk[0] == "-w" || walk[0] == "--filter");
+      if (!steps_only) {
         EXPECT_EQ(single.exit_code, exit_code) << label << ": " << single.err;
       }
       if (single.exit_code != 0) {
