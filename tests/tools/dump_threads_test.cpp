@@ -106,40 +106,48 @@ INSTANTIATE_TEST_SUITE_P(
         ThreadCase{"reversed", {"--format", "json", "-r", "--no-memo", "big.dbf"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// A --filter the engine cannot evaluate on one record far into the walk (its value would be
-// longer than an evaluation may build): every thread count writes the records before it, and
-// reports the engine's message and exits 1, as one thread does on meeting it.
-TEST(ExpressionFailingOnARecord, EveryThreadCountStopsBeforeItAsOneThreadDoes) {
+// A --filter the engine cannot evaluate on one record (its value would be longer than an
+// evaluation may build): far into the walk, every thread count writes the records before it,
+// and reports the engine's message and exits 1, as one thread does on meeting it; and on the
+// blank record at the end of the file, which a forward walk of the filtered view evaluates
+// once it has stepped off the last record, after writing every record.
+TEST(ExpressionFailingOnARecord, EveryThreadCountStopsWhereOneThreadDoes) {
   constexpr size_t place = 12000;  // in the walk's order
-  const std::vector<std::vector<std::string>> orders = {{}, {"-i", "bname"}, {"-r", "-i", "bname"}};
-  for (const std::vector<std::string>& order : orders) {
+  const std::string end_of_file = "20001";
+  struct Walk {
+    std::vector<std::string> order;
+    bool fails_at_end_of_file;  // a walk back ends on the first record
+  };
+  const std::vector<Walk> walks = {{{}, true}, {{"-i", "bname"}, true}, {{"-r", "-i", "bname"}, false}};
+  for (const Walk& walk : walks) {
     std::vector<std::string> args{"--format", "tsv", "--no-memo", "--recno"};
-    args.insert(args.end(), order.begin(), order.end());
-    const std::string label = order.empty() ? "record order" : order[0];
-    const std::vector<std::string> numbers = record_numbers(run_dump([&] {
-      std::vector<std::string> listing = args;
-      listing.push_back("big.dbf");
-      return listing;
-    }()));
-    ASSERT_GT(numbers.size(), place) << label;
-    const std::string width = "IIF(RECNO() = " + numbers[place] + ", 12000, 1)";
-    const std::string text = "STR(1, " + width + ")";
-    args.insert(args.end(), {"--filter", text + " + " + text + " + " + text + " <> \"x\"", "big.dbf"});
-    std::vector<std::string> one{"--threads", "1"};
-    one.insert(one.end(), args.begin(), args.end());
-    const DumpRun single = run_dump(one);
-    EXPECT_EQ(single.exit_code, 1) << label;
-    EXPECT_NE(single.err.find("Out of Memory"), std::string::npos) << label << ": " << single.err;
-    const std::vector<std::string> written = record_numbers(single);
-    ASSERT_EQ(written.size(), place) << label;
-    EXPECT_TRUE(std::equal(written.begin(), written.end(), numbers.begin())) << label;
-    for (const char* threads : {"2", "3", "8"}) {
-      std::vector<std::string> many{"--threads", threads};
-      many.insert(many.end(), args.begin(), args.end());
-      const DumpRun threaded = run_dump(many);
-      EXPECT_EQ(threaded.exit_code, single.exit_code) << label << " on " << threads << " threads";
-      EXPECT_EQ(threaded.err, single.err) << label << " on " << threads << " threads";
-      EXPECT_TRUE(threaded.out == single.out) << label << " on " << threads << " threads";
+    args.insert(args.end(), walk.order.begin(), walk.order.end());
+    std::vector<std::string> listing = args;
+    listing.push_back("big.dbf");
+    const std::vector<std::string> numbers = record_numbers(run_dump(listing));
+    ASSERT_GT(numbers.size(), place);
+    for (const std::string& failing : {numbers[place], end_of_file}) {
+      const std::string label = (walk.order.empty() ? "record order" : walk.order[0]) + " failing on " + failing;
+      const std::string text = "STR(1, IIF(RECNO() = " + failing + ", 12000, 1))";
+      std::vector<std::string> filtered = args;
+      filtered.insert(filtered.end(), {"--filter", text + " + " + text + " + " + text + " <> \"x\"", "big.dbf"});
+      std::vector<std::string> one{"--threads", "1"};
+      one.insert(one.end(), filtered.begin(), filtered.end());
+      const DumpRun single = run_dump(one);
+      const bool fails = failing != end_of_file || walk.fails_at_end_of_file;
+      EXPECT_EQ(single.exit_code, fails ? 1 : 0) << label;
+      EXPECT_EQ(single.err.find("Out of Memory") != std::string::npos, fails) << label << ": " << single.err;
+      const std::vector<std::string> written = record_numbers(single);
+      ASSERT_EQ(written.size(), failing == end_of_file ? numbers.size() : place) << label;
+      EXPECT_TRUE(std::equal(written.begin(), written.end(), numbers.begin())) << label;
+      for (const char* threads : {"2", "3", "8"}) {
+        std::vector<std::string> many{"--threads", threads};
+        many.insert(many.end(), filtered.begin(), filtered.end());
+        const DumpRun threaded = run_dump(many);
+        EXPECT_EQ(threaded.exit_code, single.exit_code) << label << " on " << threads << " threads";
+        EXPECT_EQ(threaded.err, single.err) << label << " on " << threads << " threads";
+        EXPECT_TRUE(threaded.out == single.out) << label << " on " << threads << " threads";
+      }
     }
   }
 }

@@ -193,6 +193,10 @@ class TableDump {
   // everything before the record written: the engine evaluates it on that record, which it
   // makes current, and reports why, as a walk on one thread stops on meeting it.
   int condition_failed_on(int32_t record);
+  // After a forward walk whose records the workers' expression sifted came to the end: the
+  // engine evaluates it once on the blank record at the end of the file, as the filtered view's
+  // step off the last record does. exit_engine_error when that fails (reported).
+  int evaluate_at_end_of_file();
   int write_index_order(ParallelWriter& writer);
   bool writes_memo_texts() const;
   // Where each chosen field's value lies in a record, and how its nulls read.
@@ -499,6 +503,12 @@ bool TableDump::record_numbers_suffice() const {
   return !writes_memo_texts();
 }
 
+int TableDump::evaluate_at_end_of_file() {
+  if (!expression_ || options_.reverse) return exit_done;
+  if (data_.go_eof() != res_eof) return exit_engine_error;  // reported
+  return ExprCondition::predicate(expression_.get()) < 0 ? exit_engine_error : exit_done;
+}
+
 int TableDump::condition_failed_on(int32_t record) {
   if (data_.go(record) != 0) return exit_engine_error;  // reported
   if (ExprCondition::predicate(expression_.get()) < 0) return exit_engine_error;  // reported
@@ -517,7 +527,8 @@ int TableDump::write_record_run(ParallelWriter& writer) {
   const ParallelWriter::Stop stop =
       writer.write_numbered_records(place.record_length, field_values(), walk, copier, worker_condition());
   if (stop.not_told != 0) return condition_failed_on(stop.not_told);
-  return walk.end_walk(stop.not_copied) == 0 ? exit_done : exit_engine_error;
+  if (walk.end_walk(stop.not_copied) != 0) return exit_engine_error;
+  return stop.not_copied == 0 ? evaluate_at_end_of_file() : exit_done;
 }
 
 int TableDump::write_index_order(ParallelWriter& writer) {
@@ -539,7 +550,8 @@ int TableDump::write_index_order(ParallelWriter& writer) {
   const ParallelWriter::Stop stop =
       writer.write_numbered_records(place.record_length, field_values(), walk, copier, worker_condition());
   if (stop.not_told != 0) return condition_failed_on(stop.not_told);
-  return walk.end_walk(stop.not_copied) == 0 ? exit_done : exit_engine_error;
+  if (walk.end_walk(stop.not_copied) != 0) return exit_engine_error;
+  return walk.reached_end() ? evaluate_at_end_of_file() : exit_done;
 }
 
 int TableDump::run() {
