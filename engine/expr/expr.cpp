@@ -37,6 +37,16 @@ constexpr int32_t max_number_text = 65534;
 // What a date field narrower than a date reads as (field.h).
 constexpr char blank_date[date_length + 1] = "        ";
 
+// A date's 8 stored characters read where they lie, as a date field reads the current record.
+class StoredDate final : public DateText {
+ public:
+  explicit StoredDate(const char* chars) : chars_(chars) {}
+  char* chars() const override { return const_cast<char*>(chars_); }
+
+ private:
+  const char* chars_;
+};
+
 // The logical value of the result of type `type` that an evaluation has left in `result`.
 int16_t logical_of(int16_t type, const Str& result, DbContext& context) {
   if (type < 0) return -1;
@@ -170,7 +180,7 @@ int16_t Expr::run(const EvalRecord& record, DbContext& context, Str& result, int
           written = stack.put_logical(StrLen(chars, length).is_true() ? 1 : 0);
           break;
         case row_date_field_day:
-          written = stack.put_double(static_cast<double>(Date(StrLen(chars, date_length)).day_number()), type_date);
+          written = stack.put_double(static_cast<double>(StoredDate(chars).day_number()), type_date);
           break;
         case row_num_field_double:
           written = stack.put_double(field_number(*field, chars, in_record), type_number);

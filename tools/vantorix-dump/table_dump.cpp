@@ -510,6 +510,7 @@ int TableDump::evaluate_at_end_of_file() {
 }
 
 int TableDump::condition_failed_on(int32_t record) {
+  // Only an expression's evaluation fails: a field condition answers every record.
   if (data_.go(record) != 0) return exit_engine_error;  // reported
   if (ExprCondition::predicate(expression_.get()) < 0) return exit_engine_error;  // reported
   // Only the same failure can be: a copy is evaluated as the engine's current record is.
