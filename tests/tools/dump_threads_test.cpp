@@ -95,6 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         ThreadCase{"expression_in_index_order_some_fields",
                    {"--format", "csv", "--fields", "LAST,HIREDATE", "-i", "tlast", "--filter",
                     "YEAR(HIREDATE) > 1960", "test.dbf"}},
+        // Few records accepted, the first far into the order: the workers look for it.
+        ThreadCase{"expression_accepting_few",
+                   {"--format", "csv", "--no-memo", "--recno", "--filter", "ID > 19000 .AND. AMOUNT > 0", "big.dbf"}},
+        ThreadCase{"expression_accepting_few_in_index_order_reversed",
+                   {"--format", "tsv", "--no-memo", "--recno", "-r", "-i", "bamount", "--filter",
+                    "ID < 3000 .AND. PAID", "big.dbf"}},
         ThreadCase{"expression_counting_records",
                    {"--format", "csv", "--no-memo", "--filter", "RECNO() > RECCOUNT() - 3000", "big.dbf"}},
         ThreadCase{"expression_limited",
@@ -261,6 +267,11 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
         {"-k", "N00001"},
         {"-w", "SIZE >= 0"},
         {"--filter", "SIZE >= 0 .OR. DELETED()"},
+        // Conditions that accept few records or none: the workers ask them of every record
+        // from the first on, where one thread looks for the first accepted record itself.
+        {"-w", "SIZE = 976"},
+        {"--filter", "SIZE = 976"},
+        {"--filter", "SIZE < 0"},
     };
     for (const std::vector<std::string>& walk : walks) {
       std::vector<std::string> args{"--format", "tsv", "--recno", "--deleted", "-i", index};
@@ -282,7 +293,10 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
       if (single.exit_code != 0) {
         EXPECT_NE(single.err.find("names.ntx"), std::string::npos) << single.err;
       }
-      ASSERT_GT(lines_of(single.out).size(), 4096u) << label;
+      const bool accepts_few = walk.size() > 1 && (walk[1] == "SIZE = 976" || walk[1] == "SIZE < 0");
+      if (!accepts_few) {
+        ASSERT_GT(lines_of(single.out).size(), 4096u) << label;
+      }
       for (const char* threads : {"2", "3", "8"}) {
         std::vector<std::string> many{"--threads", threads};
         many.insert(many.end(), args.begin(), args.end());

@@ -40,6 +40,19 @@ void ParallelWriter::write_header() {
   make_record_writer(format_, columns_, code_page_, out_)->write_header();
 }
 
+void ParallelWriter::hold_header() {
+  OutputBuffer text(OutputBuffer::in_memory);
+  make_record_writer(format_, columns_, code_page_, text)->write_header();
+  held_header_.swap(text.text());
+  header_held_ = true;
+}
+
+void ParallelWriter::write_held_header() {
+  if (!header_held_) return;
+  header_held_ = false;
+  out_.write_through(held_header_);
+}
+
 ParallelWriter::CopiedValues& ParallelWriter::filling_values() {
   if (auto* values = std::get_if<CopiedValues>(&filling_.block)) return *values;
   return filling_.block.emplace<CopiedValues>();
@@ -282,6 +295,7 @@ void ParallelWriter::write_oldest() {
   // After a record that could not be copied or that the condition could not be told of, or a
   // planned run not vouched for, nothing more is written.
   if (not_copied_ == 0 && not_told_ == 0 && !unvouched_) {
+    if (!done.text.empty()) write_held_header();
     out_.write_through(done.text);
     int64_t copied = -1;  // none: a block of copied values
     if (planned != nullptr) {

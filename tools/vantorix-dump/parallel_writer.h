@@ -39,6 +39,14 @@ class ParallelWriter final : public RecordWriter {
   ~ParallelWriter() override;
 
   void write_header() override;
+  // For a walk whose condition only the workers ask: the header is held back until the first
+  // record accepted is written, or until write_held_header(), so that a walk that fails before
+  // it has accepted a record writes nothing, as the filtered view then fails before the header.
+  void hold_header();
+  // Writes the header if it is still held.
+  void write_held_header();
+  // No record has been written since hold_header().
+  bool header_held() const { return header_held_; }
   void write_record(const RecordView& record) override;
   void finish() override;
   // Summed over every block's writer; read after finish().
@@ -144,6 +152,8 @@ class ParallelWriter final : public RecordWriter {
   int32_t not_copied_ = 0;  // the record a worker could not copy; 0: none
   int32_t not_told_ = 0;    // the record the condition could not be told of; 0: none
   bool unvouched_ = false;  // a planned block was not vouched for
+  bool header_held_ = false;
+  std::string held_header_;
 };
 
 }  // namespace vx::dump

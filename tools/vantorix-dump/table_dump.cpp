@@ -193,10 +193,18 @@ class TableDump {
   // everything before the record written: the engine evaluates it on that record, which it
   // makes current, and reports why, as a walk on one thread stops on meeting it.
   int condition_failed_on(int32_t record);
-  // After a forward walk whose records the workers' expression sifted came to the end: the
-  // engine evaluates it once on the blank record at the end of the file, as the filtered view's
-  // step off the last record does. exit_engine_error when that fails (reported).
-  int evaluate_at_end_of_file();
+  // A walk the workers sift is not stood on the first record the condition accepts first: they
+  // ask the condition of every record from the first of the order on, and the header waits
+  // for the first record they accept (hold_header).
+  bool workers_sift(bool in_parallel) const {
+    return in_parallel && filtered() && !target_ && (whole_records_suffice() || record_numbers_suffice());
+  }
+  // After a walk of the workers that came to the end of its order: as the filtered view
+  // does on stepping off the end, forwards, or on finding no record to accept, backwards, the
+  // engine evaluates the expression once on the blank record at the end of the file; then the
+  // header, if it is still held, is written. exit_engine_error when the evaluation fails
+  // (reported).
+  int end_the_walk(ParallelWriter& writer);
   int write_index_order(ParallelWriter& writer);
   bool writes_memo_texts() const;
   // Where each chosen field's value lies in a record, and how its nulls read.
@@ -352,8 +360,20 @@ int16_t TableDump::position(Cursor& cursor, bool& key_not_found) {
 }
 
 int TableDump::write_records(Cursor& cursor) {
+  const OutputFormat format =
+      options_.format.value_or(::isatty(STDOUT_FILENO) ? OutputFormat::table : OutputFormat::csv);
+  // A table's columns are laid out for a terminal; the other formats of a long walk are formatted
+  // on several threads (one per processor the process may use, unless told) while this one walks.
+  const int threads = options_.threads > 0 ? options_.threads : std::min(usable_processors(), max_threads);
+  const bool in_parallel =
+      threads > 1 && format != OutputFormat::table && (!target_ || target_->formats_in_parallel());
+  const bool sifted = workers_sift(in_parallel);
   bool key_not_found = false;
-  int16_t r = position(cursor, key_not_found);
+  int16_t r = 0;
+  if (sifted)
+    r = options_.reverse ? data_.bottom() : data_.top();
+  else
+    r = position(cursor, key_not_found);
   if (r < 0 || engine_failed()) return exit_engine_error;
   if (key_not_found) {
     std::fprintf(stderr, "vantorix-dump: the key value of '%s' was not found in the file\n",
@@ -385,14 +405,9 @@ int TableDump::write_records(Cursor& cursor) {
     columns.key_width = key.len();
   }
 
-  const OutputFormat format =
-      options_.format.value_or(::isatty(STDOUT_FILENO) ? OutputFormat::table : OutputFormat::csv);
-  // A table's columns are laid out for a terminal; the other formats of a long walk are formatted
-  // on several threads (one per processor the process may use, unless told) while this one walks.
-  const int threads = options_.threads > 0 ? options_.threads : std::min(usable_processors(), max_threads);
   ParallelWriter* parallel = nullptr;
   std::unique_ptr<RecordWriter> writer;
-  if (threads > 1 && format != OutputFormat::table && (!target_ || target_->formats_in_parallel())) {
+  if (in_parallel) {
     auto made = std::make_unique<ParallelWriter>(format, columns, *code_page_, out_, threads);
     parallel = made.get();
     writer = std::move(made);
@@ -401,7 +416,10 @@ int TableDump::write_records(Cursor& cursor) {
                      : make_record_writer(format, columns, *code_page_, out_);
   }
   const UndefinedBytesNotice notice(*writer, *code_page_, format);
-  writer->write_header();
+  if (sifted && have_record)
+    parallel->hold_header();
+  else
+    writer->write_header();
   if (!have_record) {
     // An index that seems empty while its table has records has lost them all.
     if (order != nullptr && !filtered() && !options_.seek_key && columns.record_count > 0) {
@@ -503,10 +521,13 @@ bool TableDump::record_numbers_suffice() const {
   return !writes_memo_texts();
 }
 
-int TableDump::evaluate_at_end_of_file() {
-  if (!expression_ || options_.reverse) return exit_done;
-  if (data_.go_eof() != res_eof) return exit_engine_error;  // reported
-  return ExprCondition::predicate(expression_.get()) < 0 ? exit_engine_error : exit_done;
+int TableDump::end_the_walk(ParallelWriter& writer) {
+  if (expression_ && (!options_.reverse || writer.header_held())) {
+    if (data_.go_eof() != res_eof) return exit_engine_error;  // reported
+    if (ExprCondition::predicate(expression_.get()) < 0) return exit_engine_error;
+  }
+  writer.write_held_header();
+  return exit_done;
 }
 
 int TableDump::condition_failed_on(int32_t record) {
@@ -529,7 +550,7 @@ int TableDump::write_record_run(ParallelWriter& writer) {
       writer.write_numbered_records(place.record_length, field_values(), walk, copier, worker_condition());
   if (stop.not_told != 0) return condition_failed_on(stop.not_told);
   if (walk.end_walk(stop.not_copied) != 0) return exit_engine_error;
-  return stop.not_copied == 0 ? evaluate_at_end_of_file() : exit_done;
+  return stop.not_copied == 0 ? end_the_walk(writer) : exit_done;
 }
 
 int TableDump::write_index_order(ParallelWriter& writer) {
@@ -552,7 +573,7 @@ int TableDump::write_index_order(ParallelWriter& writer) {
       writer.write_numbered_records(place.record_length, field_values(), walk, copier, worker_condition());
   if (stop.not_told != 0) return condition_failed_on(stop.not_told);
   if (walk.end_walk(stop.not_copied) != 0) return exit_engine_error;
-  return walk.reached_end() ? evaluate_at_end_of_file() : exit_done;
+  return walk.reached_end() ? end_the_walk(writer) : exit_done;
 }
 
 int TableDump::run() {
