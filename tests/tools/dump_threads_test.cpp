@@ -116,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
 // evaluation may build): far into the walk, every thread count writes the records before it,
 // and reports the engine's message and exits 1, as one thread does on meeting it; and on the
 // blank record at the end of the file, which a forward walk of the filtered view evaluates
-// once it has stepped off the last record, after writing every record.
+// once it has stepped off the last record, after writing every record. The table is read in a
+// code page that lacks some of its bytes: the count of values that held one is of the values
+// written alone.
 TEST(ExpressionFailingOnARecord, EveryThreadCountStopsWhereOneThreadDoes) {
   constexpr size_t place = 12000;  // in the walk's order
   const std::string end_of_file = "20001";
@@ -126,7 +128,7 @@ TEST(ExpressionFailingOnARecord, EveryThreadCountStopsWhereOneThreadDoes) {
   };
   const std::vector<Walk> walks = {{{}, true}, {{"-i", "bname"}, true}, {{"-r", "-i", "bname"}, false}};
   for (const Walk& walk : walks) {
-    std::vector<std::string> args{"--format", "tsv", "--no-memo", "--recno"};
+    std::vector<std::string> args{"--format", "tsv", "--no-memo", "--recno", "--codepage", "1252"};
     args.insert(args.end(), walk.order.begin(), walk.order.end());
     std::vector<std::string> listing = args;
     listing.push_back("big.dbf");
@@ -143,6 +145,7 @@ TEST(ExpressionFailingOnARecord, EveryThreadCountStopsWhereOneThreadDoes) {
       const bool fails = failing != end_of_file || walk.fails_at_end_of_file;
       EXPECT_EQ(single.exit_code, fails ? 1 : 0) << label;
       EXPECT_EQ(single.err.find("Out of Memory") != std::string::npos, fails) << label << ": " << single.err;
+      EXPECT_NE(single.err.find("has no character for"), std::string::npos) << label << ": " << single.err;
       const std::vector<std::string> written = record_numbers(single);
       ASSERT_EQ(written.size(), failing == end_of_file ? numbers.size() : place) << label;
       EXPECT_TRUE(std::equal(written.begin(), written.end(), numbers.begin())) << label;

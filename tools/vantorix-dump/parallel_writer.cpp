@@ -99,7 +99,7 @@ void ParallelWriter::format(Work& work) const {
   } else {
     format_copied_values(std::get<CopiedValues>(work.block), work, *writer);
   }
-  values_with_undefined_total_ += writer->values_with_undefined_bytes();
+  work.values_with_undefined = writer->values_with_undefined_bytes();
   text.text().swap(work.text);
 }
 
@@ -297,6 +297,7 @@ void ParallelWriter::write_oldest() {
   if (not_copied_ == 0 && not_told_ == 0 && !unvouched_) {
     if (!done.text.empty()) write_held_header();
     out_.write_through(done.text);
+    values_with_undefined_total_ += done.values_with_undefined;
     int64_t copied = -1;  // none: a block of copied values
     if (planned != nullptr) {
       copied = planned->copied;

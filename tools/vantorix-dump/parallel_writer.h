@@ -9,7 +9,6 @@
 // copier of records and lister of planned runs that the engine shares between threads.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -49,7 +48,8 @@ class ParallelWriter final : public RecordWriter {
   bool header_held() const { return header_held_; }
   void write_record(const RecordView& record) override;
   void finish() override;
-  // Summed over every block's writer; read after finish().
+  // Summed over the writers of the blocks written (not of those formatted after a stop); read
+  // after finish().
   int64_t values_with_undefined_bytes() const override { return values_with_undefined_total_; }
 
   // Enough records to keep a worker busy well past the cost of handing a block over, few enough
@@ -105,6 +105,7 @@ class ParallelWriter final : public RecordWriter {
     std::string bytes;             // the copied values, or the whole records
     std::string text;
     int32_t not_told = 0;  // the record the condition could not be told of; the text stops before it
+    int64_t values_with_undefined = 0;  // of the text
   };
   static constexpr uint32_t no_data = UINT32_MAX;  // the length of a value without data
 
@@ -130,7 +131,7 @@ class ParallelWriter final : public RecordWriter {
 
   OutputFormat format_;
   int threads_;
-  mutable std::atomic<int64_t> values_with_undefined_total_{0};  // added to by the workers
+  int64_t values_with_undefined_total_ = 0;
   Work filling_;
   std::vector<std::future<Work>> in_flight_;  // oldest first: queued, being formatted, or done
   // The workers, all started with the first block, and the blocks waiting for one.
