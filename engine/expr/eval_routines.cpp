@@ -65,7 +65,16 @@ void date_argument_text(EvalStack& stack, const EvalEntry& argument, char* text)
 void put_date_part(EvalStack& stack, uint16_t first, uint16_t count) {
   char text[date_length];
   date_argument_text(stack, stack.argument(0), text);
-  stack.put_double(text_to_double(text + first, count), type_number);
+  // Digits alone, as nearly every date has them, are the whole number they spell; anything
+  // else (a blank date, the "*" fill) is read as text.
+  const char* part = text + first;
+  if (!std::all_of(part, part + count, ascii_digit)) {
+    stack.put_double(text_to_double(part, count), type_number);
+    return;
+  }
+  double value = 0;
+  for (uint16_t i = 0; i < count; ++i) value = value * 10 + (part[i] - '0');
+  stack.put_double(value, type_number);
 }
 
 // The first text, then the second: the result is as long as both. With trim_first the first
