@@ -6,7 +6,8 @@
 //
 // Only the walk (the engine) stays on the calling thread; the workers touch nothing but their
 // copies of the records and their own writer, and, in a run of numbered records, the const
-// copier of records and lister of planned runs that the engine shares between threads.
+// copier of records and lister of planned runs that the engine shares between threads, and the
+// const condition, which each worker asks through an asker of its own (record_condition.h).
 #pragma once
 
 #include <condition_variable>
