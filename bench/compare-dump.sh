@@ -11,6 +11,8 @@
 #   vantorix-dump --format csv -i million.ntx million.dbf      (index order: NAME, random keys)
 #   vantorix-dump --format csv -i million_id.ntx million.dbf   (index order: ID, keys in record order)
 #   vantorix-dump --format csv -w 'CITY EQ Graz' million.dbf   (a condition, record order)
+#   vantorix-dump --format csv --filter '"SMI" $ UPPER(NAME) .AND. YEAR(DUE) < 1995' million.dbf
+#                                  (an expression, record order; the filtered export's target)
 #   vantorix-dump --check --no-group -i million.ntx million.dbf   (the check with the NAME index)
 #   vantorix-dump --format csv -i million.ntx -k KEY --exact -n 1 million.dbf, with the default
 #     threads and with --threads 1                             (a one-record seek)
@@ -92,12 +94,15 @@ measure() {
 
   record_order="" index_order="" id_order="" filtered="" check_time="" seek_time="" seek_one=""
   dbview_time="" cat_time=""
+  filtered_expr=""
   for _ in $(seq "$rounds"); do
     cat_time=$(best "$cat_time" "$(seconds_of cat "$table")")
     record_order=$(best "$record_order" "$(seconds_of "$dump" --format csv "$table")")
     index_order=$(best "$index_order" "$(seconds_of "$dump" --format csv -i "$index" "$table")")
     id_order=$(best "$id_order" "$(seconds_of "$dump" --format csv -i "$id_index" "$table")")
     filtered=$(best "$filtered" "$(seconds_of "$dump" --format csv -w 'CITY EQ Graz' "$table")")
+    filtered_expr=$(best "$filtered_expr" \
+      "$(seconds_of "$dump" --format csv --filter '"SMI" $ UPPER(NAME) .AND. YEAR(DUE) < 1995' "$table")")
     check_time=$(best "$check_time" "$(seconds_of "$dump" --check --no-group -i "$index" "$table")")
     seek_time=$(best "$seek_time" "$(seconds_of "$dump" --format csv -i "$index" -k "$key" --exact -n 1 "$table")")
     seek_one=$(best "$seek_one" \
@@ -111,12 +116,14 @@ measure() {
 # Prints the times and ratios of one size against their targets; fails when one is not met.
 report() {
   awk -v r="$record_order" -v i="$index_order" -v s="$id_order" -v d="$dbview_time" -v c="$cat_time" \
+    -v fx="$filtered_expr" \
     -v f="$filtered" -v k="$check_time" -v q="$seek_time" -v q1="$seek_one" -v m="$private_kb" -v n="$1" 'BEGIN {
     printf "records                              %d\n", n
     printf "vantorix-dump, record order          %.3f s\n", r
     printf "vantorix-dump, index order (NAME)    %.3f s\n", i
     printf "vantorix-dump, index order (ID)      %.3f s\n", s
     printf "vantorix-dump, filtered (CITY EQ)    %.3f s\n", f
+    printf "vantorix-dump, --filter expression   %.3f s\n", fx
     printf "vantorix-dump --check (NAME index)   %.3f s\n", k
     printf "one-record seek, default threads     %.4f s\n", q
     printf "one-record seek, --threads 1         %.4f s\n", q1
@@ -128,10 +135,12 @@ report() {
     printf "index order (NAME) / record order    %.2f   (target: at most 1.3)\n", i / r
     printf "index order (ID) / record order      %.2f\n", s / r
     printf "filtered / record order              %.2f   (target: at most 1.3)\n", f / r
+    printf "--filter expression / record order   %.2f   (target: at most 1.3)\n", fx / r
     printf "check / record order                 %.2f   (target: at most 2)\n", k / r
     printf "seek, default / --threads 1          %.2f   (target: at most 1.1)\n", q / q1
     if (n == 1000000) printf "record order                         %.3f s (target: at most 0.05 s for a million)\n", r
     ok = (d / r >= 2) && (r / c <= 1.5) && (i / r <= 1.3) && (f / r <= 1.3) && (k / r <= 2) && (q / q1 <= 1.1)
+    ok = ok && (fx / r <= 1.3)
     exit ok ? 0 : 1
   }'
 }

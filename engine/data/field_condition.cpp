@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "engine/base/blanks.h"
 #include "engine/base/error.h"
@@ -144,6 +145,27 @@ bool FieldCondition::accepts_record(const char* record, std::string& scratch) co
 
 int16_t FieldCondition::predicate(void* arg) {
   return static_cast<const FieldCondition*>(arg)->accepts() ? res_keep_record : res_skip_record;
+}
+
+namespace {
+
+class FieldConditionAsker final : public RecordCondition::Asker {
+ public:
+  explicit FieldConditionAsker(const FieldCondition& condition) : condition_(condition) {}
+  RecordCondition::Answer ask(const char* record, int32_t) override {
+    return condition_.accepts_record(record, scratch_) ? RecordCondition::Answer::accepted
+                                                       : RecordCondition::Answer::rejected;
+  }
+
+ private:
+  const FieldCondition& condition_;
+  std::string scratch_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordCondition::Asker> FieldCondition::make_asker() const {
+  return std::make_unique<FieldConditionAsker>(*this);
 }
 
 int compare_exact(std::string_view field, std::string_view value) {

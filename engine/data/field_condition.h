@@ -26,11 +26,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/data/date.h"
 #include "engine/data/field_value.h"
+#include "engine/data/record_condition.h"
 
 namespace vx {
 
@@ -41,7 +43,7 @@ enum class CompareOp : int16_t { eq = 0, ne = 1, gt = 2, lt = 3, le = 4, ge = 5 
 
 enum class MatchStyle { partial, exact, exact_less_trailing_blanks };
 
-class FieldCondition {
+class FieldCondition final : public RecordCondition {
  public:
   // type is the field's type letter; value is as typed, in the table's code page.
   FieldCondition(const Field& field, char type, CompareOp op, std::string value, MatchStyle style,
@@ -57,6 +59,8 @@ class FieldCondition {
   std::string compared_value() const;
   // The engine's predicate shape: res_keep_record or res_skip_record for the condition at arg.
   static int16_t predicate(void* arg);
+  // Asks accepts_record, with the asker's own scratch; never fails.
+  std::unique_ptr<Asker> make_asker() const override;
 
  private:
   enum class Kind { number, date, datetime, text };

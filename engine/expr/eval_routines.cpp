@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
@@ -64,7 +65,16 @@ void date_argument_text(EvalStack& stack, const EvalEntry& argument, char* text)
 void put_date_part(EvalStack& stack, uint16_t first, uint16_t count) {
   char text[date_length];
   date_argument_text(stack, stack.argument(0), text);
-  stack.put_double(text_to_double(text + first, count), type_number);
+  // Digits alone, as nearly every date has them, are the whole number they spell; anything
+  // else (a blank date, the "*" fill) is read as text.
+  const char* part = text + first;
+  if (!std::all_of(part, part + count, ascii_digit)) {
+    stack.put_double(text_to_double(part, count), type_number);
+    return;
+  }
+  double value = 0;
+  for (uint16_t i = 0; i < count; ++i) value = value * 10 + (part[i] - '0');
+  stack.put_double(value, type_number);
 }
 
 // The first text, then the second: the result is as long as both. With trim_first the first
@@ -141,9 +151,11 @@ void op_concat_trim(EvalStack& stack) { join_texts(stack, true); }
 void op_contains(EvalStack& stack) {
   const EvalEntry& a = stack.argument(0);
   const EvalEntry& b = stack.argument(1);
-  StrLen needle(stack.bytes(a), a.length);
-  StrLen haystack(stack.bytes(b), b.length);
-  stack.put_logical(haystack.find(needle) != -1 ? 1 : 0);
+  // The library's search looks for the first byte at memchr's speed before it compares: a
+  // filter asks this of every record.
+  const std::string_view needle(stack.bytes(a), a.length);
+  const std::string_view haystack(stack.bytes(b), b.length);
+  stack.put_logical(haystack.find(needle) != std::string_view::npos ? 1 : 0);
 }
 
 void op_or(EvalStack& stack) {
@@ -203,10 +215,10 @@ void eval_year(EvalStack& stack) { put_date_part(stack, 0, 4); }
 
 namespace {
 
-// The deletion flag of the current record; a blank while no record buffer exists.
-char deletion_flag(EvalStack& stack) {
-  const Str& record = stack.data_file().record;
-  return (record.len() > 0 && record.ptr() != nullptr) ? record.ptr()[0] : ' ';
+// The deletion flag of the record evaluated; a blank when there is none.
+char deletion_flag(const EvalStack& stack) {
+  const EvalRecord& record = stack.record();
+  return (record.length > 0 && record.bytes != nullptr) ? record.bytes[0] : ' ';
 }
 
 }  // namespace
@@ -226,9 +238,11 @@ void eval_iif(EvalStack& stack) {
     move_bytes(stack.bytes(stack.argument(0)), stack.bytes(source), source.length);
 }
 
+// The data file's own count, read afresh: a program with it runs on the data file's thread alone
+// (Expr::reads_only_the_record).
 void eval_reccount(EvalStack& stack) { stack.put_double(stack.data_file().record_count(), type_number); }
 
-void eval_recno(EvalStack& stack) { stack.put_double(stack.data_file().record_number(), type_number); }
+void eval_recno(EvalStack& stack) { stack.put_double(stack.record().number, type_number); }
 
 void eval_str(EvalStack& stack) {
   const double value = stack.double_of(stack.argument(0));

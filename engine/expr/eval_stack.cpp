@@ -13,10 +13,11 @@ constexpr uint32_t max_buffer_length = 65533;
 
 }  // namespace
 
-EvalStack::EvalStack(Str& buffer, DataFile& data_file, DbContext& context)
+EvalStack::EvalStack(Str& buffer, const EvalRecord& record, DataFile& data_file, DbContext& context)
     : buffer_(buffer),
       chars_(buffer.ptr()),
       buffer_length_(buffer.len()),
+      record_(record),
       data_file_(data_file),
       context_(context) {
   entries_[0] = EvalEntry{0, 0, 0};

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/expr/expr.h"
 #include "engine/expr/op_table.h"
 
 namespace vx {
@@ -39,7 +40,8 @@ class EvalStack {
   // More values pending than this is an overflow (the parser already refuses such programs).
   static constexpr int16_t max_pending = 18;
 
-  EvalStack(Str& buffer, DataFile& data_file, DbContext& context);
+  // The record is the one the evaluation reads; the data file is its table.
+  EvalStack(Str& buffer, const EvalRecord& record, DataFile& data_file, DbContext& context);
   EvalStack(const EvalStack&) = delete;
   EvalStack& operator=(const EvalStack&) = delete;
 
@@ -104,6 +106,7 @@ class EvalStack {
     return value;
   }
 
+  const EvalRecord& record() const { return record_; }
   DataFile& data_file() { return data_file_; }
   DbContext& context() { return context_; }
 
@@ -119,6 +122,7 @@ class EvalStack {
   // The buffer's characters and length as last seen: only `reserve` changes them.
   char* chars_;
   uint32_t buffer_length_;
+  const EvalRecord& record_;
   DataFile& data_file_;
   DbContext& context_;
 };

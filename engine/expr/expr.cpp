@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <string>
 
 #include "engine/base/db_context.h"
 #include "engine/base/error.h"
+#include "engine/base/number_text.h"
 #include "engine/data/data_file.h"
 #include "engine/data/date.h"
 #include "engine/data/field.h"
 #include "engine/data/field_condition.h"
 #include "engine/data/field_value.h"
 #include "engine/expr/compiled_code.h"
+#include "engine/expr/eval_routines.h"
 #include "engine/expr/eval_stack.h"
 #include "engine/expr/expr_parser.h"
 #include "engine/expr/op_table.h"
@@ -27,32 +31,32 @@ void mirror_negative_key(char* text, int32_t length) {
   for (int32_t i = 0; i < length; ++i) text[i] = static_cast<char>(92 - static_cast<unsigned char>(text[i]));
 }
 
-// A numeric field's value in the current record: a decimal field through its text, a binary
-// number (integer, double, currency) through the exact text of what it holds; null reads as 0,
-// as a blank decimal field does.
-double field_number(const Field& field) {
-  if (field.codec == FieldCodec::decimal) return field.double_value();
-  std::string text;
-  if (!append_number_text(field.codec, field_value(field), text)) return 0.0;
-  return read_number(text);
-}
-
 // Room for the longest number text and its NUL in a 16-bit length.
 constexpr int32_t max_number_text = 65534;
 
-// The context's default decimals may change while one evaluation runs; they are put back
-// however the evaluation ends.
-class DefaultDecimalsScope {
+// What a date field narrower than a date reads as (field.h).
+constexpr char blank_date[date_length + 1] = "        ";
+
+// A date's 8 stored characters read where they lie, as a date field reads the current record.
+class StoredDate final : public DateText {
  public:
-  explicit DefaultDecimalsScope(DbContext& context) : context_(context), saved_(context.default_decimals) {}
-  DefaultDecimalsScope(const DefaultDecimalsScope&) = delete;
-  DefaultDecimalsScope& operator=(const DefaultDecimalsScope&) = delete;
-  ~DefaultDecimalsScope() { context_.default_decimals = saved_; }
+  explicit StoredDate(const char* chars) : chars_(chars) {}
+  char* chars() const override { return const_cast<char*>(chars_); }
 
  private:
-  DbContext& context_;
-  int16_t saved_;
+  const char* chars_;
 };
+
+// The logical value of the result of type `type` that an evaluation has left in `result`.
+int16_t logical_of(int16_t type, const Str& result, DbContext& context) {
+  if (type < 0) return -1;
+  if (type != type_logical)
+    return report_error(&context, err_unexpected_result, "Expr::true()", "Expecting logical result.");
+  int16_t value;
+  std::memcpy(&value, result.ptr(), sizeof value);
+  // Any logical that is not 0 is true; "<>" leaves the comparison value itself.
+  return value != 0 ? 1 : 0;
+}
 
 }  // namespace
 
@@ -71,6 +75,7 @@ int16_t Expr::set_source(const Str& text) {
 void Expr::clear_code() {
   code_.set_len(0);
   result_type_ = 0;
+  binary_operands_.clear();
 }
 
 bool Expr::is_compiled() const { return const_cast<StrAlloc&>(code_).len() > 0; }
@@ -98,16 +103,57 @@ int16_t Expr::compile() {
     return -1;
   }
   result_type_ = type;
+  for (const char* item = code_.ptr(); read_code<int16_t>(item) != opcode_end;
+       item += sizeof(int16_t) + item_data_size(item)) {
+    if (read_code<int16_t>(item) != row_num_field_double) continue;
+    Field* field = read_code<Field*>(item + sizeof(int16_t));
+    const bool listed = std::any_of(binary_operands_.begin(), binary_operands_.end(),
+                                    [field](const BinaryOperand& operand) { return operand.field == field; });
+    if (field->codec != FieldCodec::decimal && !listed)
+      binary_operands_.push_back({field, RecordValues(*field->data_file, std::span<Field* const>(&field, 1))});
+  }
   return 0;
 }
 
-int16_t Expr::evaluate(Str& result) {
-  DbContext& context = *context_;
-  if (context.error_code != 0) return -1;
-  if (code_.len() == 0 && compile() != 0) return -1;
+bool Expr::reads_only_the_record() const {
+  if (!is_compiled()) return false;
+  for (const char* item = code_.ptr(); read_code<int16_t>(item) != opcode_end;
+       item += sizeof(int16_t) + item_data_size(item)) {
+    const int16_t opcode = read_code<int16_t>(item);
+    if (is_field_opcode(opcode)) {
+      if (read_code<Field*>(item + sizeof opcode)->data_file != data_file_) return false;
+    } else if (op_table[opcode].routine == eval_reccount) {
+      return false;
+    }
+  }
+  return true;
+}
 
-  DefaultDecimalsScope decimals_scope(context);
-  EvalStack stack(result, *data_file_, context);
+double Expr::field_number(const Field& field, const char* chars, const char* record) const {
+  if (field.codec == FieldCodec::decimal) return text_to_double(chars, field.len());
+  // Compilation listed every binary operand of the program.
+  for (const BinaryOperand& operand : binary_operands_) {
+    if (operand.field != &field) continue;
+    std::string text;
+    if (!append_number_text(field.codec, operand.value.value(0, record), text)) return 0.0;
+    return read_number(text);
+  }
+  return 0.0;
+}
+
+int16_t Expr::evaluate(Str& result) {
+  if (context_->error_code != 0) return -1;
+  if (code_.len() == 0 && compile() != 0) return -1;
+  const RecordBuffer& record = data_file_->record;
+  return run(EvalRecord{record.ptr(), record.len(), data_file_->record_number()}, *context_, result, decimals_);
+}
+
+int16_t Expr::run(const EvalRecord& record, DbContext& context, Str& result, int16_t& decimals) const {
+  if (context.error_code != 0) return -1;
+  // A field with decimals gives the computed numbers after it two decimals when the context's
+  // default has none, for this evaluation only.
+  int16_t default_decimals = context.default_decimals;
+  EvalStack stack(result, record, *data_file_, context);
   const char* item = code_.ptr();
   for (;;) {
     const int16_t opcode = read_code<int16_t>(item);
@@ -115,28 +161,32 @@ int16_t Expr::evaluate(Str& result) {
     if (opcode == opcode_end) break;
     bool written = true;
     if (is_field_opcode(opcode)) {
-      Field* field = read_code<Field*>(item);
+      const Field* field = read_code<Field*>(item);
       item += sizeof field;
       const int16_t field_decimals = field->decimals();
       if (field_decimals == 0) {
-        decimals_ = context.default_decimals;
+        decimals = default_decimals;
       } else {
-        decimals_ = field_decimals;
-        if (context.default_decimals == 0) context.default_decimals = 2;
+        decimals = field_decimals;
+        if (default_decimals == 0) default_decimals = 2;
       }
+      // A field of the expression's own data file is read from the record evaluated; one of
+      // another data file (ALIAS->FIELD) from that file's current record.
+      const char* in_record = field->data_file == data_file_ ? record.bytes : field->data_file->record.ptr();
+      const char* chars = is_narrow_date(*field) ? blank_date : in_record + field->offset;
+      const uint16_t length = field->len();
       switch (opcode) {
         case row_logical_field:
-          written = stack.put_logical(field->is_true() ? 1 : 0);
+          written = stack.put_logical(StrLen(chars, length).is_true() ? 1 : 0);
           break;
         case row_date_field_day:
-          written = stack.put_double(static_cast<double>(field->long_value()), type_date);
+          written = stack.put_double(static_cast<double>(StoredDate(chars).day_number()), type_date);
           break;
         case row_num_field_double:
-          written = stack.put_double(field_number(*field), type_number);
+          written = stack.put_double(field_number(*field, chars, in_record), type_number);
           break;
         default: {
-          const uint16_t length = field->len();
-          written = stack.put_text(field->ptr(), length, op_table[opcode].result_type);
+          written = stack.put_text(chars, length, op_table[opcode].result_type);
           // A numeric field's text always shows its decimal point where it belongs.
           if (written && opcode == row_num_field_text && field_decimals > 0 && field_decimals < length)
             stack.bytes(stack.argument(0))[length - field_decimals - 1] = '.';
@@ -270,15 +320,11 @@ double Expr::number_value() {
   }
 }
 
-int16_t Expr::true_value(Str& result) {
-  const int16_t type = evaluate(result);
-  if (type < 0) return -1;
-  if (type != type_logical)
-    return report_error(context_, err_unexpected_result, "Expr::true()", "Expecting logical result.");
-  int16_t value;
-  std::memcpy(&value, result.ptr(), sizeof value);
-  // Any logical that is not 0 is true; "<>" leaves the comparison value itself.
-  return value != 0 ? 1 : 0;
+int16_t Expr::true_value(Str& result) { return logical_of(evaluate(result), result, *context_); }
+
+int16_t Expr::true_value_of(const EvalRecord& record, DbContext& context, Str& room) const {
+  int16_t decimals = 0;  // only a number's text needs them
+  return logical_of(run(record, context, room, decimals), room, context);
 }
 
 }  // namespace vx

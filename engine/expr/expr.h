@@ -14,16 +14,31 @@
 // doubles). An empty code string means "not compiled": every evaluation compiles it first, and a
 // failed compilation leaves it empty. The program refers to the data file's `Field` objects, so
 // it is valid only while that file stays open on the same table.
+//
+// Threads: a compiled program is only read while it runs, so any number of threads may run it
+// at once on copies of records (true_value_of), each with a context and a room for the values
+// of its own, as long as it reads nothing but the record (reads_only_the_record).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/str.h"
+#include "engine/data/field_value.h"
 
 namespace vx {
 
 class DataFile;
+class Field;
 struct DbContext;
+
+// The record an evaluation reads the fields of its own data file from, DELETED() and DEL() its
+// deletion flag and RECNO() its number: the data file's current record, or a copy of one.
+struct EvalRecord {
+  const char* bytes = nullptr;  // the whole record, the deletion flag first
+  uint16_t length = 0;          // 0: there is no record (DELETED() is false)
+  int32_t number = 0;
+};
 
 class Expr {
  public:
@@ -64,6 +79,15 @@ class Expr {
   double number_value();
   // The logical value (1 or 0), or a negative code; -950 for a result that is not logical.
   int16_t true_value(Str& result);
+  // The logical value of the compiled program on a copy of one of the data file's records, as
+  // true_value gives it on the current record: context takes the code and message of a failure
+  // and gives the date picture, room holds the values. Only for a program that
+  // reads_only_the_record(); on any thread, each with a context and a room of its own.
+  int16_t true_value_of(const EvalRecord& record, DbContext& context, Str& room) const;
+  // Whether the compiled program reads nothing but the record evaluated: neither RECCOUNT(),
+  // which asks the data file, nor a field of another data file (ALIAS->FIELD), which is read
+  // from that file's current record. False before compilation.
+  bool reads_only_the_record() const;
 
   DataFile& data_file() const { return *data_file_; }
   DbContext& context() const { return *context_; }
@@ -72,6 +96,19 @@ class Expr {
  private:
   friend class ExprParser;
 
+  // A binary-number field (integer, double, currency) the program reads, and where its value
+  // lies in a record of its data file: listed once compiled.
+  struct BinaryOperand {
+    const Field* field;
+    RecordValues value;
+  };
+
+  // The raw value of the compiled program on the record (evaluate's result), failures reported
+  // to the context; decimals as evaluate leaves them.
+  int16_t run(const EvalRecord& record, DbContext& context, Str& result, int16_t& decimals) const;
+  // A numeric field's value as a double: a decimal field through its text, a binary number
+  // through the exact text of what it holds; null reads as 0, as a blank decimal field does.
+  double field_number(const Field& field, const char* chars, const char* record) const;
   // The value of type `type` that evaluate has just left in result, turned into text as
   // text_value describes.
   int16_t as_text(int16_t type, Str& result);
@@ -85,6 +122,7 @@ class Expr {
   uint32_t failure_position_ = 0;
   int16_t failure_row_ = -1;
   uint32_t parsed_length_ = 0;
+  std::vector<BinaryOperand> binary_operands_;
 };
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +173,45 @@ bool ExprCondition::compile(std::string_view text) {
   }
   problem_ = ExprProblem{};
   return true;
+}
+
+namespace {
+
+class ExprConditionAsker final : public RecordCondition::Asker {
+ public:
+  explicit ExprConditionAsker(const Expr& expr) : expr_(expr), record_length_(expr.data_file().record_length()) {
+    context_.set_date_picture(expr.context().date_picture);
+    context_.default_decimals = expr.context().default_decimals;
+    context_.number_width = expr.context().number_width;
+  }
+
+  RecordCondition::Answer ask(const char* record, int32_t number) override {
+    int16_t value = 0;
+    {
+      const HeldMessage held;
+      value = expr_.true_value_of(EvalRecord{record, record_length_, number}, context_, room_);
+    }
+    if (value < 0) {
+      swap_error_code(&context_, 0);
+      return RecordCondition::Answer::failed;
+    }
+    return value != 0 ? RecordCondition::Answer::accepted : RecordCondition::Answer::rejected;
+  }
+
+ private:
+  const Expr& expr_;
+  const uint16_t record_length_;
+  // The values' room is a string of the asker's own context, as the engine's result is one of
+  // its context's: it grows, and fails to grow, at the same lengths. Both live and die on the
+  // asker's thread, as the pools they draw on must.
+  DbContext context_;
+  StrAlloc room_{&context_};
+};
+
+}  // namespace
+
+std::unique_ptr<RecordCondition::Asker> ExprCondition::make_asker() const {
+  return std::make_unique<ExprConditionAsker>(expr_);
 }
 
 int16_t ExprCondition::predicate(void* condition) {

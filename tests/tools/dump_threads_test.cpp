@@ -78,8 +78,88 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--format", "csv", "--no-memo", "--recno", "-i", "bname", "-w", "name >= m", "big.dbf"}},
         ThreadCase{"filter_in_index_order_reversed",
                    {"--format", "json", "--no-memo", "-r", "-i", "bcity", "-w", "AMOUNT < 0", "big.dbf"}},
+        // An expression asked by the workers, of every operand form the table has and of the
+        // record's number and deletion flag; and on one thread, where it counts the records,
+        // where a limit or a seek ends the walk or where memo texts are written.
+        ThreadCase{"expression_on_workers",
+                   {"--format", "csv", "--no-memo", "--filter",
+                    "AMOUNT > 500 .AND. \"A\" $ UPPER(NAME) .OR. .NOT. PAID .AND. CITY = \"B\"", "big.dbf"}},
+        ThreadCase{"expression_on_workers_by_date_and_record",
+                   {"--format", "tsv", "--no-memo", "--recno", "--deleted", "--filter",
+                    "YEAR(DUE) < 1995 .OR. RECNO() > 19000 .OR. DELETED() .OR. NOTE > \"      1000\"", "big.dbf"}},
+        ThreadCase{"expression_in_index_order",
+                   {"--format", "csv", "--no-memo", "--recno", "-i", "bname", "--filter",
+                    "NAME >= \"M\" .AND. .NOT. PAID", "big.dbf"}},
+        ThreadCase{"expression_in_index_order_reversed",
+                   {"--format", "json", "--no-memo", "-r", "-i", "bcity", "--filter", "AMOUNT < 0", "big.dbf"}},
+        ThreadCase{"expression_in_index_order_some_fields",
+                   {"--format", "csv", "--fields", "LAST,HIREDATE", "-i", "tlast", "--filter",
+                    "YEAR(HIREDATE) > 1960", "test.dbf"}},
+        // Few records accepted, the first far into the order: the workers look for it.
+        ThreadCase{"expression_accepting_few",
+                   {"--format", "csv", "--no-memo", "--recno", "--filter", "ID > 19000 .AND. AMOUNT > 0", "big.dbf"}},
+        ThreadCase{"expression_accepting_few_in_index_order_reversed",
+                   {"--format", "tsv", "--no-memo", "--recno", "-r", "-i", "bamount", "--filter",
+                    "ID < 3000 .AND. PAID", "big.dbf"}},
+        ThreadCase{"expression_counting_records",
+                   {"--format", "csv", "--no-memo", "--filter", "RECNO() > RECCOUNT() - 3000", "big.dbf"}},
+        ThreadCase{"expression_limited",
+                   {"--format", "csv", "--no-memo", "-n", "3000", "--filter", "AMOUNT > 500", "big.dbf"}},
+        ThreadCase{"expression_from_a_seek",
+                   {"--format", "csv", "--no-memo", "--recno", "-i", "bname", "-k", "M", "--filter",
+                    "AMOUNT > 500", "big.dbf"}},
+        ThreadCase{"expression_with_memo_texts", {"--format", "json", "--filter", "AMOUNT > 500", "big.dbf"}},
         ThreadCase{"reversed", {"--format", "json", "-r", "--no-memo", "big.dbf"}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A --filter the engine cannot evaluate on one record (its value would be longer than an
+// evaluation may build): far into the walk, every thread count writes the records before it,
+// and reports the engine's message and exits 1, as one thread does on meeting it; and on the
+// blank record at the end of the file, which a forward walk of the filtered view evaluates
+// once it has stepped off the last record, after writing every record. The table is read in a
+// code page that lacks some of its bytes: the count of values that held one is of the values
+// written alone.
+TEST(ExpressionFailingOnARecord, EveryThreadCountStopsWhereOneThreadDoes) {
+  constexpr size_t place = 12000;  // in the walk's order
+  const std::string end_of_file = "20001";
+  struct Walk {
+    std::vector<std::string> order;
+    bool fails_at_end_of_file;  // a walk back ends on the first record
+  };
+  const std::vector<Walk> walks = {{{}, true}, {{"-i", "bname"}, true}, {{"-r", "-i", "bname"}, false}};
+  for (const Walk& walk : walks) {
+    std::vector<std::string> args{"--format", "tsv", "--no-memo", "--recno", "--codepage", "1252"};
+    args.insert(args.end(), walk.order.begin(), walk.order.end());
+    std::vector<std::string> listing = args;
+    listing.push_back("big.dbf");
+    const std::vector<std::string> numbers = record_numbers(run_dump(listing));
+    ASSERT_GT(numbers.size(), place);
+    for (const std::string& failing : {numbers[place], end_of_file}) {
+      const std::string label = (walk.order.empty() ? "record order" : walk.order[0]) + " failing on " + failing;
+      const std::string text = "STR(1, IIF(RECNO() = " + failing + ", 12000, 1))";
+      std::vector<std::string> filtered = args;
+      filtered.insert(filtered.end(), {"--filter", text + " + " + text + " + " + text + " <> \"x\"", "big.dbf"});
+      std::vector<std::string> one{"--threads", "1"};
+      one.insert(one.end(), filtered.begin(), filtered.end());
+      const DumpRun single = run_dump(one);
+      const bool fails = failing != end_of_file || walk.fails_at_end_of_file;
+      EXPECT_EQ(single.exit_code, fails ? 1 : 0) << label;
+      EXPECT_EQ(single.err.find("Out of Memory") != std::string::npos, fails) << label << ": " << single.err;
+      EXPECT_NE(single.err.find("has no character for"), std::string::npos) << label << ": " << single.err;
+      const std::vector<std::string> written = record_numbers(single);
+      ASSERT_EQ(written.size(), failing == end_of_file ? numbers.size() : place) << label;
+      EXPECT_TRUE(std::equal(written.begin(), written.end(), numbers.begin())) << label;
+      for (const char* threads : {"2", "3", "8"}) {
+        std::vector<std::string> many{"--threads", threads};
+        many.insert(many.end(), filtered.begin(), filtered.end());
+        const DumpRun threaded = run_dump(many);
+        EXPECT_EQ(threaded.exit_code, single.exit_code) << label << " on " << threads << " threads";
+        EXPECT_EQ(threaded.err, single.err) << label << " on " << threads << " threads";
+        EXPECT_TRUE(threaded.out == single.out) << label << " on " << threads << " threads";
+      }
+    }
+  }
+}
 
 // A table of 30,000 records whose NAME order visits them out of record order, with an index
 // that a case damages at the entry of one key: far enough into the walk that several blocks of
@@ -178,8 +258,9 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
     c.damage(image);
     const std::string index = dir_.write("names.ntx", image);
     // Forward and back; through the engine (a key column); a limit that ends right before the
-    // damaged entry, where the walk still steps onto it, and one that ends before that; and from
-    // a seek a third of the way in, which walks on one thread as the data file moves.
+    // damaged entry, where the walk still steps onto it, and one that ends before that; from
+    // a seek a third of the way in, which walks on one thread as the data file moves; and
+    // sifted by conditions the workers ask.
     const std::vector<std::vector<std::string>> walks = {
         {},
         {"-r"},
@@ -187,6 +268,13 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
         {"-n", std::to_string(damaged_rank_)},
         {"-n", std::to_string(damaged_rank_ - 1)},
         {"-k", "N00001"},
+        {"-w", "SIZE >= 0"},
+        {"--filter", "SIZE >= 0 .OR. DELETED()"},
+        // Conditions that accept few records or none: the workers ask them of every record
+        // from the first on, where one thread looks for the first accepted record itself.
+        {"-w", "SIZE = 976"},
+        {"--filter", "SIZE = 976"},
+        {"--filter", "SIZE < 0"},
     };
     for (const std::vector<std::string>& walk : walks) {
       std::vector<std::string> args{"--format", "tsv", "--recno", "--deleted", "-i", index};
@@ -199,15 +287,19 @@ TEST_F(DamagedIndexTest, EveryThreadCountWritesTheSameRecordsAndReportsTheSameDa
       const int exit_code = walk.size() < 2                            ? c.exit_code
                             : walk[1] == std::to_string(damaged_rank_) ? c.exit_at_the_limit
                                                                        : c.exit_before_the_limit;
-      // From a seek only what a step meets is damage: the threads must write what one does.
-      const bool from_a_seek = !walk.empty() && walk[0] == "-k";
-      if (!from_a_seek) {
+      // From a seek, and under a condition, only what a step meets is damage: the threads must
+      // write what one does.
+      const bool steps_only = !walk.empty() && (walk[0] == "-k" || walk[0] == "-w" || walk[0] == "--filter");
+      if (!steps_only) {
         EXPECT_EQ(single.exit_code, exit_code) << label << ": " << single.err;
       }
       if (single.exit_code != 0) {
         EXPECT_NE(single.err.find("names.ntx"), std::string::npos) << single.err;
       }
-      ASSERT_GT(lines_of(single.out).size(), 4096u) << label;
+      const bool accepts_few = walk.size() > 1 && (walk[1] == "SIZE = 976" || walk[1] == "SIZE < 0");
+      if (!accepts_few) {
+        ASSERT_GT(lines_of(single.out).size(), 4096u) << label;
+      }
       for (const char* threads : {"2", "3", "8"}) {
         std::vector<std::string> many{"--threads", threads};
         many.insert(many.end(), args.begin(), args.end());

@@ -40,6 +40,19 @@ void ParallelWriter::write_header() {
   make_record_writer(format_, columns_, code_page_, out_)->write_header();
 }
 
+void ParallelWriter::hold_header() {
+  OutputBuffer text(OutputBuffer::in_memory);
+  make_record_writer(format_, columns_, code_page_, text)->write_header();
+  held_header_.swap(text.text());
+  header_held_ = true;
+}
+
+void ParallelWriter::write_held_header() {
+  if (!header_held_) return;
+  header_held_ = false;
+  out_.write_through(held_header_);
+}
+
 ParallelWriter::CopiedValues& ParallelWriter::filling_values() {
   if (auto* values = std::get_if<CopiedValues>(&filling_.block)) return *values;
   return filling_.block.emplace<CopiedValues>();
@@ -77,6 +90,7 @@ void ParallelWriter::format(Work& work) const {
   text.text().swap(work.text);
   text.text().clear();
   std::unique_ptr<RecordWriter> writer = make_record_writer(format_, columns_, code_page_, text);
+  work.not_told = 0;
   if (auto* planned = std::get_if<PlannedRecords>(&work.block)) {
     planned->vouched = lister_->list_records(*planned->run, work.numbers);
     planned->copied = planned->vouched ? format_whole_records(work, *writer) : 0;
@@ -85,7 +99,7 @@ void ParallelWriter::format(Work& work) const {
   } else {
     format_copied_values(std::get<CopiedValues>(work.block), work, *writer);
   }
-  values_with_undefined_total_ += writer->values_with_undefined_bytes();
+  work.values_with_undefined = writer->values_with_undefined_bytes();
   text.text().swap(work.text);
 }
 
@@ -118,13 +132,20 @@ int64_t ParallelWriter::format_whole_records(Work& work, RecordWriter& writer) c
   const int64_t copied =
       copier_->copy_records(work.numbers.data(), static_cast<int64_t>(listed), bytes.data());
   std::vector<std::string_view> values(values_.size());
-  std::string scratch;
+  const std::unique_ptr<RecordCondition::Asker> asker = condition_ != nullptr ? condition_->make_asker() : nullptr;
   for (int64_t i = 0; i < copied; ++i) {
     const char* record = bytes.data() + i * record_length_;
-    if (condition_ != nullptr && !condition_->accepts_record(record, scratch)) continue;
+    const int32_t number = work.numbers[static_cast<size_t>(i)];
+    if (asker != nullptr) {
+      const RecordCondition::Answer answer = asker->ask(record, number);
+      if (answer == RecordCondition::Answer::rejected) continue;
+      if (answer == RecordCondition::Answer::failed) {
+        work.not_told = number;
+        break;
+      }
+    }
     values_.cut(record, values);
-    writer.write_record(
-        RecordView{work.numbers[static_cast<size_t>(i)], record[0] == '*', std::string_view(), values});
+    writer.write_record(RecordView{number, record[0] == '*', std::string_view(), values});
   }
   return copied;
 }
@@ -172,9 +193,9 @@ void ParallelWriter::queue_formatting(Work work) {
   start_workers();
 }
 
-int32_t ParallelWriter::write_numbered_records(uint16_t record_length, RecordValues cutter,
-                                               RecordRuns& walk, const RecordCopier& copier,
-                                               const FieldCondition* condition) {
+ParallelWriter::Stop ParallelWriter::write_numbered_records(uint16_t record_length, RecordValues cutter,
+                                                            RecordRuns& walk, const RecordCopier& copier,
+                                                            const RecordCondition* condition) {
   const auto* values = std::get_if<CopiedValues>(&filling_.block);
   if (values != nullptr && !values->records.empty()) send_block();
   values_ = std::move(cutter);
@@ -184,6 +205,7 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, RecordVal
   lister_ = walk.lister();
   condition_ = condition;
   not_copied_ = 0;
+  not_told_ = 0;
   unvouched_ = false;
   // A walk of a whole index goes all over the table and the index: it maps their pages in cheaply
   // first, a share on every worker, while this thread plans; the blocks come after those shares
@@ -200,7 +222,7 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, RecordVal
   // Planned runs first, as long as the walk plans them and the lister vouches for them. The
   // blocks still in flight when one is not vouched for are dropped, so all of them are written
   // before the walk goes on with numbers of its own.
-  while (!unvouched_ && not_copied_ == 0) {
+  while (!unvouched_ && not_copied_ == 0 && not_told_ == 0) {
     std::unique_ptr<PlannedRun> run = walk.plan_run();
     if (run == nullptr) break;
     filling_.block = PlannedRecords{std::move(run)};
@@ -208,7 +230,7 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, RecordVal
   }
   while (!in_flight_.empty()) write_oldest();
   unvouched_ = false;
-  while (not_copied_ == 0) {
+  while (not_copied_ == 0 && not_told_ == 0) {
     filling_.numbers.resize(records_per_block);
     const int64_t got = walk.next_records(filling_.numbers.data(), records_per_block);
     if (got <= 0) break;
@@ -234,7 +256,7 @@ int32_t ParallelWriter::write_numbered_records(uint16_t record_length, RecordVal
   copier_ = nullptr;
   lister_ = nullptr;
   condition_ = nullptr;
-  return not_copied_;
+  return Stop{not_copied_, not_told_};
 }
 
 void ParallelWriter::start_workers() {
@@ -270,10 +292,12 @@ void ParallelWriter::write_oldest() {
   in_flight_.erase(in_flight_.begin());
   auto* planned = std::get_if<PlannedRecords>(&done.block);
   if (planned != nullptr && !planned->vouched) unvouched_ = true;
-  // After a record that could not be copied, or a planned run not vouched for, nothing more
-  // is written.
-  if (not_copied_ == 0 && !unvouched_) {
+  // After a record that could not be copied or that the condition could not be told of, or a
+  // planned run not vouched for, nothing more is written.
+  if (not_copied_ == 0 && not_told_ == 0 && !unvouched_) {
+    if (!done.text.empty()) write_held_header();
     out_.write_through(done.text);
+    values_with_undefined_total_ += done.values_with_undefined;
     int64_t copied = -1;  // none: a block of copied values
     if (planned != nullptr) {
       copied = planned->copied;
@@ -281,7 +305,11 @@ void ParallelWriter::write_oldest() {
     } else if (const auto* numbered = std::get_if<NumberedRecords>(&done.block)) {
       copied = numbered->copied;
     }
-    if (copied >= 0 && copied < static_cast<int64_t>(done.numbers.size()))
+    // The condition is asked of copied records alone, in order: one it could not be told of
+    // comes before any record that could not be copied.
+    if (done.not_told != 0)
+      not_told_ = done.not_told;
+    else if (copied >= 0 && copied < static_cast<int64_t>(done.numbers.size()))
       not_copied_ = done.numbers[static_cast<size_t>(copied)];
   }
   spare_.push_back(std::move(done));

@@ -6,10 +6,10 @@
 //
 // Only the walk (the engine) stays on the calling thread; the workers touch nothing but their
 // copies of the records and their own writer, and, in a run of numbered records, the const
-// copier of records and lister of planned runs that the engine shares between threads.
+// copier of records and lister of planned runs that the engine shares between threads, and the
+// const condition, which each worker asks through an asker of its own (record_condition.h).
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,8 +23,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/data/field_condition.h"
 #include "engine/data/field_value.h"
+#include "engine/data/record_condition.h"
 #include "engine/data/record_runs.h"
 #include "engine/export/record_writer.h"
 
@@ -39,9 +39,18 @@ class ParallelWriter final : public RecordWriter {
   ~ParallelWriter() override;
 
   void write_header() override;
+  // For a walk whose condition only the workers ask: the header is held back until the first
+  // record accepted is written, or until write_held_header(), so that a walk that fails before
+  // it has accepted a record writes nothing, as the filtered view then fails before the header.
+  void hold_header();
+  // Writes the header if it is still held.
+  void write_held_header();
+  // No record has been written since hold_header().
+  bool header_held() const { return header_held_; }
   void write_record(const RecordView& record) override;
   void finish() override;
-  // Summed over every block's writer; read after finish().
+  // Summed over the writers of the blocks written (not of those formatted after a stop); read
+  // after finish().
   int64_t values_with_undefined_bytes() const override { return values_with_undefined_total_; }
 
   // Enough records to keep a worker busy well past the cost of handing a block over, few enough
@@ -49,16 +58,23 @@ class ParallelWriter final : public RecordWriter {
   // planned run holds at most as many.
   static constexpr size_t records_per_block = 2048;
 
+  // Where a run of numbered records stopped before the walk's end: the first record that could
+  // not be copied, or the first the condition could not be told of (its evaluation failed);
+  // 0 for none. Everything before that record is written, nothing from it on.
+  struct Stop {
+    int32_t not_copied = 0;
+    int32_t not_told = 0;
+  };
+
   // The fast way for a walk that needs nothing of the engine per record but the record numbers
   // (record_runs.h): writes the records in the order the walk gives their numbers, each copied by
   // `copier` and formatted on a worker, whose values the workers cut out by `values`. The
   // walk's planned runs come first, each listed on a worker by the walk's lister, as long as they
-  // are vouched for; then the numbers the walk gives on this thread. Answers the number of the
-  // first record that could not be copied, or 0 when there was none: everything before it is
-  // written, nothing after. With a condition, only the records it accepts are written: the
-  // workers ask it, each of a copy of the record.
-  int32_t write_numbered_records(uint16_t record_length, RecordValues values, RecordRuns& walk,
-                                 const RecordCopier& copier, const FieldCondition* condition = nullptr);
+  // are vouched for; then the numbers the walk gives on this thread. With a condition, only the
+  // records it accepts are written: each worker asks it through an asker of its own, of a copy
+  // of the record.
+  Stop write_numbered_records(uint16_t record_length, RecordValues values, RecordRuns& walk,
+                              const RecordCopier& copier, const RecordCondition* condition = nullptr);
 
  private:
   // The kinds of block. Values copied from the walk on this thread: each record's key and values
@@ -89,6 +105,8 @@ class ParallelWriter final : public RecordWriter {
     std::vector<int32_t> numbers;  // of whole records
     std::string bytes;             // the copied values, or the whole records
     std::string text;
+    int32_t not_told = 0;  // the record the condition could not be told of; the text stops before it
+    int64_t values_with_undefined = 0;  // of the text
   };
   static constexpr uint32_t no_data = UINT32_MAX;  // the length of a value without data
 
@@ -114,7 +132,7 @@ class ParallelWriter final : public RecordWriter {
 
   OutputFormat format_;
   int threads_;
-  mutable std::atomic<int64_t> values_with_undefined_total_{0};  // added to by the workers
+  int64_t values_with_undefined_total_ = 0;
   Work filling_;
   std::vector<std::future<Work>> in_flight_;  // oldest first: queued, being formatted, or done
   // The workers, all started with the first block, and the blocks waiting for one.
@@ -132,9 +150,12 @@ class ParallelWriter final : public RecordWriter {
   RecordRuns* walk_ = nullptr;
   const RecordCopier* copier_ = nullptr;
   const RunLister* lister_ = nullptr;
-  const FieldCondition* condition_ = nullptr;
+  const RecordCondition* condition_ = nullptr;
   int32_t not_copied_ = 0;  // the record a worker could not copy; 0: none
+  int32_t not_told_ = 0;    // the record the condition could not be told of; 0: none
   bool unvouched_ = false;  // a planned block was not vouched for
+  bool header_held_ = false;
+  std::string held_header_;
 };
 
 }  // namespace vx::dump

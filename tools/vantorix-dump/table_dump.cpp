@@ -171,7 +171,7 @@ class TableDump {
   int write_records(Cursor& cursor);
   // A walk in record order that needs nothing of the engine per record (no index, seek, key or
   // memo text) reads the records in large runs and leaves the rest to the workers, the
-  // condition's test too (when no limit counts the records it accepts).
+  // condition's test too (when condition_on_workers).
   bool whole_records_suffice() const;
   int write_record_run(ParallelWriter& writer);
   // A walk in an index's order that needs nothing of the engine per record but the record
@@ -179,8 +179,32 @@ class TableDump {
   // leaves the reading of the records to the workers; with a condition (without a seek or a
   // limit), its test too.
   bool record_numbers_suffice() const;
-  // A condition the workers can test: no limit counts the records it accepts, no seek.
-  bool condition_on_workers() const { return condition_ && !options_.limit && !options_.seek_key; }
+  // A condition the workers can test: no limit counts the records it accepts, no seek, and an
+  // expression reads nothing but the record (no RECCOUNT()).
+  bool condition_on_workers() const {
+    return filtered() && !options_.limit && !options_.seek_key && (!expression_ || expression_->asked_of_copies());
+  }
+  // The condition in force, as the workers ask it.
+  const RecordCondition* worker_condition() const {
+    if (condition_) return condition_.get();
+    return expression_.get();
+  }
+  // After the workers' condition could not be told of the record (its evaluation failed), with
+  // everything before the record written: the engine evaluates it on that record, which it
+  // makes current, and reports why, as a walk on one thread stops on meeting it.
+  int condition_failed_on(int32_t record);
+  // A walk the workers sift is not stood on the first record the condition accepts first: they
+  // ask the condition of every record from the first of the order on, and the header waits
+  // for the first record they accept (hold_header).
+  bool workers_sift(bool in_parallel) const {
+    return in_parallel && filtered() && !target_ && (whole_records_suffice() || record_numbers_suffice());
+  }
+  // After a walk of the workers that came to the end of its order: as the filtered view
+  // does on stepping off the end, forwards, or on finding no record to accept, backwards, the
+  // engine evaluates the expression once on the blank record at the end of the file; then the
+  // header, if it is still held, is written. exit_engine_error when the evaluation fails
+  // (reported).
+  int end_the_walk(ParallelWriter& writer);
   int write_index_order(ParallelWriter& writer);
   bool writes_memo_texts() const;
   // Where each chosen field's value lies in a record, and how its nulls read.
@@ -205,7 +229,8 @@ class TableDump {
   std::vector<std::unique_ptr<Index>> indexes_;  // closed before the data file goes
   std::vector<Field*> fields_;
   std::unique_ptr<FieldCondition> condition_;
-  // The --filter expression: evaluated by the engine on its current record, so on this thread.
+  // The --filter expression: evaluated by the engine on its current record, and by the workers
+  // on their copies when it reads nothing else.
   std::unique_ptr<ExprCondition> expression_;
   std::string seek_key_;  // in the table's code page
   TableCodePage found_code_page_;
@@ -335,8 +360,20 @@ int16_t TableDump::position(Cursor& cursor, bool& key_not_found) {
 }
 
 int TableDump::write_records(Cursor& cursor) {
+  const OutputFormat format =
+      options_.format.value_or(::isatty(STDOUT_FILENO) ? OutputFormat::table : OutputFormat::csv);
+  // A table's columns are laid out for a terminal; the other formats of a long walk are formatted
+  // on several threads (one per processor the process may use, unless told) while this one walks.
+  const int threads = options_.threads > 0 ? options_.threads : std::min(usable_processors(), max_threads);
+  const bool in_parallel =
+      threads > 1 && format != OutputFormat::table && (!target_ || target_->formats_in_parallel());
+  const bool sifted = workers_sift(in_parallel);
   bool key_not_found = false;
-  int16_t r = position(cursor, key_not_found);
+  int16_t r = 0;
+  if (sifted)
+    r = options_.reverse ? data_.bottom() : data_.top();
+  else
+    r = position(cursor, key_not_found);
   if (r < 0 || engine_failed()) return exit_engine_error;
   if (key_not_found) {
     std::fprintf(stderr, "vantorix-dump: the key value of '%s' was not found in the file\n",
@@ -368,14 +405,9 @@ int TableDump::write_records(Cursor& cursor) {
     columns.key_width = key.len();
   }
 
-  const OutputFormat format =
-      options_.format.value_or(::isatty(STDOUT_FILENO) ? OutputFormat::table : OutputFormat::csv);
-  // A table's columns are laid out for a terminal; the other formats of a long walk are formatted
-  // on several threads (one per processor the process may use, unless told) while this one walks.
-  const int threads = options_.threads > 0 ? options_.threads : std::min(usable_processors(), max_threads);
   ParallelWriter* parallel = nullptr;
   std::unique_ptr<RecordWriter> writer;
-  if (threads > 1 && format != OutputFormat::table && (!target_ || target_->formats_in_parallel())) {
+  if (in_parallel) {
     auto made = std::make_unique<ParallelWriter>(format, columns, *code_page_, out_, threads);
     parallel = made.get();
     writer = std::move(made);
@@ -384,7 +416,10 @@ int TableDump::write_records(Cursor& cursor) {
                      : make_record_writer(format, columns, *code_page_, out_);
   }
   const UndefinedBytesNotice notice(*writer, *code_page_, format);
-  writer->write_header();
+  if (sifted && have_record)
+    parallel->hold_header();
+  else
+    writer->write_header();
   if (!have_record) {
     // An index that seems empty while its table has records has lost them all.
     if (order != nullptr && !filtered() && !options_.seek_key && columns.record_count > 0) {
@@ -474,17 +509,34 @@ bool TableDump::writes_memo_texts() const {
 }
 
 bool TableDump::whole_records_suffice() const {
-  if (data_.selected_index() || options_.seek_key || options_.reverse || options_.show_key || expression_)
-    return false;
-  if (condition_ && !condition_on_workers()) return false;
+  if (data_.selected_index() || options_.seek_key || options_.reverse || options_.show_key) return false;
+  if (filtered() && !condition_on_workers()) return false;
   // The filtered view stands on the first record the condition accepts; the workers test them all.
-  return !writes_memo_texts() && (condition_ || data_.record_number() == 1);
+  return !writes_memo_texts() && (filtered() || data_.record_number() == 1);
 }
 
 bool TableDump::record_numbers_suffice() const {
-  if (!data_.selected_index() || options_.show_key || expression_) return false;
-  if (condition_ && !condition_on_workers()) return false;
+  if (!data_.selected_index() || options_.show_key) return false;
+  if (filtered() && !condition_on_workers()) return false;
   return !writes_memo_texts();
+}
+
+int TableDump::end_the_walk(ParallelWriter& writer) {
+  if (expression_ && (!options_.reverse || writer.header_held())) {
+    if (data_.go_eof() != res_eof) return exit_engine_error;  // reported
+    if (ExprCondition::predicate(expression_.get()) < 0) return exit_engine_error;
+  }
+  writer.write_held_header();
+  return exit_done;
+}
+
+int TableDump::condition_failed_on(int32_t record) {
+  // Only an expression's evaluation fails: a field condition answers every record.
+  if (data_.go(record) != 0) return exit_engine_error;  // reported
+  if (ExprCondition::predicate(expression_.get()) < 0) return exit_engine_error;  // reported
+  // Only the same failure can be: a copy is evaluated as the engine's current record is.
+  report_error(&context_, err_unexpected_result, "Evaluating the filter on record", std::to_string(record));
+  return exit_engine_error;
 }
 
 int TableDump::write_record_run(ParallelWriter& writer) {
@@ -494,9 +546,11 @@ int TableDump::write_record_run(ParallelWriter& writer) {
   if (options_.limit) count = std::min(count, *options_.limit);
   RecordOrderRuns walk(data_, place, count);
   const FollowingRecordCopier copier(place);
-  const int32_t not_copied =
-      writer.write_numbered_records(place.record_length, field_values(), walk, copier, condition_.get());
-  return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
+  const ParallelWriter::Stop stop =
+      writer.write_numbered_records(place.record_length, field_values(), walk, copier, worker_condition());
+  if (stop.not_told != 0) return condition_failed_on(stop.not_told);
+  if (walk.end_walk(stop.not_copied) != 0) return exit_engine_error;
+  return stop.not_copied == 0 ? end_the_walk(writer) : exit_done;
 }
 
 int TableDump::write_index_order(ParallelWriter& writer) {
@@ -505,19 +559,21 @@ int TableDump::write_index_order(ParallelWriter& writer) {
   const auto start = options_.seek_key ? KeyOrderRuns::Start::elsewhere : KeyOrderRuns::Start::first_entry;
   // The filtered view stands on the first entry the condition accepts: the walk starts on the
   // index's first, and the workers test every record.
-  if (condition_ && (options_.reverse ? data_.bottom() : data_.top()) != 0) return exit_engine_error;
+  if (filtered() && (options_.reverse ? data_.bottom() : data_.top()) != 0) return exit_engine_error;
   KeyOrderRuns walk(data_, place, options_.reverse ? -1 : 1, start, options_.limit.value_or(INT64_MAX),
                     ParallelWriter::records_per_block);
-  if (condition_) walk.leave_records_met_unjudged();
+  if (filtered()) walk.leave_records_met_unjudged();
   // Only a walk of the whole index, which plans runs, reads all over the table; a limited one
   // may read a few records.
   // A walk of a few records reads each with a read call: mapping the table costs more.
   constexpr int64_t few_records = 16;
   const MappedRecordCopier copier(place, walk.lister() != nullptr,
                                   options_.limit.value_or(INT64_MAX) > few_records);
-  const int32_t not_copied =
-      writer.write_numbered_records(place.record_length, field_values(), walk, copier, condition_.get());
-  return walk.end_walk(not_copied) == 0 ? exit_done : exit_engine_error;
+  const ParallelWriter::Stop stop =
+      writer.write_numbered_records(place.record_length, field_values(), walk, copier, worker_condition());
+  if (stop.not_told != 0) return condition_failed_on(stop.not_told);
+  if (walk.end_walk(stop.not_copied) != 0) return exit_engine_error;
+  return walk.reached_end() ? end_the_walk(writer) : exit_done;
 }
 
 int TableDump::run() {
