@@ -292,8 +292,14 @@ TEST_F(RememberedTest, OnlyTheLastHundredCodePageChoicesAreKept) {
 // a separator at the end of the File menu, and the next run shows it again.
 TEST_F(RememberedTest, TheRecentListKeepsTheNineLastTablesNewestFirstEachOnce) {
   EXPECT_EQ(recentItems(), std::vector<std::string>{});
+  // Built by appending: GCC 12 takes a literal + string for an overlapping copy.
+  auto numbered = [](const char* before, int number, const std::string& after) {
+    std::string text = before;
+    text.append(std::to_string(number)).append(after);
+    return text;
+  };
   std::vector<std::string> paths;
-  for (int i = 1; i <= 11; ++i) paths.push_back(keptPath(table("t" + std::to_string(i) + ".dbf")));
+  for (int i = 1; i <= 11; ++i) paths.push_back(keptPath(table(numbered("t", i, ".dbf"))));
   for (int i = 0; i < 3; ++i) open(paths[i]);
   EXPECT_EQ(recentItems(), (std::vector<std::string>{"&1 " + paths[2], "&2 " + paths[1], "&3 " + paths[0]}));
   open(paths[0]);
@@ -303,7 +309,7 @@ TEST_F(RememberedTest, TheRecentListKeepsTheNineLastTablesNewestFirstEachOnce) {
   closeAndStartAgain();
   // t1 was opened again after t3, so t2 and t3 fell off the end.
   std::vector<std::string> expected;
-  for (int i = 10; i >= 3; --i) expected.push_back("&" + std::to_string(11 - i) + " " + paths[i]);
+  for (int i = 10; i >= 3; --i) expected.push_back(numbered("&", 11 - i, " " + paths[i]));
   expected.push_back("&9 " + paths[0]);
   EXPECT_EQ(recentItems(), expected);
   // The File menu's own items are all still there, before the list.
