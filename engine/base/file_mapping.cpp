@@ -77,6 +77,17 @@ struct CopyEachWork {
 // ranges then wait for memory together rather than one after the other.
 constexpr std::size_t copy_ahead = 8;
 
+// Copies count bytes in steps of 32, the last step ending on the range's end: no call, and so
+// few instructions that the processor keeps more of the scattered ranges in flight at once.
+inline void copy_in_steps(char* target, const char* source, std::size_t count) {
+  if (count < 32) {
+    std::memcpy(target, source, count);
+    return;
+  }
+  for (std::size_t at = 0; at + 32 < count; at += 32) std::memcpy(target + at, source + at, 32);
+  std::memcpy(target + count - 32, source + count - 32, 32);
+}
+
 void copy_and_prove_each(void* state) {
   CopyEachWork& work = *static_cast<CopyEachWork*>(state);
   for (std::size_t i = 0; i < work.count; ++i) {
@@ -87,7 +98,7 @@ void copy_and_prove_each(void* state) {
     }
     const auto offset = static_cast<std::size_t>(work.offsets[i]);
     const std::size_t end = offset + work.length;
-    std::memcpy(work.target + i * work.length, work.base + offset, work.length);
+    copy_in_steps(work.target + i * work.length, work.base + offset, work.length);
     const std::size_t proof_end = end + proof_reach < work.mapped ? end + proof_reach : work.mapped;
     if (!proven(work.base + end - 1, work.base + proof_end)) return;
     work.done = i + 1;

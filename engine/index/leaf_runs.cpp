@@ -185,26 +185,26 @@ bool LeafRunLister::list_records(const LeafRun& run, int32_t highest_record,
                                  std::vector<int32_t>& records) const {
   records.clear();
   const uint16_t key_size = header_.key_size;
+  const int32_t direction = direction_;
   const auto* keys = reinterpret_cast<const uint8_t*>(run.keys.data());
   const uint8_t* left_key = run.has_left ? keys : nullptr;
   int32_t left_record = run.left_record;
   // Each entry must follow the one before it and name a record of the table.
-  const auto take = [&](const uint8_t* key, int32_t record) {
-    if (left_key != nullptr &&
-        !ntx_entries_in_order(left_key, left_record, key, record, key_size, direction_))
-      return false;
-    if (!names_table_record(record, highest_record)) return false;
-    records.push_back(record);
-    left_key = key;
-    left_record = record;
-    return true;
+  const auto may_follow = [&](const uint8_t* key, int32_t record) {
+    return (left_key == nullptr ||
+            ntx_entries_in_order(left_key, left_record, key, record, key_size, direction)) &&
+           names_table_record(record, highest_record);
   };
   // Two images in turn: the entry before a leaf's first key may lie in the leaf before it.
   uint8_t images[2][ntx_block_size];
   int turn = 0;
   for (const LeafRun::Item& item : run.items) {
     if (item.leaf == 0) {
-      if (!take(keys + item.key_at, item.record)) return false;
+      const uint8_t* key = keys + item.key_at;
+      if (!may_follow(key, item.record)) return false;
+      records.push_back(item.record);
+      left_key = key;
+      left_record = item.record;
       continue;
     }
     uint8_t* image = images[turn];
@@ -214,9 +214,18 @@ bool LeafRunLister::list_records(const LeafRun& run, int32_t highest_record,
     const int32_t count = leaf.count();
     // The planner put the block at the leaves' depth (LeafDepth): it must be a leaf, and hold keys.
     if (!leaf.is_leaf() || count == 0) return false;
+    // A whole leaf at once: its records go straight into their places.
+    const size_t listed = records.size();
+    records.resize(listed + static_cast<size_t>(count));
+    int32_t* const out = records.data() + listed;
     for (int32_t i = 0; i < count; ++i) {
-      const int32_t at = direction_ > 0 ? i : count - 1 - i;
-      if (!take(leaf.key(at), leaf.record(at))) return false;
+      const int32_t at = direction > 0 ? i : count - 1 - i;
+      const uint8_t* key = leaf.key(at);
+      const int32_t record = leaf.record(at);
+      if (!may_follow(key, record)) return false;
+      out[i] = record;
+      left_key = key;
+      left_record = record;
     }
   }
   return true;

@@ -249,6 +249,17 @@ TEST_F(FileMappingTest, ManyRangesAreCopiedInOneRunUntilOneIsNotDone) {
     EXPECT_EQ(target.substr(i * 48, 48), bytes.substr(static_cast<size_t>(offsets[i]), 48)) << i;
   EXPECT_EQ(mapping.copy_out_each(offsets.data(), 0, 48, target.data(), stopped), 0u);
   EXPECT_EQ(stopped, FileMapping::Copy::done);
+  // Every length copies exactly its own bytes, whether the copy goes in whole steps or not, and
+  // wherever the range starts: a record of one byte, of a step and a byte either side, of 80.
+  for (const size_t length : {1, 2, 31, 32, 33, 63, 64, 65, 80, 1000}) {
+    const std::vector<int64_t> starts = {0, 7, page - 3, static_cast<int64_t>(4 * page - length)};
+    std::string copied(starts.size() * length, '\0');
+    ASSERT_EQ(mapping.copy_out_each(starts.data(), starts.size(), length, copied.data(), stopped), starts.size())
+        << length;
+    for (size_t i = 0; i < starts.size(); ++i)
+      EXPECT_EQ(copied.substr(i * length, length), bytes.substr(static_cast<size_t>(starts[i]), length))
+          << length << " at " << starts[i];
+  }
 
   // Cut short inside the second page: the range on the first page is copied; the one at the end
   // of the page that holds the new end reads as zeros and needs a read call; a page gone faults.
