@@ -310,10 +310,7 @@ bool RecordExport::run(const std::atomic<bool>& cancel, std::atomic<int64_t>& vi
   ColumnSet columns;
   columns.record_count = walk.data().record_count();
   columns.memo_texts = true;
-  for (const Field* field : walk.fields())
-    columns.fields.push_back({std::string(field->name.view()), static_cast<char>(field->type), field->width,
-                              field->decimal_count, field->codec, field->binary_block});
-  make_names_unique(columns.fields);
+  columns.fields = field_columns(walk.fields());
   Output output(request_);
   if (!output.open(columns, *code_page, total_)) return fail(output.problem());
 

@@ -11,6 +11,7 @@
 #include "engine/base/little_endian.h"
 #include "engine/data/field_condition.h"
 #include "engine/data/field_value.h"
+#include "engine/data/field.h"
 #include "engine/export/engine_text.h"
 #include "engine/export/json_text.h"
 #include "engine/export/postgres_writer.h"
@@ -696,7 +697,11 @@ std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const Colu
   return nullptr;
 }
 
-void make_names_unique(std::vector<FieldColumn>& fields) {
+std::vector<FieldColumn> field_columns(const std::vector<Field*>& written) {
+  std::vector<FieldColumn> fields;
+  for (const Field* field : written)
+    fields.push_back({std::string(field->name.view()), static_cast<char>(field->type), field->width,
+                      field->decimal_count, field->codec, field->binary_block});
   std::set<std::string> taken;
   for (const FieldColumn& field : fields) taken.insert(field.name);
   std::set<std::string> given;
@@ -710,6 +715,7 @@ void make_names_unique(std::vector<FieldColumn>& fields) {
     given.insert(unique);
     name = std::move(unique);
   }
+  return fields;
 }
 
 }  // namespace vx::dump

@@ -33,6 +33,10 @@
 #include "engine/export/output_format.h"
 #include "engine/export/output_buffer.h"
 
+namespace vx {
+class Field;
+}
+
 namespace vx::dump {
 
 struct FieldColumn {
@@ -44,10 +48,10 @@ struct FieldColumn {
   bool binary_block = false;  // a memo or blob whose block number is 4 binary bytes
 };
 
-// Makes every field column's name unique, as the keys of a JSON object and the columns of a
-// header must be: a name met before gets "_2", "_3", ... (the first free one), an empty name
-// becomes "FIELD_n" after the column's place (from 1).
-void make_names_unique(std::vector<FieldColumn>& fields);
+// The columns of the fields written, in their order, each name made unique as the keys of a
+// JSON object and the columns of a header must be: a name met before gets "_2", "_3", ... (the
+// first free one), an empty name becomes "FIELD_n" after the column's place (from 1).
+std::vector<FieldColumn> field_columns(const std::vector<Field*>& fields);
 
 struct SqlTable;
 

@@ -391,10 +391,7 @@ int TableDump::write_records(Cursor& cursor) {
   columns.record_count = data_.record_count();
   columns.memo_texts = options_.memo_texts;
   columns.formula_guard = options_.csv_safe;
-  for (const Field* field : fields_)
-    columns.fields.push_back({std::string(field->name.view()), static_cast<char>(field->type), field->width,
-                              field->decimal_count, field->codec, field->binary_block});
-  make_names_unique(columns.fields);
+  columns.fields = field_columns(fields_);
   if (target_) {
     columns.sql_table = target_->begin_table(options_.data_file, columns, *code_page_,
                                              std::min<int64_t>(columns.record_count, options_.limit.value_or(INT64_MAX)));
