@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -400,15 +399,21 @@ TEST_F(ExportTest, AProgressWindowTellsTheFileAndTheRecordsRead) {
   platform_test::pressDialogKey(window, VK_RETURN);
   EXPECT_TRUE(exportRunning());
   EXPECT_EQ(exportProgressWindow(), window);
-  const std::regex counted("[0-9,]+ of 200,000 records read \\([0-9]+%\\)");
+  // "N of 200,000 records read (P%)" once the first progress call has come.
+  const auto counted = [](const std::string& line) {
+    const std::string of = " of 200,000 records read (";
+    const size_t at = line.find(of);
+    return at != std::string::npos && at > 0 && line.find_first_not_of("0123456789,") == at &&
+           line.size() > at + of.size() + 2 && line.substr(line.size() - 2) == "%)";
+  };
   std::string line;
   for (int i = 0; i < 2000 && exportRunning(); ++i) {
     line = controlText(window, idExportProgressCount);
-    if (std::regex_match(line, counted)) break;
+    if (counted(line)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     platform_test::pumpEvents();
   }
-  EXPECT_TRUE(std::regex_match(line, counted)) << line;
+  EXPECT_TRUE(counted(line)) << line;
   stopExport();
 }
 
