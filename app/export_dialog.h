@@ -9,9 +9,9 @@
 // directory's files and directories). A file the viewer reads is refused, a table or an index is
 // written over only after a question, any other file after "Replace it?". The export runs on a
 // thread of its own, on engine objects of its own, while the window goes on; a modeless window
-// ("EXPORTPROGRESS") and the status line tell its progress, and its Cancel, or Esc, stops it. It writes a temporary file beside the one named and
-// gives it the name only once it is whole: a stopped or failed export leaves no file, and a
-// failure is told with its reason.
+// ("EXPORTPROGRESS") and the status line tell its progress, and its Cancel, or Esc, stops it.
+// It writes a temporary file beside the one named and gives it the name only once it is whole:
+// a stopped or failed export leaves no file, and a failure is told with its reason.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +43,8 @@ bool exportRunning();
 // The progress window while an export runs, else none; it closes before the user is told how
 // the export ended.
 HWND exportProgressWindow();
-// Esc: the export stops, its temporary file is removed, and the user is told.
+// Esc or Cancel: the export stops, its window closes, its temporary file is removed, and the
+// user is told.
 void stopExport();
 // At the program's end: the export stops and its temporary file goes, without a word.
 void abandonExport();
