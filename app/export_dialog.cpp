@@ -15,6 +15,7 @@
 #include "app/expr_filter.h"
 #include "app/file_pick.h"
 #include "app/index_slots.h"
+#include "app/platform/modeless.h"
 #include "app/print_file_guard.h"
 #include "app/status_line.h"
 #include "app/table_code_page.h"
@@ -61,6 +62,7 @@ struct ExportRun {
 
 std::unique_ptr<ExportRun> run;
 BackgroundJob exportJob;
+HWND progressWindow = nullptr;  // cleared by its WM_DESTROY, however it goes
 
 std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -198,20 +200,36 @@ vx::dump::ExportRequest requestOf(const std::string& output) {
   return request;
 }
 
+void closeProgressWindow() {
+  if (progressWindow != nullptr) DestroyWindow(progressWindow);
+}
+
 // Ends the job; the temporary file goes with the run.
 void endRun() {
   exportJob.stop();
+  closeProgressWindow();
   run.reset();
   setStatusNote(&exportJob, "");
+}
+
+// What the progress window counts: the records of the order read so far, of all of them (the
+// filter's records are not known before they are read).
+std::string progressLine() {
+  const int64_t total = run->writing->total();
+  if (total <= 0) return "Reading the table...";
+  const int64_t read = exportJob.done();
+  return grouped(read) + " of " + grouped(total) + " records read (" + std::to_string(read * 100 / total) + "%)";
 }
 
 void exportProgress() {
   const int64_t total = run->writing->total();
   const int64_t percent = total > 0 ? exportJob.done() * 100 / total : 0;
   setStatusNote(&exportJob, "Exporting to " + run->shownName + ": " + std::to_string(percent) + "%, Esc stops");
+  if (progressWindow != nullptr) SetDlgItemText(progressWindow, idExportProgressCount, progressLine().c_str());
 }
 
 void exportDone(HWND window) {
+  closeProgressWindow();
   const std::unique_ptr<ExportRun> finished = std::move(run);
   setStatusNote(&exportJob, "");
   const vx::dump::RecordExport& writing = *finished->writing;
@@ -253,6 +271,8 @@ void startExport(HWND window) {
         writing->written = writing->writing->run(progress.stop, progress.done);
       },
       exportProgress, [window] { exportDone(window); });
+  // Without its window the export still runs, told in the status line.
+  CreateDialog(appInstance, "EXPORTPROGRESS", window, EXPORTPROGRESSDLGPROC);
 }
 
 }  // namespace
@@ -280,6 +300,30 @@ BOOL EXPORTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return filePickProcedure(dialog, message, wParam, lParam, exportPick);
 }
 
+BOOL EXPORTPROGRESSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      progressWindow = dialog;
+      SetFileNameText(GetDlgItem(dialog, idExportProgressFile), 1);
+      SetDlgItemText(dialog, idExportProgressFile, ("Exporting to " + run->file).c_str());
+      SetDlgItemText(dialog, idExportProgressCount, progressLine().c_str());
+      return 1;
+    }
+    case WM_COMMAND:
+      // Enter (IDOK) does nothing: typed while a long export runs, it must not stop it.
+      if (LOWORD(wParam) == idExportProgressCancel || LOWORD(wParam) == IDCANCEL) {
+        stopExport();
+        return 1;
+      }
+      return 0;
+    case WM_DESTROY:
+      progressWindow = nullptr;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 void commandExport(HWND window) {
   if (state.fileOpen == 0) return;
   if (exportJob.running()) {
@@ -292,11 +336,14 @@ void commandExport(HWND window) {
 
 bool exportRunning() { return exportJob.running(); }
 
+HWND exportProgressWindow() { return progressWindow; }
+
 void stopExport() {
   if (!exportJob.running()) return;
   // The job makes no call once stopped, so an export that was just ending is stopped too: the
   // user has not been told it is done, and its file has no name yet.
   exportJob.stop();
+  closeProgressWindow();
   const std::unique_ptr<ExportRun> stopped = std::move(run);
   setStatusNote(&exportJob, "");
   stopped->output.discard();

@@ -1,6 +1,7 @@
 // The Export dialog template, in dialog units: the format, and under it the file in the manner
 // of the Open dialog (a name, the directory, its files and its directories); at the foot, what
-// is written.
+// is written. The progress window of a running export: the file, how many records are read,
+// and Cancel.
 #include "app/resources/export_dialog_template.h"
 
 #include "app/export_dialog.h"
@@ -29,6 +30,14 @@ constexpr DialogItemTemplate exportItems[] = {
     {ControlKind::button, "Cancel", idExportCancel, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 186, 23, 40, 14},
 };
 
+constexpr DialogItemTemplate progressItems[] = {
+    {ControlKind::staticText, "", idExportProgressFile, label | SS_NOPREFIX, 6, 6, 268, 9},
+    {ControlKind::staticText, "", idExportProgressCount, label | SS_NOPREFIX, 6, 18, 268, 9},
+    // Not the default button: Enter, typed while a long export runs, must not stop it.
+    {ControlKind::button, "Cancel", idExportProgressCancel, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 224, 32, 50,
+     14},
+};
+
 }  // namespace
 
 const DialogTemplate exportDialog{WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
@@ -38,3 +47,5 @@ const DialogTemplate exportDialog{WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMEN
                                   150,
                                   "Export",
                                   exportItems};
+const DialogTemplate exportProgressDialog{
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 40, 40, 280, 52, "Export", progressItems};

@@ -126,6 +126,7 @@ constexpr NamedResource<DialogTemplate> dialogs[] = {
     {"FIND", &findDialog},
     {"GOTORECORD", &gotoRecordDialog},
     {"EXPORT", &exportDialog},
+    {"EXPORTPROGRESS", &exportProgressDialog},
 };
 constexpr NamedResource<IconTemplate> icons[] = {
     {"TABVIEW", &tabviewIcon},

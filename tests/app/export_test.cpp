@@ -1,8 +1,9 @@
 // File > Export... answered by script through the main window's command: the file written holds
 // the bytes vantorix-dump writes for the same order, filter and fields (record order, an index,
 // a column sorted in memory, a field filter, an expression filter, hidden fields; CSV, TSV,
-// JSON, a psql script, and a SQLite database read back through libsqlite3); Esc stops an export
-// and leaves no file; a directory that takes no file is told and leaves none; a file the viewer
+// JSON, a psql script, and a SQLite database read back through libsqlite3); a progress window
+// is up while an export runs and gone before the user is told how it ended; its Cancel, Esc in
+// it, its close box and Esc on the main window stop an export and leave no file; a directory that takes no file is told and leaves none; a file the viewer
 // reads is refused. Every table is a copy in a directory of the test's own.
 #include "app/export_dialog.h"
 
@@ -200,6 +201,24 @@ class ExportTest : public ::testing::Test {
     return platform_test::shownModals();
   }
 
+  // Export... with the format chosen and the name typed, the export left running.
+  void beginExport(int format, const std::string& output) {
+    platform_test::clearShownModals();
+    platform_test::answerNextModal([format, output](const ModalInfo& info) {
+      platform_test::selectListItem(info.window, idExportFormat, format);
+      platform_test::typeText(info.window, idExportName, output);
+      platform_test::clickButton(info.window, idExportOk);
+      return 0;
+    });
+    SendMessage(state.mainWindow, WM_COMMAND, cmdExport, 0);
+  }
+
+  // The table of 200,000 records whose export runs long enough to be stopped.
+  void openLargeTable() {
+    fs::rename(browser_harness::writeMillionTable(200000), directory_.path("million.dbf"));
+    open("million.dbf");
+  }
+
   void waitForExport() {
     for (int i = 0; i < 6000 && exportRunning(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -355,55 +374,117 @@ TEST_F(ExportTest, ADatabaseLeavesTheDeletedRecordsOutAndSaysSo) {
                                      output + " (206 deleted records left out).");
 }
 
+std::string controlText(HWND dialog, int id) {
+  char text[4096];
+  GetDlgItemText(dialog, id, text, sizeof text);
+  return text;
+}
+
 // ---- Stopped, failed, refused ----------------------------------------------------------------
 
-TEST_F(ExportTest, EscStopsAnExportAndLeavesNoFile) {
-  const std::string table = browser_harness::writeMillionTable(200000);
-  const std::string copy = directory_.path("million.dbf");
-  fs::rename(table, copy);
-  open("million.dbf");
-  const std::string output = directory_.path("million.csv");
-  platform_test::clearShownModals();
-  platform_test::answerNextModal([&](const ModalInfo& info) {
-    platform_test::selectListItem(info.window, idExportFormat, csv);
-    platform_test::typeText(info.window, idExportName, output);
-    platform_test::clickButton(info.window, idExportOk);
-    return 0;
-  });
-  SendMessage(state.mainWindow, WM_COMMAND, cmdExport, 0);
+// While the export runs, its window names the file and counts the records read, and the main
+// window stays usable beside it; Enter typed there by chance does not stop the export. A
+// database is written slowly enough for the window to be told how far the export has come.
+TEST_F(ExportTest, AProgressWindowTellsTheFileAndTheRecordsRead) {
+  openLargeTable();
+  const std::string output = directory_.path("million.db");
+  beginExport(sqliteDatabase, output);
   ASSERT_TRUE(exportRunning());
-  // The temporary file is gone by the time the user is told.
-  std::vector<std::string> leftWhileTold = {"not told"};
-  platform_test::answerNextModal([&](const ModalInfo&) {
-    leftWhileTold = hiddenFiles();
-    return IDOK;
-  });
-  SendMessage(state.mainWindow, WM_KEYDOWN, VK_ESCAPE, 0);
-  waitForExport();
-  EXPECT_TRUE(leftWhileTold.empty());
-  EXPECT_FALSE(fs::exists(output));
-  EXPECT_TRUE(hiddenFiles().empty());
-  EXPECT_EQ(lastMessage(platform_test::shownModals()),
-            "The export to " + output + " was stopped: no file was written.");
+  HWND window = exportProgressWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(platform_test::shownTitle(window), "Export");
+  EXPECT_EQ(controlText(window, idExportProgressFile), "Exporting to " + output);
+  EXPECT_EQ(controlText(window, idExportProgressCancel), "Cancel");
+  EXPECT_TRUE(IsWindowEnabled(state.mainWindow));
+  platform_test::pressDialogKey(window, VK_RETURN);
+  EXPECT_TRUE(exportRunning());
+  EXPECT_EQ(exportProgressWindow(), window);
+  // "N of 200,000 records read (P%)" once the first progress call has come.
+  const auto counted = [](const std::string& line) {
+    const std::string of = " of 200,000 records read (";
+    const size_t at = line.find(of);
+    return at != std::string::npos && at > 0 && line.find_first_not_of("0123456789,") == at &&
+           line.size() > at + of.size() + 2 && line.substr(line.size() - 2) == "%)";
+  };
+  std::string line;
+  for (int i = 0; i < 2000 && exportRunning(); ++i) {
+    line = controlText(window, idExportProgressCount);
+    if (counted(line)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    platform_test::pumpEvents();
+  }
+  EXPECT_TRUE(counted(line)) << line;
+  stopExport();
+}
+
+// Each way of stopping the export: the window and the temporary file are gone by the time the
+// user is told, and no file is left.
+TEST_F(ExportTest, AnExportStopsAndLeavesNoFile) {
+  struct Stop {
+    const char* how;
+    std::function<void(HWND progress)> stop;
+  };
+  const Stop stops[] = {
+      {"Cancel", [](HWND progress) { platform_test::clickButton(progress, idExportProgressCancel); }},
+      {"Esc in the window", [](HWND progress) { platform_test::pressDialogKey(progress, VK_ESCAPE); }},
+      {"the close box", [](HWND progress) { platform_test::closeByUser(progress); }},
+      {"Esc on the main window", [](HWND) { SendMessage(state.mainWindow, WM_KEYDOWN, VK_ESCAPE, 0); }},
+  };
+  openLargeTable();
+  const std::string output = directory_.path("million.csv");
+  for (const Stop& way : stops) {
+    SCOPED_TRACE(way.how);
+    beginExport(csv, output);
+    ASSERT_TRUE(exportRunning());
+    HWND progress = exportProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    std::vector<std::string> leftWhileTold = {"not told"};
+    bool windowWhileTold = true;
+    platform_test::answerNextModal([&](const ModalInfo&) {
+      leftWhileTold = hiddenFiles();
+      windowWhileTold = platform_test::windowExists(progress);
+      return IDOK;
+    });
+    way.stop(progress);
+    waitForExport();
+    EXPECT_TRUE(leftWhileTold.empty());
+    EXPECT_FALSE(windowWhileTold);
+    EXPECT_EQ(exportProgressWindow(), nullptr);
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_TRUE(hiddenFiles().empty());
+    EXPECT_EQ(lastMessage(platform_test::shownModals()),
+              "The export to " + output + " was stopped: no file was written.");
+  }
 }
 
 TEST_F(ExportTest, AnExportStoppedWhileItWritesADatabaseLeavesNoFile) {
-  const std::string table = browser_harness::writeMillionTable(200000);
-  fs::rename(table, directory_.path("million.dbf"));
-  open("million.dbf");
+  openLargeTable();
   const std::string output = directory_.path("million.db");
-  platform_test::answerNextModal([&](const ModalInfo& info) {
-    platform_test::selectListItem(info.window, idExportFormat, sqliteDatabase);
-    platform_test::typeText(info.window, idExportName, output);
-    platform_test::clickButton(info.window, idExportOk);
-    return 0;
-  });
-  SendMessage(state.mainWindow, WM_COMMAND, cmdExport, 0);
+  beginExport(sqliteDatabase, output);
   ASSERT_TRUE(exportRunning());
   stopExport();
   waitForExport();
   EXPECT_FALSE(fs::exists(output));
   EXPECT_TRUE(hiddenFiles().empty());
+}
+
+// The window closes once the export has ended, before the user is told so.
+TEST_F(ExportTest, TheProgressWindowIsGoneOnceTheExportEnds) {
+  open("test.dbf");
+  const std::string output = directory_.path("test.csv");
+  beginExport(csv, output);
+  HWND progress = exportProgressWindow();
+  ASSERT_NE(progress, nullptr);
+  bool windowWhileTold = true;
+  platform_test::answerNextModal([&](const ModalInfo&) {
+    windowWhileTold = platform_test::windowExists(progress);
+    return IDOK;
+  });
+  waitForExport();
+  EXPECT_FALSE(windowWhileTold);
+  EXPECT_EQ(exportProgressWindow(), nullptr);
+  EXPECT_TRUE(fs::exists(output));
+  EXPECT_NE(lastMessage(platform_test::shownModals()).find("written to " + output), std::string::npos);
 }
 
 TEST_F(ExportTest, ADirectoryThatTakesNoFileIsToldAndLeavesNone) {
