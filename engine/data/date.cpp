@@ -1,5 +1,6 @@
 #include "engine/data/date.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -43,10 +44,26 @@ constexpr char stored_template[] = "CCYYMMDD";
 
 int32_t DateText::day_number() const {
   const char* date = chars();
-  const int32_t year = text_to_long(date, 4);
-  if (year == 0 && all_blank(date, date_length)) return 0;
-  const int32_t month = text_to_long(date + 4, 2);
-  const int32_t day = text_to_long(date + 6, 2);
+  int32_t year = 0;
+  int32_t month = 0;
+  int32_t day = 0;
+  // Digits alone, as nearly every stored date has them, read as the numbers they spell; any
+  // other text part by part, leniently.
+  if (std::all_of(date, date + date_length, ascii_digit)) {
+    auto digits = [date](int from, int count) {
+      int32_t value = 0;
+      for (int i = from; i < from + count; ++i) value = value * 10 + (date[i] - '0');
+      return value;
+    };
+    year = digits(0, 4);
+    month = digits(4, 2);
+    day = digits(6, 2);
+  } else {
+    year = text_to_long(date, 4);
+    if (year == 0 && all_blank(date, date_length)) return 0;
+    month = text_to_long(date + 4, 2);
+    day = text_to_long(date + 6, 2);
+  }
   if (year < 0 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return -1;
   int32_t day_of_year = day + days_before_month[month - 1];
   if (is_leap_year(year) && month > 2) ++day_of_year;
@@ -60,12 +77,7 @@ bool DateText::is_stored_day() const {
   return day_number() > 0;
 }
 
-void DateText::set_day_number(int32_t n) {
-  char* date = chars();
-  if (n <= 0) {
-    std::memset(date, ' ', date_length);
-    return;
-  }
+CalendarDay calendar_day(int32_t n) {
   const int32_t k = n - day_number_of_year_0_end;
   const auto estimate = static_cast<int32_t>(k / 365.2425);
   int32_t year = estimate + 1;
@@ -79,19 +91,28 @@ void DateText::set_day_number(int32_t n) {
     ++year;
   }
   const int32_t leap = is_leap_year(year) ? 1 : 0;
-  int32_t month = 0;
-  int32_t day = 0;
+  CalendarDay found{year, 0, 0};
   for (int32_t m = 1; m <= 12; ++m) {
     const int32_t through_month = days_before_month[m] + (leap != 0 && day_of_year >= 60 ? 1 : 0);
     if (through_month >= day_of_year) {
-      month = m;
-      day = day_of_year - days_before_month[m - 1] - (leap != 0 && m > 2 ? 1 : 0);
+      found.month = m;
+      found.day = day_of_year - days_before_month[m - 1] - (leap != 0 && m > 2 ? 1 : 0);
       break;
     }
   }
-  format_long(year, date, -4);
-  format_long(month, date + 4, -2);
-  format_long(day, date + 6, -2);
+  return found;
+}
+
+void DateText::set_day_number(int32_t n) {
+  char* date = chars();
+  if (n <= 0) {
+    std::memset(date, ' ', date_length);
+    return;
+  }
+  const CalendarDay day = calendar_day(n);
+  format_long(day.year, date, -4);
+  format_long(day.month, date + 4, -2);
+  format_long(day.day, date + 6, -2);
 }
 
 int16_t DateText::format(const Str& picture, Str& target) const {

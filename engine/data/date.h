@@ -22,6 +22,15 @@ namespace vx {
 inline constexpr int32_t day_number_of_year_0_end = 1721425;  // the day before 1 January of year 1
 inline constexpr uint16_t date_length = 8;
 
+// The calendar day of a day number above 0, the parts set_day_number writes: the year (which
+// may pass 9999, where the text holds asterisks), the month from 1 and the day from 1.
+struct CalendarDay {
+  int32_t year;
+  int32_t month;
+  int32_t day;
+};
+CalendarDay calendar_day(int32_t n);
+
 class DateText {
  public:
   // The address of the date's 8 characters.

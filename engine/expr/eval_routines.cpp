@@ -63,8 +63,21 @@ void date_argument_text(EvalStack& stack, const EvalEntry& argument, char* text)
 }
 
 void put_date_part(EvalStack& stack, uint16_t first, uint16_t count) {
+  const EvalEntry& argument = stack.argument(0);
+  // A date value's parts come from its day number straight, where its text would hold four
+  // digits of year: the number the text spells, without writing the text.
+  if (argument.type == type_date) {
+    const double number = stack.double_of(argument);
+    if (std::isfinite(number) && to_int32(number) > 0) {
+      const CalendarDay day = calendar_day(to_int32(number));
+      if (day.year >= 1 && day.year <= 9999) {
+        stack.put_double(first == 0 ? day.year : first == 4 ? day.month : day.day, type_number);
+        return;
+      }
+    }
+  }
   char text[date_length];
-  date_argument_text(stack, stack.argument(0), text);
+  date_argument_text(stack, argument, text);
   // Digits alone, as nearly every date has them, are the whole number they spell; anything
   // else (a blank date, the "*" fill) is read as text.
   const char* part = text + first;

@@ -63,8 +63,11 @@ TEST(DateDayNumber, EveryDayOfFourDigitYearsRoundTrips) {
                                static_cast<char>('0' + day % 10),
                                '\0'};
         date.set_day_number(expected);
-        if (date.view() != stored || Date(stored).day_number() != expected) {
-          FAIL() << stored << " and day " << expected << " do not round-trip: " << date.view();
+        const CalendarDay parts = calendar_day(expected);
+        if (date.view() != stored || Date(stored).day_number() != expected || parts.year != year ||
+            parts.month != month || parts.day != day) {
+          FAIL() << stored << " and day " << expected << " do not round-trip: " << date.view() << ", "
+                 << parts.year << "-" << parts.month << "-" << parts.day;
         }
       }
     }

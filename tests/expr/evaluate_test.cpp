@@ -62,6 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"MONTH(BORN)", Form::raw, 'F', double_bytes(3)},
         EvalCase{"YEAR(BORN)", Form::raw, 'F', double_bytes(1991)},
         EvalCase{"YEAR(STOD('20001231'))", Form::raw, 'F', double_bytes(2000)},
+        // The parts of a date of few digits of year, of a leap day, and past year 9999, whose
+        // text holds asterisks and so reads as 0.
+        EvalCase{"YEAR(STOD('04000229'))", Form::raw, 'F', double_bytes(400)},
+        EvalCase{"DAY(STOD('04000229'))", Form::raw, 'F', double_bytes(29)},
+        EvalCase{"MONTH(STOD('99991231')-30)", Form::raw, 'F', double_bytes(12)},
+        EvalCase{"YEAR(STOD('99991231')+1)", Form::raw, 'F', double_bytes(0)},
+        EvalCase{"DAY(STOD(''))", Form::raw, 'F', double_bytes(0)},
         EvalCase{"STOD('1991')", Form::raw, 'D', double_bytes(-1)},  // too short: blank-padded
         EvalCase{"STOD('')", Form::raw, 'D', double_bytes(0)},
         EvalCase{"DATE()-DATE()", Form::raw, 'F', double_bytes(0)},
