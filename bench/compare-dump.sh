@@ -15,7 +15,8 @@
 #                                  (an expression, record order; the filtered export's target)
 #   vantorix-dump --check --no-group -i million.ntx million.dbf   (the check with the NAME index)
 #   vantorix-dump --format csv -i million.ntx -k KEY --exact -n 1 million.dbf, with the default
-#     threads and with --threads 1                             (a one-record seek)
+#     threads and with --threads 1                             (a one-record seek; each time the
+#                                  mean of 20 runs, as one run takes a few milliseconds)
 #   dbview -b -t million.dbf                                   (Debian's dbview, one line a record)
 #   cat million.dbf                                            (the disk, or the page cache)
 # and prints the times and the ratios against the targets: record order at least twice as fast
@@ -95,7 +96,7 @@ measure() {
   record_order="" index_order="" id_order="" filtered="" check_time="" seek_time="" seek_one=""
   dbview_time="" cat_time=""
   filtered_expr=""
-  for _ in $(seq "$rounds"); do
+  for round in $(seq "$rounds"); do
     cat_time=$(best "$cat_time" "$(seconds_of cat "$table")")
     record_order=$(best "$record_order" "$(seconds_of "$dump" --format csv "$table")")
     index_order=$(best "$index_order" "$(seconds_of "$dump" --format csv -i "$index" "$table")")
@@ -104,9 +105,16 @@ measure() {
     filtered_expr=$(best "$filtered_expr" \
       "$(seconds_of "$dump" --format csv --filter '"SMI" $ UPPER(NAME) .AND. YEAR(DUE) < 1995' "$table")")
     check_time=$(best "$check_time" "$(seconds_of "$dump" --check --no-group -i "$index" "$table")")
-    seek_time=$(best "$seek_time" "$(seconds_of "$dump" --format csv -i "$index" -k "$key" --exact -n 1 "$table")")
-    seek_one=$(best "$seek_one" \
-      "$(seconds_of "$dump" --format csv --threads 1 -i "$index" -k "$key" --exact -n 1 "$table")")
+    # The two seeks take turns at coming first, right after the check's heavy run.
+    for threads in $([ $((round % 2)) -eq 0 ] && echo "default 1" || echo "1 default"); do
+      if [ "$threads" = default ]; then
+        seek_time=$(best "$seek_time" \
+          "$(seconds_of_each 20 "$dump" --format csv -i "$index" -k "$key" --exact -n 1 "$table")")
+      else
+        seek_one=$(best "$seek_one" \
+          "$(seconds_of_each 20 "$dump" --format csv --threads 1 -i "$index" -k "$key" --exact -n 1 "$table")")
+      fi
+    done
     dbview_time=$(best "$dbview_time" "$(seconds_of dbview -b -t "$table")")
   done
   private_kb=$(private_kb_of "$dump" --format csv -i "$index" "$table")
