@@ -27,6 +27,12 @@
 # walk of the tree itself costs when the records come in file order. It also gives the largest
 # private (anonymous) memory of a dump in NAME order.
 #
+# How the files lie in the page cache moves some of these figures. Just written, as by default,
+# they are held in the small pieces the maker wrote them in, which the scattered reads of an
+# index order pay for in address translation. With VANTORIX_BENCH_PAGE_CACHE=read their pages are
+# dropped and read once, as a table a user opens is read from the disk: the kernel's read-ahead
+# holds them in larger pieces, index order gains about a tenth at 10M and cat more than twice.
+#
 # VANTORIX_BENCH_RECORDS sets the table's size (default 1000000). With VANTORIX_BENCH_GROWTH_RECORDS
 # (say 10000000) the same is measured on a table of that size too, with the ratios above against
 # their targets, and the growth of each time and of the memory is printed against the growth of
@@ -40,6 +46,7 @@ maker=$build/tests/support/make_million
 records=${VANTORIX_BENCH_RECORDS:-1000000}
 growth_records=${VANTORIX_BENCH_GROWTH_RECORDS:-}
 rounds=${VANTORIX_BENCH_ROUNDS:-7}
+page_cache=${VANTORIX_BENCH_PAGE_CACHE:-written}
 for program in "$dump" "$maker"; do
   [ -x "$program" ] || { echo "compare-dump: $program is missing; build first" >&2; exit 2; }
 done
@@ -70,6 +77,10 @@ measure() {
   mkdir -p "$dir"
   "$maker" "$dir" "$count"
   local table=$dir/million.dbf index=$dir/million.ntx id_index=$dir/million_id.ntx
+  if [ "$page_cache" = read ]; then
+    sync "$table" "$index" "$id_index"
+    for file in "$table" "$index" "$id_index"; do dd if="$file" iflag=nocache count=0 status=none; done
+  fi
   cat "$table" "$index" "$id_index" >/dev/null
 
   # The outputs must hold one line per record (plus the header for csv) before anything is timed.
