@@ -45,31 +45,20 @@ int16_t failOpen(const char* path) {
 
 // Keeps the engine's messages while it lives instead of showing them, for a caller that first
 // decides what to tell the user.
-class HeldMessages final : public vx::MessagePresenter {
+class HeldMessages final : public vx::ScopedMessagePresenter {
  public:
-  HeldMessages() : previous_(vx::message_presenter()) { vx::set_message_presenter(this); }
-  ~HeldMessages() override { vx::set_message_presenter(&previous_); }
-  HeldMessages(const HeldMessages&) = delete;
-  HeldMessages& operator=(const HeldMessages&) = delete;
-
   bool show_message(std::string_view text, bool systemModal) override {
     held_.emplace_back(std::string(text), systemModal);
     return true;
   }
-  [[noreturn]] void end_program(std::string_view text) override {
-    previous_.end_program(text);
-    std::abort();  // end_program does not return; the compiler cannot see that through the call
-  }
-
   // Shows what was held, as it would have been shown.
   void showAll() {
-    for (const auto& [text, systemModal] : held_) previous_.show_message(text, systemModal);
+    for (const auto& [text, systemModal] : held_) previous().show_message(text, systemModal);
     held_.clear();
   }
-  vx::MessagePresenter& previous() { return previous_; }
+  using vx::ScopedMessagePresenter::previous;
 
  private:
-  vx::MessagePresenter& previous_;
   std::vector<std::pair<std::string, bool>> held_;
 };
 

@@ -127,23 +127,23 @@ const char* error_text(int16_t code) {
   return nullptr;
 }
 
-MessageNote::MessageNote(std::string_view label, std::string_view file_name)
-    : previous_(message_presenter()), label_(label), file_name_(file_name) {
-  set_message_presenter(this);
+ScopedMessagePresenter::ScopedMessagePresenter() : previous_(message_presenter()) { set_message_presenter(this); }
+
+ScopedMessagePresenter::~ScopedMessagePresenter() { set_message_presenter(&previous_); }
+
+void ScopedMessagePresenter::end_program(std::string_view text) {
+  previous_.end_program(text);
+  std::abort();  // end_program does not return; the compiler cannot see that through the call
 }
 
-MessageNote::~MessageNote() { set_message_presenter(&previous_); }
+MessageNote::MessageNote(std::string_view label, std::string_view file_name)
+    : label_(label), file_name_(file_name) {}
 
 bool MessageNote::show_message(std::string_view text, bool system_modal) {
   std::string noted(text);
   noted.append(label_).push_back('\n');
   noted.append(escape_controls(file_name_)).push_back('\n');
-  return previous_.show_message(noted, system_modal);
-}
-
-void MessageNote::end_program(std::string_view text) {
-  previous_.end_program(text);
-  std::abort();  // end_program does not return; the compiler cannot see that through the call
+  return previous().show_message(noted, system_modal);
 }
 
 void set_message_presenter(MessagePresenter* presenter) { installed_presenter = presenter; }

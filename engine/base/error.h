@@ -94,21 +94,35 @@ class MessagePresenter {
 void set_message_presenter(MessagePresenter* presenter);
 MessagePresenter& message_presenter();
 
-// While it lives, every message shown ends with a label and a file name ("Named in Group
-// File:" and the group file): the part that reports an error cannot know that its input came
-// from that file, and a person needs to know which file is at fault.
-class MessageNote final : public MessagePresenter {
+// A presenter that takes the calling thread's messages for as long as it lives, then gives them
+// back to the presenter before it. What it does with a message is the subclass's; a broken
+// invariant still ends the program through the presenter before.
+class ScopedMessagePresenter : public MessagePresenter {
  public:
-  MessageNote(std::string_view label, std::string_view file_name);
-  ~MessageNote() override;
-  MessageNote(const MessageNote&) = delete;
-  MessageNote& operator=(const MessageNote&) = delete;
+  ScopedMessagePresenter();
+  ~ScopedMessagePresenter() override;
+  ScopedMessagePresenter(const ScopedMessagePresenter&) = delete;
+  ScopedMessagePresenter& operator=(const ScopedMessagePresenter&) = delete;
 
-  bool show_message(std::string_view text, bool system_modal) override;
   [[noreturn]] void end_program(std::string_view text) override;
+
+ protected:
+  MessagePresenter& previous() const { return previous_; }
 
  private:
   MessagePresenter& previous_;
+};
+
+// While it lives, every message shown ends with a label and a file name ("Named in Group
+// File:" and the group file): the part that reports an error cannot know that its input came
+// from that file, and a person needs to know which file is at fault.
+class MessageNote final : public ScopedMessagePresenter {
+ public:
+  MessageNote(std::string_view label, std::string_view file_name);
+
+  bool show_message(std::string_view text, bool system_modal) override;
+
+ private:
   std::string_view label_;
   std::string_view file_name_;
 };

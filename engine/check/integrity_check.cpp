@@ -38,13 +38,8 @@ namespace {
 
 // The engine's messages, kept to be reported as findings of the file being checked. Installed
 // on the checking thread for the length of the check.
-class CollectingPresenter final : public MessagePresenter {
+class CollectingPresenter final : public ScopedMessagePresenter {
  public:
-  CollectingPresenter() : previous_(message_presenter()) { set_message_presenter(this); }
-  ~CollectingPresenter() override { set_message_presenter(&previous_); }
-  CollectingPresenter(const CollectingPresenter&) = delete;
-  CollectingPresenter& operator=(const CollectingPresenter&) = delete;
-
   bool show_message(std::string_view text, bool) override {
     std::string line(text);
     for (char& c : line)
@@ -52,11 +47,6 @@ class CollectingPresenter final : public MessagePresenter {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     messages_.push_back(std::move(line));  // its names are escaped by the engine already
     return true;
-  }
-  // A broken invariant of the engine ends the program as it would without the check.
-  [[noreturn]] void end_program(std::string_view text) override {
-    previous_.end_program(text);
-    std::abort();  // end_program does not return; the compiler cannot see that through the call
   }
   // The messages since the last call, one line each, forgotten here.
   std::string take() {
@@ -74,7 +64,6 @@ class CollectingPresenter final : public MessagePresenter {
   }
 
  private:
-  MessagePresenter& previous_;
   std::vector<std::string> messages_;
 };
 

@@ -30,28 +30,17 @@ namespace vx::dump {
 namespace {
 
 // Keeps the engine's messages of this thread while it lives, joined into one text.
-class KeptMessages final : public MessagePresenter {
+class KeptMessages final : public ScopedMessagePresenter {
  public:
-  KeptMessages() : previous_(message_presenter()) { set_message_presenter(this); }
-  ~KeptMessages() override { set_message_presenter(&previous_); }
-  KeptMessages(const KeptMessages&) = delete;
-  KeptMessages& operator=(const KeptMessages&) = delete;
-
   bool show_message(std::string_view text, bool) override {
     while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     if (!text_.empty()) text_.append("\n\n");
     text_.append(text);
     return true;
   }
-  [[noreturn]] void end_program(std::string_view text) override {
-    previous_.end_program(text);
-    std::abort();  // end_program does not return; the compiler cannot see that through the call
-  }
-
   const std::string& text() const { return text_; }
 
  private:
-  MessagePresenter& previous_;
   std::string text_;
 };
 

@@ -17,21 +17,9 @@ namespace vx {
 namespace {
 
 // Keeps the engine's messages of one compilation instead of showing them.
-class HeldMessage final : public MessagePresenter {
+class HeldMessage final : public ScopedMessagePresenter {
  public:
-  HeldMessage() : previous_(message_presenter()) { set_message_presenter(this); }
-  ~HeldMessage() override { set_message_presenter(&previous_); }
-  HeldMessage(const HeldMessage&) = delete;
-  HeldMessage& operator=(const HeldMessage&) = delete;
-
   bool show_message(std::string_view, bool) override { return true; }
-  [[noreturn]] void end_program(std::string_view text) override {
-    previous_.end_program(text);
-    std::abort();  // end_program does not return; the compiler cannot see that through the call
-  }
-
- private:
-  MessagePresenter& previous_;
 };
 
 const char* type_in_words(int16_t type) {

@@ -2,10 +2,6 @@
 
 namespace vx::test {
 
-MessageRecorder::MessageRecorder() : previous_(&message_presenter()) { set_message_presenter(this); }
-
-MessageRecorder::~MessageRecorder() { set_message_presenter(previous_); }
-
 bool MessageRecorder::show_message(std::string_view text, bool system_modal) {
   messages_.push_back({std::string(text), system_modal});
   return !fail_showing_;

@@ -24,12 +24,8 @@ struct RecordedMessage {
   bool system_modal;
 };
 
-class MessageRecorder : public MessagePresenter {
+class MessageRecorder : public ScopedMessagePresenter {
  public:
-  MessageRecorder();
-  ~MessageRecorder() override;
-  MessageRecorder(const MessageRecorder&) = delete;
-  MessageRecorder& operator=(const MessageRecorder&) = delete;
 
   bool show_message(std::string_view text, bool system_modal) override;
   [[noreturn]] void end_program(std::string_view text) override;
@@ -54,7 +50,6 @@ class MessageRecorder : public MessagePresenter {
   bool fail_showing_ = false;
   bool ended_ = false;
   std::string end_text_;
-  MessagePresenter* previous_;
 };
 
 }  // namespace vx::test

@@ -33,27 +33,17 @@ namespace {
 
 // While it lives, the engine's messages on this thread are kept, to become SQLite's error text,
 // instead of going to standard error.
-class EngineMessages final : public MessagePresenter {
+class EngineMessages final : public ScopedMessagePresenter {
  public:
-  EngineMessages() : previous_(message_presenter()) { set_message_presenter(this); }
-  ~EngineMessages() override { set_message_presenter(&previous_); }
-  EngineMessages(const EngineMessages&) = delete;
-  EngineMessages& operator=(const EngineMessages&) = delete;
-
   bool show_message(std::string_view text, bool) override {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
     if (!last_.empty()) last_.append("; ");
     last_.append(text);
     return true;
   }
-  [[noreturn]] void end_program(std::string_view text) override {
-    previous_.end_program(text);
-    std::abort();
-  }
   const std::string& text() const { return last_; }
 
  private:
-  MessagePresenter& previous_;
   std::string last_;
 };
 
