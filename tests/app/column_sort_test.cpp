@@ -151,11 +151,7 @@ TEST_F(ColumnSortTest, SeeksInTheSortedOrderAndClosesIt) {
 // A number and a date are sought as typed, also under a filter, which checks that the record it
 // reached still carries the key.
 TEST_F(ColumnSortTest, SeeksANumberAndADateTypedAsPeopleDoUnderAFilter) {
-  copyText(state.filterFieldName, "STATE", sizeof state.filterFieldName);
-  state.filterFieldName[12] = 'C';
-  copyText(state.filterText, "CA", sizeof state.filterText);
-  ASSERT_EQ(applyFilter(), 1);
-  refreshAfterOpen(state.mainWindow);
+  ASSERT_TRUE(browser_harness::filterOnState("CA"));
   for (const char* name : {"AGE", "HIREDATE"}) {
     SCOPED_TRACE(name);
     const int16_t field = fieldNumber(name);

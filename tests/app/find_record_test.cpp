@@ -179,14 +179,7 @@ TEST_F(FindRecordTest, FindsUnderTheFilterAndInIndexOrder) {
   orderBy(fixtures + "/tlast.ntx");
   expectFindsInOrder(request("an"));
   // Under a filter of one state, in that index's order: only the records the filter keeps.
-  copyText(state.filterFieldName, "STATE", sizeof state.filterFieldName);
-  state.filterFieldName[12] = 'C';
-  copyText(state.filterText, "CA", sizeof state.filterText);
-  state.filterOperator = 0;
-  state.matchStyle = partialMatch;
-  state.caseSensitive = 0;
-  ASSERT_EQ(applyFilter(), 1);
-  refreshAfterOpen(state.mainWindow);
+  ASSERT_TRUE(browser_harness::filterOnState("CA"));
   expectFindsInOrder(request("an"));
   const std::vector<int32_t> found = expectedRecords(request("an"));
   ASSERT_FALSE(found.empty());
@@ -280,14 +273,7 @@ TEST_F(FindRecordTest, GoToRecordInRecordAndIndexOrder) {
 }
 
 TEST_F(FindRecordTest, GoToARecordTheFilterPassesOverSaysSo) {
-  copyText(state.filterFieldName, "STATE", sizeof state.filterFieldName);
-  state.filterFieldName[12] = 'C';
-  copyText(state.filterText, "CA", sizeof state.filterText);
-  state.filterOperator = 0;
-  state.matchStyle = partialMatch;
-  state.caseSensitive = 0;
-  ASSERT_EQ(applyFilter(), 1);
-  refreshAfterOpen(state.mainWindow);
+  ASSERT_TRUE(browser_harness::filterOnState("CA"));
   int32_t outside = 0;
   for (int32_t r = 1; r <= 500 && outside == 0; ++r) {
     dataFile().go(r);
@@ -318,11 +304,7 @@ TEST_F(FindRecordTest, ALongTableIsSearchedInPartsThatFindWhatOneWalkFinds) {
 // A find stopped by Esc while its thread runs: the grid stays where it was, the mark too, no
 // message comes; what would change the order or start another find is turned down meanwhile.
 TEST_F(FindRecordTest, EscStopsAFindAndLeavesTheGridWhereItWas) {
-  copyText(state.filterFieldName, "STATE", sizeof state.filterFieldName);
-  state.filterFieldName[12] = 'C';
-  copyText(state.filterText, "CA", sizeof state.filterText);
-  ASSERT_EQ(applyFilter(), 1);
-  refreshAfterOpen(state.mainWindow);
+  ASSERT_TRUE(browser_harness::filterOnState("CA"));
   const std::string last = std::to_string(state.lastRecord);
   runCommand(cmdGotoRecord, [&last](HWND dialog) {
     platform_test::typeText(dialog, idGotoNumber, last.c_str());

@@ -51,17 +51,6 @@ std::string countedWhereText() {
   return text;
 }
 
-void filterState(const char* value) {
-  copyText(state.filterFieldName, "STATE", sizeof state.filterFieldName);
-  state.filterFieldName[12] = 'C';
-  copyText(state.filterText, value, sizeof state.filterText);
-  state.filterOperator = 0;
-  state.matchStyle = partialMatch;
-  state.caseSensitive = 0;
-  ASSERT_EQ(applyFilter(), 1);
-  refreshAfterOpen(state.mainWindow);
-}
-
 void filterExpression(const std::string& text) {
   platform_test::answerNextModal([text](const platform_test::ModalInfo& info) {
     platform_test::typeText(info.window, idExprFilterText, text);
@@ -117,7 +106,7 @@ TEST_F(StatusLineTest, TheFilterCountArrivesAndMatchesTheFilteredOrder) {
     const char* name;
     std::function<void()> apply;
   } filters[] = {
-      {"STATE CA", [] { filterState("CA"); }},
+      {"STATE CA", [] { ASSERT_TRUE(browser_harness::filterOnState("CA")); }},
       {"SALARY > 50000", [] { filterExpression("SALARY > 50000"); }},
       {"\"SI\" $ UPPER(LAST)", [] { filterExpression("\"SI\" $ UPPER(LAST)"); }},
   };
@@ -147,10 +136,10 @@ TEST_F(StatusLineTest, TheFilterCountArrivesAndMatchesTheFilteredOrder) {
 }
 
 TEST_F(StatusLineTest, ANewFilterWhileACountRunsGivesTheNewFiltersCount) {
-  filterState("CA");
+  ASSERT_TRUE(browser_harness::filterOnState("CA"));
   const int64_t california = walkedCount();
   EXPECT_NE(whereText().find("counting"), std::string::npos);  // started, its end not yet had
-  filterState("TX");
+  ASSERT_TRUE(browser_harness::filterOnState("TX"));
   const int64_t texas = walkedCount();
   ASSERT_NE(california, texas);
   EXPECT_EQ(countedWhereText(), where("    Filter: " + std::to_string(texas) + " records"));
@@ -164,7 +153,7 @@ TEST_F(StatusLineTest, ANewFilterWhileACountRunsGivesTheNewFiltersCount) {
   EXPECT_EQ(whereText(), where(""));
 
   // The table opened again while a count runs: its own line, the filter gone with the old table.
-  filterState("CA");
+  ASSERT_TRUE(browser_harness::filterOnState("CA"));
   EXPECT_NE(whereText().find("counting"), std::string::npos);
   ASSERT_TRUE(browser_harness::openByDialog(fixtures + "/test.dbf"));
   platform_test::pumpEvents();

@@ -118,6 +118,18 @@ bool openInRecordOrder(const std::string& path) {
   return true;
 }
 
+bool filterOnState(const char* value) {
+  std::snprintf(state.filterFieldName, sizeof state.filterFieldName, "%s", "STATE");
+  state.filterFieldName[12] = 'C';
+  std::snprintf(state.filterText, sizeof state.filterText, "%s", value);
+  state.filterOperator = 0;
+  state.matchStyle = partialMatch;
+  state.caseSensitive = 0;
+  if (applyFilter() != 1) return false;
+  refreshAfterOpen(state.mainWindow);
+  return true;
+}
+
 void showOpenedFile(const char* path) {
   std::snprintf(state.dataFileName, sizeof state.dataFileName, "%s", path);
   enableFileMenus(0);

@@ -27,6 +27,9 @@ bool openByDialog(const std::string& path);
 // openByDialog, then the table in record order (the indexes of its group file opened with it
 // put aside) on a fresh grid, with no message box on record.
 bool openInRecordOrder(const std::string& path);
+// Set Db Filter on the open table as the dialog leaves it for STATE equal to `value` (the
+// beginning of the field, case ignored), and the grid drawn anew: true when a record meets it.
+bool filterOnState(const char* value);
 // What the main window does once the dialog opened a file: menus, title and the first paint.
 void showOpenedFile(const char* path);
 
