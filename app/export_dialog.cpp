@@ -8,23 +8,20 @@
 #include <string>
 
 #include "app/background_job.h"
+#include "app/background_order.h"
 #include "app/browser_engine.h"
 #include "app/browser_state.h"
 #include "app/column_table.h"
 #include "app/count_text.h"
-#include "app/expr_filter.h"
 #include "app/file_pick.h"
 #include "app/index_slots.h"
 #include "app/platform/modeless.h"
 #include "app/print_file_guard.h"
 #include "app/status_line.h"
 #include "app/table_code_page.h"
-#include "engine/data/field_condition.h"
 #include "engine/data/indexed_data_file.h"
-#include "engine/data/record_filter.h"
 #include "engine/export/record_export.h"
 #include "engine/export/temporary_output.h"
-#include "engine/expr/expr_condition.h"
 
 namespace {
 
@@ -171,24 +168,22 @@ vx::dump::ExportRequest requestOf(const std::string& output) {
   request.output = output;
   for (int16_t i = 1; i <= state.fieldCount; ++i)
     if (columns()[i].hidden == 0) request.fields.emplace_back(dataFile().field(i)->name.view());
-  if (const vx::MemoryOrder* sorted = sortedOrder(); sorted != nullptr && dataFile().selected_index() == sorted) {
-    request.order.listed = true;
-    request.order.records = sorted->records();
-  } else if (const int16_t slot = orderingSlot(); slot >= 0) {
-    request.order.index_file = std::string(slotIndex(slot).file().view());
-  }
-  const vx::RecordFilter& filter = recordFilter();
-  if (state.filterOn != 0 && filter.predicate == &vx::FieldCondition::predicate) {
+  // The order and the filter as the grid's other walks beside the loop take them.
+  OrderRecipe recipe = OrderRecipe::ofGrid();
+  request.order.index_file = std::move(recipe.indexFile);
+  request.order.listed = recipe.sorted;
+  request.order.records = std::move(recipe.sortedRecords);
+  if (recipe.filter == OrderRecipe::Filter::field) {
+    const FieldFilterChoices& choices = recipe.fieldChoices;
     request.filter.kind = vx::dump::ExportFilter::Kind::field;
-    request.filter.field_name = state.filterFieldName;
-    request.filter.op = static_cast<vx::CompareOp>(state.filterOperator);
-    request.filter.value = state.filterText;
-    request.filter.style =
-        state.matchStyle == exactMatch ? vx::MatchStyle::exact_less_trailing_blanks : vx::MatchStyle::partial;
-    request.filter.case_sensitive = state.caseSensitive != 0;
-  } else if (state.filterOn != 0 && filter.predicate == &vx::ExprCondition::predicate) {
+    request.filter.field_name = choices.field;
+    request.filter.op = choices.op;
+    request.filter.value = choices.value;
+    request.filter.style = choices.style;
+    request.filter.case_sensitive = choices.caseSensitive;
+  } else if (recipe.filter == OrderRecipe::Filter::expression) {
     request.filter.kind = vx::dump::ExportFilter::Kind::expression;
-    request.filter.expression = expressionInForce();
+    request.filter.expression = std::move(recipe.expression);
   }
   if (vx::dump::exports_to_database(request.format)) {
     for (int16_t slot = 0; slot < state.indexCount; ++slot) {
